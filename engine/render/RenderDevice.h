@@ -1,0 +1,61 @@
+// The drawing device the engine renders through. The engine works out every quad in screen pixels
+// (origin top-left, y down) and hands them over in drawing order; the device only rasterises.
+// platform/ implements it with SDL2; NullRenderDevice draws nothing (tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace mirabelto {
+
+using TextureId = std::uint32_t;  // 0 means "no texture": a quad then fills with its colour
+
+// One textured quad: corners in screen pixels in the order top-left, top-right, bottom-right,
+// bottom-left of the source rectangle; src in texels of the texture.
+struct Quad {
+    Vec2 corners[4];
+    Rect src;
+    TextureId texture = 0;
+    Color color;
+};
+
+enum class TextWrap { None, Word };
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // Starts a frame of the given size in pixels, cleared to `clear`.
+    virtual void BeginFrame(IntSize size, Color clear) = 0;
+    // Loads a PNG once per path; later calls return the same id. 0 when it cannot be read.
+    virtual TextureId LoadTexture(const std::string& file) = 0;
+    virtual IntSize TextureSize(TextureId texture) const = 0;
+    // Rasterises white text (tint it through Quad::color) and returns its texture, cached by
+    // (text, pixel size, wrap width) until it goes unused for a while. 0 when no font is available.
+    virtual TextureId TextTexture(const std::string& utf8, int pixelSize, int wrapWidth, IntSize* size) = 0;
+    virtual void Draw(const Quad& quad) = 0;
+    // Clip rectangle in screen pixels for the following draws; an empty Rect ends clipping.
+    virtual void SetClip(const Rect& clip) = 0;
+    virtual void EndFrame() = 0;
+    // Writes the last finished frame as PNG. False (with a log line) when it cannot.
+    virtual bool SavePng(const std::string& file) = 0;
+};
+
+class NullRenderDevice final : public RenderDevice {
+public:
+    void BeginFrame(IntSize, Color) override {}
+    TextureId LoadTexture(const std::string&) override { return 0; }
+    IntSize TextureSize(TextureId) const override { return {}; }
+    TextureId TextTexture(const std::string&, int, int, IntSize* size) override {
+        if (size) *size = {};
+        return 0;
+    }
+    void Draw(const Quad&) override {}
+    void SetClip(const Rect&) override {}
+    void EndFrame() override {}
+    bool SavePng(const std::string&) override { return false; }
+};
+
+}  // namespace mirabelto

@@ -1,0 +1,34 @@
+// The window (or headless surface) the engine lives in: events in, frames out.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/InputEvent.h"
+#include "engine/render/RenderDevice.h"
+
+namespace mirabelto {
+
+class Window {
+public:
+    virtual ~Window() = default;
+    // Appends the events that arrived since the last call.
+    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+    // Size in pixels of the game's viewport (the drawable area minus letterbox bars).
+    virtual IntSize ViewportSize() const = 0;
+    virtual RenderDevice& Renderer() = 0;
+    // Shows the frame just drawn (windowed) or keeps it for a screenshot (headless).
+    virtual void Present() = 0;
+    virtual bool Headless() const = 0;
+};
+
+// Opens http and https links in the user's browser; refuses everything else.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual bool Open(const std::string& url) = 0;
+};
+
+}  // namespace mirabelto

@@ -1,0 +1,53 @@
+# Shared by scripts/play and scripts/test: install what is missing, configure and build.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PRESET="${MIRABELTO_PRESET:-debug}"
+BUILD_DIR="$ROOT/build/$PRESET"
+
+# Debian packages the build, the content pipeline and the tests need.
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libopenal-dev libsndfile1-dev libbox2d-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools
+  fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
+)
+
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+install_missing() {
+  local missing
+  missing=$(missing_packages | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  echo "Installing missing packages: $missing"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "error: these Debian packages are missing and neither root nor sudo is available:" >&2
+      echo "  $missing" >&2
+      echo "Install them with: apt-get install $missing" >&2
+      exit 1
+    fi
+  fi
+  # The package lists may be missing or stale on a fresh machine.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q || true
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+build() {
+  cd "$ROOT"
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake --preset "$PRESET" >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}

@@ -1,0 +1,1 @@
+// Keeps the sdk library non-empty while its stand-ins are few.
