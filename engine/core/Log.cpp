@@ -1,0 +1,27 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+#include "engine/core/Trace.h"
+#include "mirabelto/BuildConfig.h"
+
+namespace mirabelto {
+namespace {
+bool g_enabled = false;
+}
+
+void Log::SetEnabled(bool enabled_) { g_enabled = enabled_ && build::MIRABELTO_DEBUG_LOG; }
+bool Log::Enabled() { return g_enabled; }
+
+void Log::Write(std::string_view text_, std::string_view color_) {
+    if (!g_enabled) return;
+    std::fprintf(stderr, "[%.*s] %.*s\n", int(color_.size()), color_.data(), int(text_.size()), text_.data());
+    if (Trace::Enabled()) Trace::Emit("log", {{"text", std::string(text_)}, {"color", std::string(color_)}});
+}
+
+void Log::Error(std::string_view text_) {
+    std::fprintf(stderr, "mirabelto: %.*s\n", int(text_.size()), text_.data());
+    if (Trace::Enabled()) Trace::Emit("log", {{"text", std::string(text_)}, {"level", "error"}});
+}
+
+}  // namespace mirabelto
