@@ -1,0 +1,2 @@
+// Entry point; the host loop is being written.
+int main() { return 0; }

@@ -1,0 +1,10 @@
+#include "engine/scene/ComponentRegistry.h"
+
+namespace mirabelto {
+
+// One line per engine component type; the folders that define them add theirs here.
+void RegisterEngineComponents(ComponentRegistry& registry_) {
+    (void)registry_;
+}
+
+}  // namespace mirabelto
