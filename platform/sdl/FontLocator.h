@@ -1,0 +1,28 @@
+// Finds the font that draws the game's text, Japanese included.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mirabelto {
+
+// Where to look, in order. Default() is the real machine; tests build their own.
+struct FontSearch {
+    std::string userFile;            // MIRABELTO_FONT: a font file chosen by the user
+    std::vector<std::string> paths;   // files of the Debian Japanese gothic font, first one wins
+    std::string fcMatch;              // fontconfig's matcher, asked last; empty: not asked
+
+    static FontSearch Default();
+};
+
+class FontLocator {
+public:
+    static constexpr const char* Package = "fonts-ipafont-gothic";
+
+    // The first readable font file of `search_`. Empty when there is none; `error_` then says
+    // which package to install. A user override that cannot be read is reported in `warning_`
+    // and the search goes on.
+    static std::string Find(const FontSearch& search_, std::string* error_, std::string* warning_ = nullptr);
+};
+
+}  // namespace mirabelto

@@ -1,0 +1,54 @@
+// Turns SDL events into the engine's InputEvents: mouse and touch become one pointer in viewport
+// pixels, key presses become key names, background and foreground become Pause and Resume.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/input/InputEvent.h"
+
+namespace mirabelto {
+
+class SdlInputMapper {
+public:
+    // `window_`: the window in SDL's window coordinates (what mouse events use); `drawable_`: the
+    // same area in pixels; `viewport_`: the game's picture inside it, in drawable pixels.
+    void SetGeometry(IntSize window_, IntSize drawable_, SDL_Rect viewport_);
+    // Sensor update events from this sensor become Tilt; -1 turns tilt off.
+    void SetAccelerometer(SDL_SensorID sensor_) { m_accelerometer = sensor_; }
+
+    // Appends what `event_` means for the game, possibly nothing:
+    // - One pointer at a time. A press (left button, or the first finger) that lands on the
+    //   letterbox bars belongs to nobody and is dropped with its moves and release. Moves are
+    //   reported only while the pointer is down. SDL's mouse copies of touches are ignored.
+    // - Key presses without auto-repeat, named as SDL_GetKeyName names them.
+    // - Pause once when the game goes to the background (minimised, hidden, focus lost), Resume
+    //   once when it comes back; a pointer held at that moment is released at (-1, -1), outside
+    //   the viewport, so nothing is clicked by accident.
+    // - Quit once for a close request.
+    void Map(const SDL_Event& event_, std::vector<InputEvent>& out_);
+
+    bool Paused() const { return m_paused; }
+
+private:
+    enum class Owner { None, Mouse, Finger };
+
+    Vec2 fromWindow(float x, float y) const;
+    Vec2 fromNormalized(float x, float y) const;
+    bool insideViewport(Vec2 p) const;
+    void pointer(InputEvent::Kind kind, Vec2 p, std::vector<InputEvent>& out);
+    void pause(bool background, std::vector<InputEvent>& out);
+
+    SDL_Rect m_viewport{0, 0, 0, 0};
+    IntSize m_drawable;
+    float m_scaleX = 1, m_scaleY = 1;  // window coordinates to drawable pixels (high-DPI)
+    Owner m_owner = Owner::None;
+    SDL_FingerID m_finger = 0;
+    Vec2 m_last;
+    bool m_paused = false;
+    bool m_quit = false;
+    SDL_SensorID m_accelerometer = -1;
+};
+
+}  // namespace mirabelto

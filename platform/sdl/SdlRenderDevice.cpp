@@ -1,0 +1,276 @@
+#include "platform/sdl/SdlRenderDevice.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/SdlLibrary.h"
+
+namespace mirabelto {
+namespace {
+
+Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+std::string textKey(const std::string& text, int size, int wrap) {
+    return std::to_string(size) + '/' + std::to_string(wrap) + '/' + text;
+}
+
+}  // namespace
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_) {
+    // Untextured quads (texture 0) blend through the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& [id, t] : m_textures) SDL_DestroyTexture(t.texture);
+    if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+    for (auto& [size, f] : m_fonts)
+        if (f) TTF_CloseFont(f);
+}
+
+void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
+    m_viewport = viewport_;
+    m_offscreen = offscreen_;
+    if (!m_offscreen && m_frameTexture) {
+        SDL_DestroyTexture(m_frameTexture);
+        m_frameTexture = nullptr;
+        m_frameTextureSize = {};
+    }
+}
+
+void SdlRenderDevice::SetFontFile(const std::string& file_) {
+    for (auto& [size, f] : m_fonts)
+        if (f) TTF_CloseFont(f);
+    m_fonts.clear();
+    m_fontFile = file_;
+    m_fontReported = false;
+}
+
+void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
+    ++m_frame;
+    m_inFrame = false;
+    if (size_.w <= 0 || size_.h <= 0 || m_viewport.w <= 0 || m_viewport.h <= 0) return;  // minimised
+    m_scaleX = float(m_viewport.w) / float(size_.w);
+    m_scaleY = float(m_viewport.h) / float(size_.h);
+    const SDL_Color c{channel(clear_.r), channel(clear_.g), channel(clear_.b), channel(clear_.a)};
+
+    if (m_offscreen) {
+        if (!m_frameTexture || m_frameTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
+            if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+            m_frameTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                               m_viewport.w, m_viewport.h);
+            m_frameTextureSize = {m_viewport.w, m_viewport.h};
+            if (!m_frameTexture) {
+                Log::Error(std::string("cannot create the frame texture: ") + SDL_GetError());
+                return;
+            }
+            // The frame replaces what is under it; a translucent clear colour must not show the bars.
+            SDL_SetTextureBlendMode(m_frameTexture, SDL_BLENDMODE_NONE);
+        }
+        SDL_SetRenderTarget(m_renderer, m_frameTexture);
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_renderer);
+    } else {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+        SDL_RenderSetViewport(m_renderer, nullptr);
+        if (m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh) {
+            // The letterbox bars.
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+            SDL_RenderSetViewport(m_renderer, &m_viewport);
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, nullptr);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(m_renderer);
+        }
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_inFrame = true;
+}
+
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, std::string key) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface);
+    if (!tex) return 0;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    const TextureId id = m_nextId++;
+    m_textures[id] = Texture{tex, {surface->w, surface->h}, m_frame, std::move(key)};
+    return id;
+}
+
+TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
+    if (auto it = m_fileIds.find(file_); it != m_fileIds.end()) return it->second;
+    TextureId id = 0;
+    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
+        id = addTexture(s, {});
+        if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+    } else {
+        Log::Error("cannot load image " + file_ + ": " + IMG_GetError());
+    }
+    // A failure is remembered too, so a missing file costs one log line, not one per frame.
+    m_fileIds[file_] = id;
+    return id;
+}
+
+IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
+    auto it = m_textures.find(texture_);
+    return it == m_textures.end() ? IntSize{} : it->second.size;
+}
+
+TTF_Font* SdlRenderDevice::font(int pixelSize) {
+    if (auto it = m_fonts.find(pixelSize); it != m_fonts.end()) return it->second;
+    if (!m_fontFile) {
+        std::string error, warning;
+        m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
+        if (!warning.empty()) Log::Error(warning);
+        if (m_fontFile->empty()) {
+            Log::Error(error);
+            m_fontReported = true;
+        }
+    }
+    TTF_Font* f = nullptr;
+    if (!m_fontFile->empty() && SdlLibrary::TextReady()) {
+        // SDL2_ttf sizes are points at 72 dpi, which makes them pixels.
+        f = TTF_OpenFont(m_fontFile->c_str(), pixelSize);
+        if (!f && !m_fontReported) {
+            Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
+            m_fontReported = true;
+        }
+        if (f && m_fonts.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
+            Log::Error("font " + *m_fontFile + " has no Japanese glyphs; install " + FontLocator::Package);
+    } else if (!m_fontReported) {
+        Log::Error(m_fontFile->empty() ? "no font file is set, text will not show"
+                                       : "SDL2_ttf is not running, text will not show");
+        m_fontReported = true;
+    }
+    m_fonts[pixelSize] = f;
+    return f;
+}
+
+TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) {
+    if (size_) *size_ = {};
+    if (utf8_.empty() || pixelSize_ <= 0) return 0;
+    const int wrap = std::max(wrapWidth_, 0);
+    std::string key = textKey(utf8_, pixelSize_, wrap);
+    if (auto it = m_textIds.find(key); it != m_textIds.end()) {
+        Texture& t = m_textures[it->second];
+        t.lastUsed = m_frame;
+        if (size_) *size_ = t.size;
+        return it->second;
+    }
+    TTF_Font* f = font(pixelSize_);
+    if (!f) return 0;
+    const SDL_Color white{255, 255, 255, 255};
+    // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them.
+    SDL_Surface* s = (wrap > 0 || utf8_.find('\n') != std::string::npos)
+                         ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
+                         : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
+    if (!s) {
+        Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
+        return 0;
+    }
+    const TextureId id = addTexture(s, key);
+    SDL_FreeSurface(s);
+    if (id == 0) return 0;
+    m_textIds.emplace(std::move(key), id);
+    if (size_) *size_ = m_textures[id].size;
+    return id;
+}
+
+void SdlRenderDevice::Draw(const Quad& quad_) {
+    if (!m_inFrame) return;
+    SDL_Texture* tex = nullptr;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (quad_.texture != 0) {
+        auto it = m_textures.find(quad_.texture);
+        if (it == m_textures.end()) return;
+        Texture& t = it->second;
+        t.lastUsed = m_frame;
+        tex = t.texture;
+        if (quad_.src.w != 0 && quad_.src.h != 0 && t.size.w > 0 && t.size.h > 0) {
+            u0 = quad_.src.x / float(t.size.w);
+            v0 = quad_.src.y / float(t.size.h);
+            u1 = (quad_.src.x + quad_.src.w) / float(t.size.w);
+            v1 = (quad_.src.y + quad_.src.h) / float(t.size.h);
+        }
+    }
+    const SDL_Color c{channel(quad_.color.r), channel(quad_.color.g), channel(quad_.color.b), channel(quad_.color.a)};
+    if (c.a == 0) return;
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = SDL_Vertex{{quad_.corners[i].x * m_scaleX, quad_.corners[i].y * m_scaleY}, c, uv[i]};
+    static const int Indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, tex, v, 4, Indices, 6);
+}
+
+void SdlRenderDevice::SetClip(const Rect& clip_) {
+    if (!m_inFrame) return;
+    if (clip_.w <= 0 || clip_.h <= 0) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    // Outward to whole pixels, so content touching the edge of the clip is not shaved off.
+    const int x0 = int(std::floor(clip_.x * m_scaleX)), y0 = int(std::floor(clip_.y * m_scaleY));
+    const int x1 = int(std::ceil((clip_.x + clip_.w) * m_scaleX)), y1 = int(std::ceil((clip_.y + clip_.h) * m_scaleY));
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+void SdlRenderDevice::evictText() {
+    for (auto it = m_textIds.begin(); it != m_textIds.end();) {
+        auto t = m_textures.find(it->second);
+        if (t != m_textures.end() && m_frame - t->second.lastUsed <= TextKeepFrames) {
+            ++it;
+            continue;
+        }
+        if (t != m_textures.end()) {
+            SDL_DestroyTexture(t->second.texture);
+            m_textures.erase(t);
+        }
+        it = m_textIds.erase(it);
+    }
+}
+
+void SdlRenderDevice::EndFrame() {
+    if (m_inFrame) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (m_offscreen) SDL_SetRenderTarget(m_renderer, nullptr);
+        m_hasFrame = true;
+    }
+    m_inFrame = false;
+    evictText();
+}
+
+bool SdlRenderDevice::SavePng(const std::string& file_) {
+    if (!m_hasFrame) {
+        Log::Error("no finished frame to save as " + file_);
+        return false;
+    }
+    if (m_offscreen && m_frameTexture) SDL_SetRenderTarget(m_renderer, m_frameTexture);
+    else SDL_RenderSetViewport(m_renderer, &m_viewport);
+    SDL_Rect area{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &area);
+    bool ok = false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+        ok = IMG_SavePNG(s, file_.c_str()) == 0;
+        if (!ok) Log::Error("cannot write " + file_ + ": " + IMG_GetError());
+    } else {
+        Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());
+    }
+    if (s) SDL_FreeSurface(s);
+    if (m_offscreen) SDL_SetRenderTarget(m_renderer, nullptr);
+    return ok;
+}
+
+}  // namespace mirabelto

@@ -1,0 +1,88 @@
+// RenderDevice over an SDL_Renderer: quads through SDL_RenderGeometry with alpha blending, PNG
+// textures through SDL2_image, text through SDL2_ttf. One instance per renderer; SdlWindow makes
+// it, for a real window and for the headless software surface alike.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/RenderDevice.h"
+
+namespace mirabelto {
+
+class SdlRenderDevice final : public RenderDevice {
+public:
+    // Text textures that go this many frames without being asked for or drawn are freed.
+    static constexpr long TextKeepFrames = 120;
+
+    // `renderer_` is borrowed and must outlive the device; SDL2_ttf must be started (SdlLibrary).
+    explicit SdlRenderDevice(SDL_Renderer* renderer_);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+    // Where frames land, in pixels of the renderer's output. Direct: drawn into `viewport_` of the
+    // output itself (the headless surface). Offscreen: drawn into a texture of the viewport's size,
+    // which the window copies into the viewport when it presents; the finished frame then stays
+    // readable for SavePng after it was shown. Call between frames.
+    void SetOutput(SDL_Rect viewport_, bool offscreen_);
+    // The finished frame in offscreen mode (nullptr otherwise or before the first frame).
+    SDL_Texture* FrameTexture() const { return m_frameTexture; }
+
+    // The font file for text; an empty name means there is no font (text draws nothing). Without
+    // this call the font is searched for (FontLocator) on the first text request.
+    void SetFontFile(const std::string& file_);
+    std::size_t CachedTextCount() const { return m_textIds.size(); }
+
+    // BeginFrame's size is the engine's frame in pixels; when it differs from the viewport the
+    // frame is stretched to fill it. A quad whose src has no area shows the whole texture; a quad
+    // naming an unknown or freed texture draws nothing. Empty text gives 0 and a zero size; an id
+    // from TextTexture stays valid while it is asked for or drawn at least every TextKeepFrames
+    // frames. SavePng reads the frame finished by the last EndFrame.
+    void BeginFrame(IntSize size_, Color clear_) override;
+    TextureId LoadTexture(const std::string& file_) override;
+    IntSize TextureSize(TextureId texture_) const override;
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override;
+    void Draw(const Quad& quad_) override;
+    void SetClip(const Rect& clip_) override;
+    void EndFrame() override;
+    bool SavePng(const std::string& file_) override;
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        IntSize size;
+        long lastUsed = 0;
+        std::string textKey;  // empty for textures loaded from files
+    };
+
+    TextureId addTexture(SDL_Surface* surface, std::string textKey);
+    TTF_Font* font(int pixelSize);
+    void evictText();
+
+    SDL_Renderer* m_renderer;
+    SDL_Rect m_viewport{0, 0, 0, 0};
+    bool m_offscreen = false;
+    SDL_Texture* m_frameTexture = nullptr;
+    IntSize m_frameTextureSize;
+    float m_scaleX = 1, m_scaleY = 1;
+    bool m_inFrame = false;
+    bool m_hasFrame = false;
+    long m_frame = 0;
+
+    TextureId m_nextId = 1;
+    std::unordered_map<TextureId, Texture> m_textures;
+    std::unordered_map<std::string, TextureId> m_fileIds;  // failed loads are kept as 0
+    std::unordered_map<std::string, TextureId> m_textIds;
+
+    std::optional<std::string> m_fontFile;  // unset: not searched for yet
+    bool m_fontReported = false;
+    std::map<int, TTF_Font*> m_fonts;       // nullptr: that size failed to open
+};
+
+}  // namespace mirabelto

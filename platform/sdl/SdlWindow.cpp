@@ -1,0 +1,140 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/SdlLibrary.h"
+
+namespace mirabelto {
+namespace {
+
+IntSize orReference(IntSize size) {
+    return size.w > 0 && size.h > 0 ? size : SdlWindow::ReferenceSize;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& options_, std::string* error_) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->m_headless = true;
+    w->m_gameSize = orReference(options_.gameSize);
+    if (!SdlLibrary::Acquire(true, error_)) return nullptr;
+    w->m_libraryHeld = true;
+    // XRGB: the frame is opaque like a screen, so saved pictures carry no stray transparency.
+    w->m_surface = SDL_CreateRGBSurfaceWithFormat(0, w->m_gameSize.w, w->m_gameSize.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (w->m_surface) w->m_renderer = SDL_CreateSoftwareRenderer(w->m_surface);
+    if (!w->m_renderer) {
+        if (error_) *error_ = std::string("cannot create the headless renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+    w->updateGeometry();
+    return w;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->m_gameSize = orReference(options_.gameSize);
+    if (!SdlLibrary::Acquire(false, error_)) return nullptr;
+    w->m_libraryHeld = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    // Fit the portrait shape into the display with room for panels and title bars.
+    int height = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        height = std::max(200, int(std::lround(usable.h * std::clamp(options_.heightOfDisplay, 0.1f, 1.0f))));
+    int width = int(std::lround(double(height) * w->m_gameSize.w / w->m_gameSize.h));
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && width > usable.w) {
+        width = usable.w;
+        height = int(std::lround(double(width) * w->m_gameSize.h / w->m_gameSize.w));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->m_window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, flags);
+    if (!w->m_window) {
+        if (error_) *error_ = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->m_renderer) {
+        // No GPU driver: SDL's software renderer still plays.
+        Log::Error(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->m_renderer) {
+        if (error_) *error_ = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+    w->updateGeometry();
+    w->openAccelerometer();
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    m_device.reset();
+    if (m_sensor) SDL_SensorClose(m_sensor);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_libraryHeld) SdlLibrary::Release();
+}
+
+void SdlWindow::openAccelerometer() {
+    if (SDL_WasInit(SDL_INIT_SENSOR) == 0) return;
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        m_sensor = SDL_SensorOpen(i);
+        if (!m_sensor) continue;
+        m_mapper.SetAccelerometer(SDL_SensorGetInstanceID(m_sensor));
+        Log::Write(std::string("accelerometer: ") + SDL_SensorGetName(m_sensor), "808080");
+        return;
+    }
+}
+
+void SdlWindow::updateGeometry() {
+    IntSize window;
+    if (m_headless) {
+        m_drawable = {m_surface->w, m_surface->h};
+        window = m_drawable;
+        // The surface is the game's own shape, so there are no bars.
+        m_viewport = SDL_Rect{0, 0, m_drawable.w, m_drawable.h};
+    } else {
+        SDL_GetRendererOutputSize(m_renderer, &m_drawable.w, &m_drawable.h);
+        SDL_GetWindowSize(m_window, &window.w, &window.h);
+        m_viewport = LetterboxViewport(m_drawable, m_gameSize);
+    }
+    // Offscreen keeps the finished frame readable after it was shown; without target textures the
+    // frame goes straight into the viewport.
+    m_device->SetOutput(m_viewport, !m_headless && SDL_RenderTargetSupported(m_renderer));
+    m_mapper.SetGeometry(window, m_drawable, m_viewport);
+}
+
+void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          e.window.event == SDL_WINDOWEVENT_RESIZED))
+            updateGeometry();
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) updateGeometry();
+        m_mapper.Map(e, out_);
+    }
+}
+
+void SdlWindow::Present() {
+    if (m_headless) return;  // the surface keeps the frame for SavePng
+    if (SDL_Texture* frame = m_device->FrameTexture()) {
+        SDL_RenderSetViewport(m_renderer, nullptr);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderSetViewport(m_renderer, &m_viewport);
+        SDL_RenderCopy(m_renderer, frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(m_renderer);
+}
+
+}  // namespace mirabelto

@@ -1,0 +1,73 @@
+// The game's window on SDL2, or its headless stand-in: SDL's dummy video driver and the software
+// renderer drawing onto a surface in memory, so tests and servers need no display. Both modes
+// share the device, the event mapping and the drawing code.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Window.h"
+#include "platform/sdl/SdlInputMapper.h"
+#include "platform/sdl/SdlRenderDevice.h"
+
+namespace mirabelto {
+
+struct SdlWindowOptions {
+    std::string title = "Mirabelto";
+    // The game's shape; empty means the 640 × 1136 reference. Headless: the surface size.
+    IntSize gameSize;
+    bool fullscreen = false;          // windowed only: the desktop's fullscreen mode
+    float heightOfDisplay = 0.85f;    // windowed only: starting height as a share of the usable display
+};
+
+class SdlWindow final : public Window {
+public:
+    static constexpr IntSize ReferenceSize{640, 1136};
+
+    // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
+    // filled when no window or renderer can be made; the caller reports it and exits with 1.
+    static std::unique_ptr<SdlWindow> CreateWindowed(const SdlWindowOptions& options_, std::string* error_);
+    // A surface of options_.gameSize (the reference size when empty) drawn by the software
+    // renderer under the dummy video driver. nullptr with `error_` filled when SDL cannot start.
+    static std::unique_ptr<SdlWindow> CreateHeadless(const SdlWindowOptions& options_, std::string* error_);
+
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Drains SDL's queue (events pushed by tests included). A resize updates the viewport before
+    // the events that follow it are mapped.
+    void PollEvents(std::vector<InputEvent>& out_) override;
+    IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
+    RenderDevice& Renderer() override { return *m_device; }
+    SdlRenderDevice& Device() { return *m_device; }
+    // Windowed: letterbox bars in black, the finished frame into the viewport, then shown.
+    void Present() override;
+    bool Headless() const override { return m_headless; }
+
+    // Drawable area and viewport in pixels (the viewport's origin is inside the drawable area).
+    IntSize DrawableSize() const { return m_drawable; }
+    SDL_Rect Viewport() const { return m_viewport; }
+    SDL_Window* Handle() const { return m_window; }
+
+private:
+    SdlWindow() = default;
+    void updateGeometry();
+    void openAccelerometer();
+
+    bool m_headless = false;
+    IntSize m_gameSize = ReferenceSize;
+    SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;  // headless target
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Sensor* m_sensor = nullptr;
+    std::unique_ptr<SdlRenderDevice> m_device;
+    SdlInputMapper m_mapper;
+    IntSize m_drawable;
+    SDL_Rect m_viewport{0, 0, 0, 0};
+    bool m_libraryHeld = false;
+};
+
+}  // namespace mirabelto
