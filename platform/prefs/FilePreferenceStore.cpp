@@ -1,0 +1,378 @@
+#include "platform/prefs/FilePreferenceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+namespace mirabelto {
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr const char* TempSuffix = ".tmp";
+constexpr const char* AsideSuffix = ".corrupt-";
+
+// Builds a document from SAX events so that a parse error still leaves what came before it. A file
+// cut short by a full disk or a bad copy is still mostly good; throwing it all away would lose the
+// player's high score over a missing brace.
+class SalvagingReader {
+public:
+    bool null() { return put(nullptr); }
+    bool boolean(bool v_) { return put(v_); }
+    bool number_integer(json::number_integer_t v_) { return put(v_); }
+    bool number_unsigned(json::number_unsigned_t v_) { return put(v_); }
+    bool number_float(json::number_float_t v_, const std::string& text_) {
+        // Every fraction in the file is a float entry: reading the text straight into a float
+        // avoids rounding twice (text to double to float), which can miss by one ulp.
+        float f = 0;
+        const auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), f);
+        if (ec == std::errc() && end == text_.data() + text_.size()) return put(double(f));
+        return put(v_);
+    }
+    bool string(std::string& v_) { return put(std::move(v_)); }
+    bool binary(json::binary_t&) { return put(nullptr); }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool key(std::string& k_) {
+        m_stack.back().key = std::move(k_);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex_) {
+        m_error = ex_.what();
+        return false;
+    }
+
+    const std::string& Error() const { return m_error; }
+
+    // After an error the containers still open are incomplete. The file object and its entries
+    // object are kept (their finished members are good); anything deeper is an entry that never
+    // closed, whose last number may have been cut short ("value":12 of 1234), so it goes.
+    json Salvage(std::size_t keepDepth_) {
+        while (!m_stack.empty()) {
+            Frame f = std::move(m_stack.back());
+            m_stack.pop_back();
+            if (m_stack.size() < keepDepth_) put(std::move(f.value));
+        }
+        return std::move(m_root);
+    }
+
+private:
+    struct Frame {
+        json value;
+        std::string key;
+    };
+
+    bool put(json v_) {
+        if (m_stack.empty()) {
+            m_root = std::move(v_);
+            return true;
+        }
+        Frame& top = m_stack.back();
+        if (top.value.is_object())
+            top.value[top.key] = std::move(v_);
+        else
+            top.value.push_back(std::move(v_));
+        return true;
+    }
+    bool open(json v_) {
+        m_stack.push_back({std::move(v_), {}});
+        return true;
+    }
+    bool close() {
+        Frame f = std::move(m_stack.back());
+        m_stack.pop_back();
+        return put(std::move(f.value));
+    }
+
+    std::vector<Frame> m_stack;
+    json m_root;
+    std::string m_error;
+};
+
+// The double that the file gets for `f_`: the shortest decimal when it reads back as `f_` exactly,
+// otherwise the float widened (always exact, just longer).
+double jsonNumberFor(float f_) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f_);
+    double d = f_;
+    if (ec == std::errc()) std::from_chars(buf, end, d);
+    const std::string text = json(d).dump();
+    float back = 0;
+    const auto [bend, bec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (bec != std::errc() || std::memcmp(&back, &f_, sizeof f_) != 0) return double(f_);
+    return d;
+}
+
+json floatToJson(float f_) {
+    if (std::isnan(f_)) return "nan";
+    if (std::isinf(f_)) return f_ > 0 ? "inf" : "-inf";
+    return jsonNumberFor(f_);
+}
+
+// Reads one entry object; on failure says why in `why_`.
+bool entryFromJson(const json& e_, PreferenceStore::Value& out_, std::string& why_) {
+    if (!e_.is_object()) return why_ = "not an object", false;
+    const auto type = e_.find("type");
+    const auto value = e_.find("value");
+    if (type == e_.end() || !type->is_string()) return why_ = "no type", false;
+    if (value == e_.end()) return why_ = "no value", false;
+    const std::string& t = type->get_ref<const std::string&>();
+    if (t == "int") {
+        if (value->is_number_integer()) {
+            if (value->is_number_unsigned()) {
+                const auto u = value->get<std::uint64_t>();
+                if (u <= std::uint64_t(std::numeric_limits<std::int32_t>::max()))
+                    return out_ = std::int32_t(u), true;
+            } else {
+                const auto i = value->get<std::int64_t>();
+                if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
+                    return out_ = std::int32_t(i), true;
+            }
+            return why_ = "int out of range", false;
+        }
+        return why_ = "int value is not an integer", false;
+    }
+    if (t == "float") {
+        if (value->is_number_float()) {
+            const double d = value->get<double>();
+            if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+                return out_ = float(d), true;
+            return why_ = "float out of range", false;
+        }
+        if (value->is_number_integer()) return out_ = value->get<float>(), true;
+        if (value->is_string()) {
+            const std::string& s = value->get_ref<const std::string&>();
+            if (s == "nan") return out_ = std::numeric_limits<float>::quiet_NaN(), true;
+            if (s == "inf") return out_ = std::numeric_limits<float>::infinity(), true;
+            if (s == "-inf") return out_ = -std::numeric_limits<float>::infinity(), true;
+        }
+        return why_ = "float value is not a number", false;
+    }
+    if (t == "string") {
+        if (value->is_string()) return out_ = value->get<std::string>(), true;
+        return why_ = "string value is not text", false;
+    }
+    return why_ = "unknown type \"" + t + "\"", false;
+}
+
+bool readWholeFile(const fs::path& path_, std::string& out_, int& errno_) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_ = errno, false;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            errno_ = errno;
+            ::close(fd);
+            return false;
+        }
+        out_.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd_, const std::string& text_) {
+    size_t done = 0;
+    while (done < text_.size()) {
+        const ssize_t n = ::write(fd_, text_.data() + done, text_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Without this the rename itself may not survive a power cut, even though the file's bytes would.
+void syncFolder(const fs::path& folder_) {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Moves `from_` to `to_` only if `to_` does not exist: a set-aside file is never overwritten,
+// not even by another copy of the game racing us.
+int renameNoReplace(const fs::path& from_, const fs::path& to_) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from_.c_str(), AT_FDCWD, to_.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    if (::link(from_.c_str(), to_.c_str()) == 0) {
+        ::unlink(from_.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // No hard links here (some removable media): the check and the rename are two steps, which
+    // only another process writing the same folder at the same moment could slip between.
+    std::error_code ec;
+    if (fs::exists(to_, ec)) return EEXIST;
+    return ::rename(from_.c_str(), to_.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) { load(); }
+
+std::string FilePreferenceStore::Serialize(const Entries& entries_) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : entries_) {
+        nlohmann::ordered_json e = {{"type", TypeName(TypeOf(value))}};
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            e["value"] = *i;
+        else if (const auto* f = std::get_if<float>(&value))
+            e["value"] = floatToJson(*f);
+        else
+            e["value"] = std::get<std::string>(value);
+        entries[key] = std::move(e);
+    }
+    const nlohmann::ordered_json doc = {{"version", FormatVersion}, {"entries", std::move(entries)}};
+    // Replace, not throw: a stray byte in a player name must not cost the whole save.
+    return doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+}
+
+void FilePreferenceStore::Parse(std::string_view text_, Entries& entries_, LoadReport& report_) {
+    auto fail = [&](std::string why_) {
+        report_.damaged = true;
+        if (report_.problem.empty()) report_.problem = std::move(why_);
+    };
+    SalvagingReader reader;
+    if (!json::sax_parse(text_, &reader)) fail(reader.Error().empty() ? "not JSON" : reader.Error());
+    const json root = reader.Salvage(2);
+    if (!root.is_object()) return fail("not a JSON object");
+    const auto version = root.find("version");
+    if (version != root.end() && !version->is_number_integer()) fail("version is not a number");
+    const auto entries = root.find("entries");
+    if (entries == root.end()) return fail("no entries");
+    if (!entries->is_object()) return fail("entries is not an object");
+    for (const auto& [key, e] : entries->items()) {
+        Value value;
+        std::string why;
+        if (entryFromJson(e, value, why)) {
+            entries_[key] = std::move(value);
+            ++report_.entriesKept;
+        } else {
+            ++report_.entriesDropped;
+            fail("entry \"" + key + "\": " + why);
+        }
+    }
+}
+
+void FilePreferenceStore::load() {
+    const fs::path path = FilePath();
+    std::string text;
+    int err = 0;
+    Entries entries;
+    if (readWholeFile(path, text, err)) {
+        m_report.fileFound = true;
+        Parse(text, entries, m_report);
+    } else if (err != ENOENT) {
+        m_report.fileFound = true;
+        m_report.damaged = true;
+        m_report.problem = std::strerror(err);
+    }
+    loadEntries(std::move(entries));
+    if (!m_report.damaged) return;
+
+    m_asidePending = true;
+    const bool moved = setAsideDamaged();
+    std::string line = "prefs: " + path.string() + " could not be read fully (" + m_report.problem + "); kept " +
+                       std::to_string(m_report.entriesKept) + " entries, " +
+                       std::to_string(m_report.entriesDropped) + " unreadable; ";
+    line += moved ? "set it aside as " + m_report.setAsidePath.filename().string()
+                  : "could not set it aside, so it will not be overwritten";
+    Log::Error(line);
+    // Write the clean file now: if the game died before its first save, the next start would find
+    // no prefs at all and the kept entries would live only in the set-aside copy.
+    markDirty();
+    if (moved) Save();
+}
+
+bool FilePreferenceStore::setAsideDamaged() {
+    const fs::path path = FilePath();
+    for (int n = 1; n < 100000; ++n) {
+        fs::path target = path;
+        target += AsideSuffix + std::to_string(n);
+        const int err = renameNoReplace(path, target);
+        if (err == EEXIST) continue;
+        if (err == ENOENT) {  // someone already moved or removed it: nothing left to protect
+            m_asidePending = false;
+            return true;
+        }
+        if (err != 0) return false;
+        syncFolder(m_folder);
+        m_report.setAsidePath = std::move(target);
+        m_asidePending = false;
+        return true;
+    }
+    return false;
+}
+
+void FilePreferenceStore::reportWriteFailure(const std::string& what_) {
+    if (m_failureLogged) return;
+    m_failureLogged = true;
+    Log::Error("prefs: cannot save to " + m_folder.string() + " (" + what_ +
+               "); keeping the values in memory and trying again at the next save");
+}
+
+bool FilePreferenceStore::writeEntries(const Entries& entries_) {
+    if (m_asidePending && !setAsideDamaged()) {
+        reportWriteFailure("the damaged prefs file could not be set aside");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(m_folder, ec);
+    if (ec) {
+        reportWriteFailure(ec.message());
+        return false;
+    }
+    const std::string text = Serialize(entries_);
+    const fs::path path = FilePath();
+    fs::path temp = path;
+    temp += TempSuffix;
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reportWriteFailure(std::strerror(errno));
+        return false;
+    }
+    // The bytes must be on disk before the rename makes them the file; otherwise a power cut right
+    // after could leave a renamed but empty prefs.json.
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErr = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        reportWriteFailure(std::strerror(written ? errno : writeErr));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        reportWriteFailure(std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(m_folder);
+    if (m_failureLogged) Log::Write("prefs: saving to " + m_folder.string() + " works again");
+    m_failureLogged = false;
+    return true;
+}
+
+}  // namespace mirabelto
