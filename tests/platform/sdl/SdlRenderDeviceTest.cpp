@@ -1,0 +1,223 @@
+#include "platform/sdl/SdlRenderDevice.h"
+
+#include <sstream>
+
+#include "engine/core/Trace.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace mirabelto::test {
+namespace {
+
+constexpr Color Red{1, 0, 0, 1}, Green{0, 1, 0, 1}, Blue{0, 0, 1, 1}, Black{0, 0, 0, 1};
+
+class SdlRenderDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window = MakeHeadless({64, 64});
+        ASSERT_TRUE(m_window);
+    }
+    RenderDevice& Dev() { return m_window->Renderer(); }
+    Picture Frame() { return Snapshot(*m_window, m_dir); }
+
+    // A 2 × 2 PNG: red, green on top; blue, white below.
+    std::string QuadrantPng() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ABGR8888);
+        const Uint8 px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        for (int y = 0; y < 2; ++y) std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, px + y * 8, 8);
+        const std::string file = m_dir.File("quadrants.png");
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<SdlWindow> m_window;
+};
+
+TEST_F(SdlRenderDeviceTest, LaterQuadsCoverEarlierOnes) {
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().Draw(RectQuad({0, 0, 64, 64}, Red));
+    Dev().Draw(RectQuad({0, 0, 32, 64}, Green));
+    Dev().EndFrame();
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(10, 30), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(p.At(50, 30), {255, 0, 0, 255}));
+}
+
+TEST_F(SdlRenderDeviceTest, HalfTransparentRedOverBlueMixes) {
+    Dev().BeginFrame({64, 64}, Blue);
+    Dev().Draw(RectQuad({0, 0, 64, 32}, {1, 0, 0, 0.5f}));
+    Dev().EndFrame();
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(32, 10), {128, 0, 127, 255}));
+    EXPECT_TRUE(Near(p.At(32, 50), {0, 0, 255, 255}));  // below the quad: the clear colour
+}
+
+TEST_F(SdlRenderDeviceTest, RotatedThinQuadCoversItsDiagonal) {
+    struct Case {
+        float degrees;
+        Vec2 inside[2], outside[2];
+    };
+    // A 48 × 4 bar about the centre (32, 32); screen y points down, so +45° runs to the lower right.
+    const Case cases[] = {
+        {90, {{32, 12}, {32, 52}}, {{12, 32}, {52, 32}}},
+        {45, {{18, 18}, {46, 46}}, {{46, 18}, {18, 46}}},
+    };
+    for (const Case& c : cases) {
+        const Affine2 m = Affine2::Trs({32, 32}, c.degrees, {1, 1});
+        Quad q = RectQuad({-24, -2, 48, 4}, Red);
+        for (Vec2& corner : q.corners) corner = m.Apply(corner);
+        Dev().BeginFrame({64, 64}, Black);
+        Dev().Draw(q);
+        Dev().EndFrame();
+        const Picture p = Frame();
+        for (Vec2 v : c.inside)
+            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {255, 0, 0, 255})) << c.degrees << "° at " << v.x << "," << v.y;
+        for (Vec2 v : c.outside)
+            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {0, 0, 0, 255})) << c.degrees << "° at " << v.x << "," << v.y;
+    }
+}
+
+TEST_F(SdlRenderDeviceTest, TexturesAreSampledByTexelRectangleAndTinted) {
+    const std::string file = QuadrantPng();
+    const TextureId tex = Dev().LoadTexture(file);
+    ASSERT_NE(tex, 0u);
+    EXPECT_EQ(Dev().LoadTexture(file), tex);  // cached per path
+    EXPECT_EQ(Dev().TextureSize(tex), (IntSize{2, 2}));
+
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().Draw(RectQuad({0, 0, 64, 32}, {1, 1, 1, 1}, tex, {0, 0, 2, 1}));  // the top row, stretched
+    Dev().Draw(RectQuad({0, 32, 64, 32}, {1, 1, 0, 1}, tex, {1, 1, 1, 1}));  // white texel tinted yellow
+    Dev().EndFrame();
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(8, 16), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(56, 16), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(p.At(32, 48), {255, 255, 0, 255}));
+}
+
+TEST_F(SdlRenderDeviceTest, MissingPngIsTextureZeroWithOneLogLine) {
+    std::ostringstream trace;
+    Trace::OpenStream(&trace);
+    const std::string missing = m_dir.File("no-such.png");
+    EXPECT_EQ(Dev().LoadTexture(missing), 0u);
+    EXPECT_EQ(Dev().LoadTexture(missing), 0u);
+    Trace::Close();
+    std::istringstream lines(trace.str());
+    int mentions = 0;
+    for (std::string line; std::getline(lines, line);) mentions += line.find(missing) != std::string::npos;
+    EXPECT_EQ(mentions, 1) << trace.str();
+
+    // Drawing with it afterwards is a plain colour fill, not a crash.
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().Draw(RectQuad({0, 0, 64, 64}, Green, Dev().LoadTexture(missing)));
+    Dev().EndFrame();
+    EXPECT_TRUE(Near(Frame().At(32, 32), {0, 255, 0, 255}));
+}
+
+TEST_F(SdlRenderDeviceTest, ClipKeepsDrawingInsideItsRectangle) {
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().SetClip({16, 16, 16, 16});
+    Dev().Draw(RectQuad({0, 0, 64, 64}, Red));
+    Dev().SetClip({});
+    Dev().Draw(RectQuad({48, 48, 16, 16}, Green));
+    Dev().EndFrame();
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(20, 20), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(8, 8), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(40, 20), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(56, 56), {0, 255, 0, 255}));  // clipping ended
+}
+
+TEST_F(SdlRenderDeviceTest, SmallerFrameIsStretchedOverTheViewport) {
+    Dev().BeginFrame({32, 32}, Black);
+    Dev().Draw(RectQuad({16, 0, 16, 32}, Red));  // the right half of the frame
+    Dev().EndFrame();
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(40, 32), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(24, 32), {0, 0, 0, 255}));
+}
+
+TEST_F(SdlRenderDeviceTest, SavePngRefusesWithoutAFrameOrAWritablePlace) {
+    EXPECT_FALSE(Dev().SavePng(m_dir.File("early.png")));
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().EndFrame();
+    EXPECT_FALSE(Dev().SavePng(m_dir.File("no-such-dir/frame.png")));
+    EXPECT_TRUE(Dev().SavePng(m_dir.File("frame.png")));
+}
+
+TEST_F(SdlRenderDeviceTest, WithoutAFontTextIsEmptyAndDrawsNothing) {
+    m_window->Device().SetFontFile("");
+    IntSize size{5, 5};
+    EXPECT_EQ(Dev().TextTexture("Score", 24, 0, &size), 0u);
+    EXPECT_EQ(size, (IntSize{}));
+}
+
+// Text needs a real font; the tests below skip on machines without one.
+class SdlTextTest : public SdlRenderDeviceTest {
+protected:
+    void SetUp() override {
+        SdlRenderDeviceTest::SetUp();
+        std::string error;
+        if (FontLocator::Find(FontSearch::Default(), &error).empty()) GTEST_SKIP() << error;
+    }
+    // Draws the text white on black at the top left and returns which pixels it lit.
+    std::vector<bool> Mask(const std::string& text, int px, IntSize* size) {
+        const TextureId id = Dev().TextTexture(text, px, 0, size);
+        EXPECT_NE(id, 0u) << text;
+        Dev().BeginFrame({64, 64}, Black);
+        Dev().Draw(RectQuad({0, 0, float(size->w), float(size->h)}, {1, 1, 1, 1}, id));
+        Dev().EndFrame();
+        const Picture p = Frame();
+        std::vector<bool> lit;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) lit.push_back(p.At(x, y).r > 128);
+        return lit;
+    }
+};
+
+TEST_F(SdlTextTest, JapaneseLabelRendersDistinctGlyphsInItsBox) {
+    IntSize a, i;
+    const std::vector<bool> maskA = Mask("あ", 40, &a);
+    const std::vector<bool> maskI = Mask("い", 40, &i);
+    EXPECT_GT(a.w, 10);
+    EXPECT_GT(a.h, 10);
+    const long litA = std::count(maskA.begin(), maskA.end(), true);
+    EXPECT_GT(litA, 40) << "no ink in the label's box";
+    // A font without kana draws the same "missing glyph" box for both.
+    EXPECT_NE(maskA, maskI);
+}
+
+TEST_F(SdlTextTest, WrappedTextKeepsToItsWidth) {
+    IntSize line, wrapped;
+    const std::string text = "Oji and Oba sort the line";
+    Dev().TextTexture(text, 20, 0, &line);
+    ASSERT_NE(Dev().TextTexture(text, 20, 120, &wrapped), 0u);
+    EXPECT_GT(line.w, 120);
+    EXPECT_LE(wrapped.w, 120);
+    EXPECT_GE(wrapped.h, 2 * line.h - 2);
+}
+
+TEST_F(SdlTextTest, TextIsCachedAndFreedAfterGoingUnused) {
+    auto& dev = m_window->Device();
+    IntSize size;
+    const TextureId kept = dev.TextTexture("30", 24, 0, &size);
+    const TextureId dropped = dev.TextTexture("29", 24, 0, &size);
+    ASSERT_NE(kept, 0u);
+    EXPECT_EQ(dev.TextTexture("30", 24, 0, &size), kept);
+    EXPECT_NE(dev.TextTexture("30", 32, 0, &size), kept);  // another size is another texture
+    for (long f = 0; f <= SdlRenderDevice::TextKeepFrames + 1; ++f) {
+        dev.BeginFrame({64, 64}, Black);
+        dev.Draw(RectQuad({0, 0, 10, 10}, {1, 1, 1, 1}, kept));  // drawing counts as use
+        dev.EndFrame();
+    }
+    EXPECT_NE(dev.TextureSize(kept), (IntSize{}));
+    EXPECT_EQ(dev.TextureSize(dropped), (IntSize{}));
+    EXPECT_EQ(dev.CachedTextCount(), 1u);
+    const TextureId again = dev.TextTexture("29", 24, 0, &size);  // asked again: made anew
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, dropped);
+}
+
+}  // namespace
+}  // namespace mirabelto::test

@@ -1,0 +1,181 @@
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/SdlInputMapper.h"
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace mirabelto::test {
+namespace {
+
+using Kind = InputEvent::Kind;
+
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event Key(SDL_Keycode sym, Uint8 repeat, Uint32 type = SDL_KEYDOWN) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+std::vector<Kind> Kinds(const std::vector<InputEvent>& events) {
+    std::vector<Kind> kinds;
+    for (const InputEvent& e : events) kinds.push_back(e.kind);
+    return kinds;
+}
+
+// These go through SDL's own queue into a headless window, as the frame loop will see them.
+class SdlWindowEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window = MakeHeadless({64, 128});
+        ASSERT_TRUE(m_window);
+        std::vector<InputEvent> startup;
+        m_window->PollEvents(startup);
+    }
+    std::vector<InputEvent> Deliver(std::initializer_list<SDL_Event> events) {
+        for (SDL_Event e : events) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        std::vector<InputEvent> out;
+        m_window->PollEvents(out);
+        return out;
+    }
+    std::unique_ptr<SdlWindow> m_window;
+};
+
+TEST_F(SdlWindowEventsTest, BackgroundStayIsOnePauseThenOneResume) {
+    EXPECT_EQ(Kinds(Deliver({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_MINIMIZED),
+                             WindowEvent(SDL_WINDOWEVENT_HIDDEN)})),
+              (std::vector<Kind>{Kind::Pause}));
+    EXPECT_EQ(Kinds(Deliver({WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_RESTORED),
+                             WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)})),
+              (std::vector<Kind>{Kind::Resume}));
+    // Focus coming back while already in the foreground changes nothing; a second stay pauses again.
+    EXPECT_TRUE(Deliver({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}).empty());
+    EXPECT_EQ(Kinds(Deliver({WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)})),
+              (std::vector<Kind>{Kind::Pause, Kind::Resume}));
+}
+
+TEST_F(SdlWindowEventsTest, PointerHeldWhenPausedIsReleasedOutsideTheViewport) {
+    const auto out = Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                              MouseButton(SDL_MOUSEBUTTONUP, 10, 10)});
+    ASSERT_EQ(Kinds(out), (std::vector<Kind>{Kind::PointerDown, Kind::PointerUp, Kind::Pause}));
+    EXPECT_EQ(out[1].pos, (Vec2{-1, -1}));
+}
+
+TEST_F(SdlWindowEventsTest, MouseAndTouchAreOnePointerInViewportPixels) {
+    // SDL's mouse copies of touches are dropped: the finger events already carry them.
+    EXPECT_TRUE(Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID), MouseMotion(6, 6, SDL_TOUCH_MOUSEID),
+                         MouseButton(SDL_MOUSEBUTTONUP, 6, 6, SDL_TOUCH_MOUSEID)})
+                    .empty());
+
+    auto out = Deliver({Finger(SDL_FINGERDOWN, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 0.1f, 0.1f, 2),
+                        MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1), Finger(SDL_FINGERMOTION, 0.75f, 0.5f),
+                        Finger(SDL_FINGERUP, 0.75f, 0.5f)});
+    ASSERT_EQ(Kinds(out), (std::vector<Kind>{Kind::PointerDown, Kind::PointerMove, Kind::PointerUp}));
+    EXPECT_EQ(out[0].pos, (Vec2{32, 32}));
+    EXPECT_EQ(out[2].pos, (Vec2{48, 64}));
+
+    out = Deliver({MouseMotion(3, 3), MouseButton(SDL_MOUSEBUTTONDOWN, 20, 30), MouseMotion(21, 31),
+                   MouseButton(SDL_MOUSEBUTTONUP, 22, 32)});
+    ASSERT_EQ(Kinds(out), (std::vector<Kind>{Kind::PointerDown, Kind::PointerMove, Kind::PointerUp}));
+    EXPECT_EQ(out[0].pos, (Vec2{20, 30}));
+    EXPECT_EQ(out[2].pos, (Vec2{22, 32}));
+}
+
+TEST_F(SdlWindowEventsTest, KeysArePressedOnceAndNamedLikeSdl) {
+    const auto out = Deliver({Key(SDLK_LEFT, 0), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 0, SDL_KEYUP),
+                              Key(SDLK_RIGHT, 0), Key(SDLK_SPACE, 0), Key(SDLK_RETURN, 0), Key(SDLK_ESCAPE, 0)});
+    std::vector<std::string> names;
+    for (const InputEvent& e : out) {
+        EXPECT_EQ(e.kind, Kind::Key);
+        names.push_back(e.key);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right", "Space", "Return", "Escape"}));
+}
+
+TEST_F(SdlWindowEventsTest, CloseAndQuitAreOneQuit) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(Kinds(Deliver({WindowEvent(SDL_WINDOWEVENT_CLOSE), quit})), (std::vector<Kind>{Kind::Quit}));
+}
+
+// Letterbox and high-DPI: the mapper alone, with the geometry of a window that SDL cannot fake.
+TEST(SdlInputMapper, PressOnTheBarsBelongsToNobody) {
+    SdlInputMapper mapper;
+    // A square game in a 2× high-DPI window of 200 × 100 points: bars 100 pixels wide either side.
+    const SDL_Rect viewport = LetterboxViewport({400, 200}, {1, 1});
+    mapper.SetGeometry({200, 100}, {400, 200}, viewport);
+    std::vector<InputEvent> out;
+    for (SDL_Event e : {MouseButton(SDL_MOUSEBUTTONDOWN, 20, 50), MouseMotion(100, 50),
+                        MouseButton(SDL_MOUSEBUTTONUP, 100, 50), Finger(SDL_FINGERDOWN, 0.95f, 0.5f),
+                        Finger(SDL_FINGERUP, 0.5f, 0.5f)})
+        mapper.Map(e, out);
+    EXPECT_TRUE(out.empty());
+
+    mapper.Map(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50), out);
+    mapper.Map(MouseMotion(190, 50), out);  // a drag may leave the picture
+    mapper.Map(MouseButton(SDL_MOUSEBUTTONUP, 190, 50), out);
+    ASSERT_EQ(Kinds(out), (std::vector<Kind>{Kind::PointerDown, Kind::PointerMove, Kind::PointerUp}));
+    EXPECT_EQ(out[0].pos, (Vec2{100, 100}));
+    EXPECT_EQ(out[2].pos, (Vec2{280, 100}));
+}
+
+TEST(SdlInputMapper, AccelerometerReadingBecomesGravityTilt) {
+    SdlInputMapper mapper;
+    SDL_Event e{};
+    e.type = SDL_SENSORUPDATE;
+    e.sensor.which = 7;
+    e.sensor.data[1] = SDL_STANDARD_GRAVITY;  // held upright: the device is pushed up
+    std::vector<InputEvent> out;
+    mapper.Map(e, out);
+    EXPECT_TRUE(out.empty()) << "no accelerometer was opened";
+    mapper.SetAccelerometer(3);
+    mapper.Map(e, out);
+    EXPECT_TRUE(out.empty()) << "another sensor";
+    mapper.SetAccelerometer(7);
+    mapper.Map(e, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, Kind::Tilt);
+    EXPECT_NEAR(out[0].tilt.x, 0, 1e-6);
+    EXPECT_NEAR(out[0].tilt.y, -1, 1e-6);
+    // Arrow keys stay keys; the game decides what they tilt.
+    out.clear();
+    mapper.Map(Key(SDLK_UP, 0), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, Kind::Key);
+}
+
+}  // namespace
+}  // namespace mirabelto::test
