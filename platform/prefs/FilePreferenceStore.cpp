@@ -233,7 +233,12 @@ int renameNoReplace(const fs::path& from_, const fs::path& to_) {
 FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) { load(); }
 
 std::string FilePreferenceStore::Serialize(const Entries& entries_) {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+    // Written by hand around per-entry dumps: one entry a line reads well in a diff or an editor,
+    // and the entries are already sorted, so no JSON object has to look up its keys while building.
+    // Replace, not throw: a stray byte in a player name must not cost the whole save.
+    constexpr auto Replace = json::error_handler_t::replace;
+    std::string text = "{\"version\":" + std::to_string(FormatVersion) + ",\"entries\":{";
+    bool first = true;
     for (const auto& [key, value] : entries_) {
         nlohmann::ordered_json e = {{"type", TypeName(TypeOf(value))}};
         if (const auto* i = std::get_if<std::int32_t>(&value))
@@ -242,11 +247,14 @@ std::string FilePreferenceStore::Serialize(const Entries& entries_) {
             e["value"] = floatToJson(*f);
         else
             e["value"] = std::get<std::string>(value);
-        entries[key] = std::move(e);
+        text += first ? "\n" : ",\n";
+        first = false;
+        text += json(key).dump(-1, ' ', false, Replace);
+        text += ':';
+        text += e.dump(-1, ' ', false, Replace);
     }
-    const nlohmann::ordered_json doc = {{"version", FormatVersion}, {"entries", std::move(entries)}};
-    // Replace, not throw: a stray byte in a player name must not cost the whole save.
-    return doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+    text += "\n}}\n";
+    return text;
 }
 
 void FilePreferenceStore::Parse(std::string_view text_, Entries& entries_, LoadReport& report_) {
@@ -284,7 +292,7 @@ void FilePreferenceStore::load() {
     if (readWholeFile(path, text, err)) {
         m_report.fileFound = true;
         Parse(text, entries, m_report);
-    } else if (err != ENOENT) {
+    } else if (err != ENOENT && err != ENOTDIR) {  // no file, or no folder yet: a first start
         m_report.fileFound = true;
         m_report.damaged = true;
         m_report.problem = std::strerror(err);
