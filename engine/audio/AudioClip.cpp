@@ -147,6 +147,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         fail(file_, "no audio frames");
         return nullptr;
     }
+    // A damaged header can claim any length; nothing the game plays runs anywhere near an hour.
+    if (info.frames > sf_count_t(info.samplerate) * 3600) {
+        fail(file_, "implausible length of " + std::to_string(info.frames) + " frames");
+        return nullptr;
+    }
     std::string why;
     const int major = info.format & SF_FORMAT_TYPEMASK;
     if (major == SF_FORMAT_OGG && !oggIsComplete(file_, &why)) {
