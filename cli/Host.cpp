@@ -1,0 +1,301 @@
+#include "cli/Host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/host/Replay.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/HierarchyDump.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "game/app/GameSetup.h"
+#include "mirabelto/BuildConfig.h"
+#include "platform/audio/OpenAlAudioDevice.h"
+#include "platform/prefs/DataFolder.h"
+#include "platform/prefs/FilePreferenceStore.h"
+#include "platform/sdl/HeadlessLinkOpener.h"
+#include "platform/sdl/SdlLinkOpener.h"
+#include "platform/sdl/SdlWindow.h"
+#include "sdk/analytics/Analytics.h"
+
+namespace mirabelto {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> contentRoots(const CommandLine& options_) {
+    if (!options_.content.empty()) return {options_.content};
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<std::string> roots;
+    if (!ec) {
+        const fs::path dir = exe.parent_path();
+        // Build tree: generated content beside the program, authored content in the sources.
+        if (fs::is_directory(dir / "content", ec)) {
+            roots.push_back((dir / "content").string());
+            if (fs::is_directory(build::SourceContentDir, ec)) roots.push_back(build::SourceContentDir);
+            return roots;
+        }
+        const fs::path installed = dir.parent_path() / "share" / "mirabelto" / "content";
+        if (fs::is_directory(installed, ec)) return {installed.string()};
+    }
+    return {build::InstallContentDir, build::GeneratedContentDir, build::SourceContentDir};
+}
+
+// Feeds replay events into the engine as the clock passes them. Points are canvas units.
+class ReplayDriver {
+public:
+    ReplayDriver(const Replay& replay_) : m_cursor(replay_) {}
+
+    void Step(Engine& engine_, UiSystem* ui_) {
+        const double now = engine_.Time();
+        for (const ReplayEvent& e : m_cursor.Due(now)) dispatch(engine_, ui_, e);
+        // Drags in progress move a little every frame.
+        for (auto it = m_drags.begin(); it != m_drags.end();) {
+            const double k = it->duration > 0 ? std::min(1.0, (now - it->t) / it->duration) : 1.0;
+            const Vec2 p = it->pos + (it->pos2 - it->pos) * float(k);
+            pointer(engine_, ui_, InputEvent::Kind::PointerMove, p);
+            if (k >= 1.0) {
+                pointer(engine_, ui_, InputEvent::Kind::PointerUp, it->pos2);
+                it = m_drags.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    static void pointer(Engine& engine_, UiSystem* ui_, InputEvent::Kind kind_, Vec2 canvas_) {
+        InputEvent ev;
+        ev.kind = kind_;
+        ev.pos = ui_ ? ui_->ReferenceToScreen(canvas_) : Vec2{canvas_.x, 1136.0f - canvas_.y};
+        engine_.PushInput(ev);
+    }
+
+    void dispatch(Engine& engine_, UiSystem* ui_, const ReplayEvent& e_) {
+        using K = ReplayEvent::Kind;
+        InputEvent ev;
+        switch (e_.kind) {
+            case K::Press:
+                if (!ui_ || !ui_->PressObject(e_.name))
+                    Log::Write("replay: no active object \"" + e_.name + "\" to press", "ffff00");
+                break;
+            case K::Down: pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos); break;
+            case K::Up: pointer(engine_, ui_, InputEvent::Kind::PointerUp, e_.pos); break;
+            case K::Tap:
+                pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos);
+                pointer(engine_, ui_, InputEvent::Kind::PointerUp, e_.pos);
+                break;
+            case K::Drag:
+                pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos);
+                m_drags.push_back(e_);
+                break;
+            case K::Pause:
+                ev.kind = e_.flag ? InputEvent::Kind::Pause : InputEvent::Kind::Resume;
+                engine_.PushInput(ev);
+                break;
+            case K::Tilt:
+                ev.kind = InputEvent::Kind::Tilt;
+                ev.tilt = e_.tilt;
+                engine_.PushInput(ev);
+                break;
+            case K::Key:
+                ev.kind = InputEvent::Kind::Key;
+                ev.key = e_.name;
+                engine_.PushInput(ev);
+                break;
+            case K::Quit: engine_.RequestQuit(); break;
+        }
+    }
+
+    ReplayCursor m_cursor;
+    std::vector<ReplayEvent> m_drags;
+};
+
+// Writes what the player does in a window as a replay file, in canvas units.
+class Recorder {
+public:
+    bool Open(const std::string& file_, std::uint64_t seed_, float dt_) {
+        m_out.open(file_, std::ios::trunc);
+        if (!m_out) return false;
+        m_out << "{\"seed\":" << seed_ << ",\"dt\":" << dt_ << "}\n";
+        return true;
+    }
+    void Note(const InputEvent& ev_, double time_, UiSystem* ui_) {
+        if (!m_out) return;
+        ReplayEvent e;
+        e.t = time_;
+        const Vec2 p = ui_ ? ui_->ScreenToReference(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
+        switch (ev_.kind) {
+            case InputEvent::Kind::PointerDown: e.kind = ReplayEvent::Kind::Down; e.pos = p; break;
+            case InputEvent::Kind::PointerUp: e.kind = ReplayEvent::Kind::Up; e.pos = p; break;
+            case InputEvent::Kind::Key: e.kind = ReplayEvent::Kind::Key; e.name = ev_.key; break;
+            case InputEvent::Kind::Pause: e.kind = ReplayEvent::Kind::Pause; e.flag = true; break;
+            case InputEvent::Kind::Resume: e.kind = ReplayEvent::Kind::Pause; e.flag = false; break;
+            case InputEvent::Kind::Tilt: e.kind = ReplayEvent::Kind::Tilt; e.tilt = ev_.tilt; break;
+            case InputEvent::Kind::Quit: e.kind = ReplayEvent::Kind::Quit; break;
+            default: return;  // moves are not recorded: drags replay as straight lines
+        }
+        m_out << Replay::Line(e) << '\n';
+        m_out.flush();
+    }
+
+private:
+    std::ofstream m_out;
+};
+
+}  // namespace
+
+int RunGame(const CommandLine& options_, const char* argv0_) {
+    (void)argv0_;
+    Log::SetEnabled(options_.log);
+    if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
+        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
+        return 2;
+    }
+
+    std::optional<Replay> replay;
+    if (!options_.replay.empty()) {
+        std::string error;
+        replay = Replay::Load(options_.replay, &error);
+        if (!replay) {
+            std::fprintf(stderr, "mirabelto: bad replay file: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    SdlWindowOptions windowOptions;
+    windowOptions.gameSize = options_.size;
+    windowOptions.fullscreen = options_.fullscreen;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
+                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
+    if (!window) {
+        std::fprintf(stderr, "mirabelto: cannot open a window: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Headless runs and recordings step a fixed frame time so that a replay repeats frame for frame.
+    const bool fixedStep = options_.headless || !options_.record.empty() || options_.dtGiven;
+    const float dt = replay && replay->dt && !options_.dtGiven ? *replay->dt : options_.dt;
+    std::uint64_t seed = options_.seed ? *options_.seed : (replay && replay->seed ? *replay->seed : 0);
+    if (!options_.seed && !(replay && replay->seed) && !options_.headless) seed = std::random_device{}();
+    Random::Seed(seed);
+
+    const fs::path dataFolder = DataFolder::Resolve(options_.dataDir);
+    std::string folderError;
+    if (!DataFolder::Ensure(dataFolder, &folderError)) Log::Error("data folder: " + folderError);
+
+    // Devices and services outlive the engine: components release their voices and saves into them
+    // while the engine tears down.
+    std::unique_ptr<AudioDevice> audio = OpenAudioDevice(options_.headless);
+    FilePreferenceStore prefs(dataFolder);
+    std::unique_ptr<LinkOpener> links;
+    if (options_.headless)
+        links = std::make_unique<HeadlessLinkOpener>();
+    else
+        links = std::make_unique<SdlLinkOpener>();
+    sdk::analytics::Analytics analytics;
+    analytics.Initialize(dataFolder);
+    Screen screen;
+    screen.size = window->ViewportSize();
+    int code = 0;
+    {
+        Engine engine;
+        engine.assets().SetRoots(contentRoots(options_));
+        engine.SetService<Screen>(&screen);
+        engine.SetService<RenderDevice>(&window->Renderer());
+        engine.SetService<AudioDevice>(audio.get());
+        engine.SetService<PreferenceStore>(&prefs);
+        engine.SetService<LinkOpener>(links.get());
+        engine.SetService<sdk::analytics::Analytics>(&analytics);
+        game::GameOptions gameOptions;
+        gameOptions.autoplay = options_.autoplay;
+        gameOptions.adsFill = options_.ads == "fill";
+        gameOptions.headless = options_.headless;
+
+        RegisterEngineComponents(engine.registry());
+        InstallUi(engine);
+        InstallAnimation(engine);
+        game::SetUpGame(engine, gameOptions);
+        UiSystem* ui = engine.GetSystem<UiSystem>();
+
+        Recorder recorder;
+        if (!options_.record.empty() && !recorder.Open(options_.record, seed, dt)) {
+            std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
+            code = 2;
+            engine.RequestQuit();
+        }
+        std::optional<ReplayDriver> driver;
+        if (replay) driver.emplace(*replay);
+
+        engine.scenes().LoadScene("Boot");
+
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        std::vector<InputEvent> events;
+        while (!engine.quitRequested()) {
+            if (options_.frames && engine.FrameCount() >= *options_.frames) break;
+            if (options_.seconds && engine.Time() + 1e-9 >= *options_.seconds) break;
+
+            events.clear();
+            window->PollEvents(events);
+            for (const InputEvent& ev : events) {
+                recorder.Note(ev, engine.Time(), ui);
+                engine.PushInput(ev);
+            }
+            if (driver) driver->Step(engine, ui);
+            screen.size = window->ViewportSize();
+
+            float frameTime = dt;
+            const auto now = Clock::now();
+            if (!fixedStep) frameTime = std::chrono::duration<float>(now - last).count();
+            last = now;
+            engine.Frame(frameTime);
+            if (audio) audio->Update(engine.DeltaTime());
+            window->Present();
+            prefs.Flush();
+            if (!options_.headless && fixedStep) {
+                // Recording: keep real time at the fixed step.
+                const auto spent = Clock::now() - now;
+                const auto budget = std::chrono::duration<float>(dt);
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            }
+        }
+
+        if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot)) {
+            std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n", options_.screenshot.c_str());
+            code = 1;
+        }
+        if (!options_.dump.empty()) {
+            std::ofstream out(options_.dump, std::ios::trunc);
+            out << DumpHierarchy(engine).dump(2) << '\n';
+            if (!out) {
+                std::fprintf(stderr, "mirabelto: cannot write the dump to %s\n", options_.dump.c_str());
+                code = 1;
+            }
+        }
+        game::TearDownGame(engine);
+    }
+    // Last: whatever the teardown stored is on disk too.
+    prefs.Save();
+    analytics.Shutdown();
+    Trace::Close();
+    return code;
+}
+
+}  // namespace mirabelto

@@ -1,0 +1,33 @@
+// The shared seedable pseudo-random generator. Same seed, same sequence on every machine: the
+// ranges are computed here rather than by the standard library's distributions, which differ.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace mirabelto {
+
+class Random {
+public:
+    static void Seed(std::uint64_t seed_) { engine().seed(static_cast<std::mt19937::result_type>(seed_)); }
+    // An integer in [min_, max_) (max_ excluded); min_ when the range is empty.
+    static int Range(int min_, int max_) {
+        if (max_ <= min_) return min_;
+        const std::uint64_t span = std::uint64_t(std::int64_t(max_) - min_);
+        return int(std::int64_t(min_) + std::int64_t(engine()() % span));
+    }
+    // A float in [min_, max_].
+    static float Range(float min_, float max_) {
+        const double u = double(engine()()) / double(std::mt19937::max());
+        return float(min_ + (max_ - min_) * u);
+    }
+    static float Value() { return Range(0.0f, 1.0f); }
+
+private:
+    static std::mt19937& engine() {
+        static std::mt19937 e(20261223u);
+        return e;
+    }
+};
+
+}  // namespace mirabelto

@@ -1,0 +1,34 @@
+#include "game/scenes/common/AppSceneCommon.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
+#include "engine/ui/EventSystem.h"
+#include "game/scenes/common/CommonLoading.h"
+#include "game/scenes/common/CommonMain.h"
+#include "game/services/AppResourceManager.h"
+
+namespace mirabelto::game {
+
+Routine AppSceneCommon::OnLoad() {
+    // Only one touch is ever tracked: the UI runtime follows a single pointer for the whole run.
+    if (GameObject* es = Engine::Get().Find("EventSystem")) m_uiEvent = es->GetComponent<EventSystem>();
+    AppResourceManager* resources = AppResourceManager::Instance();
+    if (resources) {
+        if (GameObject* main = resources->CreatePrefab("Common/CommonMain", GetCanvas(Layer::BG)))
+            m_main = main->GetComponent<CommonMain>();
+        if (m_main) m_main->SetUp();
+        resources->CreatePrefab("Common/CommonCover", GetCanvas(Layer::System));
+        if (GameObject* loading = resources->CreatePrefab("Common/CommonLoading", GetCanvas(Layer::System)))
+            m_loading = loading->GetComponent<CommonLoading>();
+        if (m_loading) m_loading->SetUp();
+    }
+    co_await NextFrame();
+}
+
+void AppSceneCommon::CollisionAll(bool enable_) {
+    if (EventSystem* es = m_uiEvent.Get()) es->gameObject().SetActive(enable_);
+    if (Trace::Enabled()) Trace::Emit("input", {{"enabled", enable_}});
+}
+
+}  // namespace mirabelto::game

@@ -1,0 +1,41 @@
+// Controller of the Common scene, loaded once at boot beside every other scene: the shared
+// background, the cover, the loading indicator, the place where fades appear, and the one switch
+// through which all touch input passes.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "game/app/AppSceneSingleton.h"
+
+namespace mirabelto {
+class EventSystem;
+}
+
+namespace mirabelto::game {
+
+class CommonMain;
+class CommonLoading;
+
+class AppSceneCommon : public AppSceneSingleton<AppSceneCommon> {
+    MIRABELTO_COMPONENT(AppSceneCommon)
+public:
+    std::string Tag() const override { return "AppSceneCommon"; }
+
+    CommonMain* Main() const { return m_main.Get(); }
+    CommonLoading* Loading() const { return m_loading.Get(); }
+    // Shows (true) or hides (false) the "EventSystem" object: while hidden no touch reaches any
+    // canvas of any loaded scene. No counting: the latest call decides.
+    void CollisionAll(bool enable_);
+
+protected:
+    void OnFrom(const SceneArgsPtr& args_) override { (void)args_; }
+    Routine OnLoad() override;
+    void OnStart() override {}
+
+private:
+    Ref<CommonMain> m_main;
+    Ref<CommonLoading> m_loading;
+    Ref<EventSystem> m_uiEvent;
+};
+
+}  // namespace mirabelto::game

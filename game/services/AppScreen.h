@@ -1,0 +1,44 @@
+// Measures the screen once at start-up: its aspect ratio, whether it is taller than the 640 × 1136
+// reference, and the usable canvas with its top and bottom insets.
+#pragma once
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/app/MonoSingleton.h"
+
+namespace mirabelto::game {
+
+class AppScreen : public MonoSingleton<AppScreen> {
+    MIRABELTO_COMPONENT(AppScreen)
+public:
+    static constexpr int DEFAULT_WIDTH = 640;
+    static constexpr int DEFAULT_HEIGHT = 1136;
+    static constexpr int IPHONEX_WIDTH = 1125;
+    static constexpr int IPHONEX_HEIGHT = 2436;
+
+    struct CanvasInfo {
+        CanvasInfo(float w_, float h_, float top_, float bottom_) : w(w_), h(h_), top(top_), bottom(bottom_) {}
+        float w;       // usable width in screen pixels
+        float h;       // usable height in screen pixels
+        float top;     // top inset in reference-canvas units
+        float bottom;  // bottom inset in reference-canvas units
+    };
+
+    static int ScreenW();
+    static int ScreenH();
+    static float AspectDefault();
+    static float AspectScreen();
+    static bool IsAspectOver();
+    // The registered instance's info; without one, the fallback layout computed afresh.
+    static CanvasInfo Canvas();
+    // Rounds to `place_` decimals in single precision, halfway cases to the even neighbour.
+    static float getDecimel(float number_, int place_);
+
+protected:
+    void OnAwake() override;
+
+private:
+    static CanvasInfo fallback();
+    CanvasInfo m_canvas{0, 0, 0, 0};
+};
+
+}  // namespace mirabelto::game
