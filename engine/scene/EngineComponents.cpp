@@ -1,6 +1,18 @@
 #include "engine/scene/ComponentRegistry.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace mirabelto {
 
@@ -8,6 +20,18 @@ namespace mirabelto {
 void RegisterEngineComponents(ComponentRegistry& registry_) {
     (void)registry_;
     registry_.Register<Animator>();
+    registry_.Register<Canvas>();
+    registry_.Register<CanvasScaler>();
+    registry_.Register<GraphicRaycaster>();
+    registry_.Register<EventSystem>();
+    registry_.Register<Image>();
+    registry_.Register<Text>();
+    registry_.Register<Button>();
+    registry_.Register<EventTrigger>();
+    registry_.Register<Slider>();
+    registry_.Register<ScrollRect>();
+    registry_.Register<GridLayoutGroup>();
+    registry_.Register<SpriteRenderer>();
 }
 
 }  // namespace mirabelto

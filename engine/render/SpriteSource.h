@@ -1,0 +1,39 @@
+// The sprite a graphic shows, by reference as content names it: a ".png" sprite path
+// ("Sprite/Img/Home/BtnStart"), an atlas with a sprite name in it ("SpriteAtlas/InGame" +
+// "normal_1"), or "SpriteAtlas/InGame#normal_1". Resolved through the engine's asset store when
+// set; a reference that does not resolve is logged once and shows nothing. The texture id is kept
+// per device, so a frame costs no look-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/Sprite.h"
+#include "engine/render/RenderDevice.h"
+
+namespace mirabelto {
+
+class SpriteSource {
+public:
+    // false when the reference does not resolve: logged with `where_` naming the owner, or left to
+    // the caller when `where_` is empty. An empty path clears the sprite.
+    bool Set(const std::string& atlas_, const std::string& path_, const std::string& where_);
+    void Set(std::shared_ptr<Sprite> sprite_);
+
+    const std::shared_ptr<Sprite>& sprite() const { return m_sprite; }
+    // Whether a reference was given at all (a missing sprite then draws nothing).
+    bool referenced() const { return m_referenced; }
+    const std::string& path() const { return m_path; }
+    const std::string& atlas() const { return m_atlas; }
+    // The sprite's texture on `device_`; 0 without a sprite or when the device cannot load it.
+    TextureId Texture(RenderDevice& device_);
+
+private:
+    std::string m_atlas, m_path;
+    std::shared_ptr<Sprite> m_sprite;
+    bool m_referenced = false;
+    RenderDevice* m_device = nullptr;
+    TextureId m_texture = 0;
+};
+
+}  // namespace mirabelto

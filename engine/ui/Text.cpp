@@ -1,0 +1,66 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
+#include "engine/render/QuadBuilder.h"
+#include "engine/scene/FieldReader.h"
+
+namespace mirabelto {
+namespace {
+constexpr const char* AnchorNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                       "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                       "LowerLeft",  "LowerCenter",  "LowerRight"};
+}
+
+Text& Text::SetText(std::string text_) {
+    if (text_ == m_text) return *this;
+    m_text = std::move(text_);
+    if (Trace::Enabled()) Trace::Emit("text", {{"object", gameObject().name()}, {"text", m_text}});
+    return *this;
+}
+
+bool Text::ParseAnchor(const std::string& name_, TextAnchor& out_) {
+    for (int i = 0; i < 9; ++i)
+        if (name_ == AnchorNames[i]) {
+            out_ = TextAnchor(i);
+            return true;
+        }
+    return false;
+}
+
+void Text::Draw(RenderDevice& device_, const Affine2& toScreen_) {
+    if (m_text.empty()) return;
+    const RectTransform* rt = gameObject().rectTransform();
+    if (!rt) return;
+    const float scale = PixelScale(toScreen_);
+    if (scale <= 0) return;
+    const Rect rect = rt->LocalRect();
+    // Rasterised at the size it lands on screen, so the text stays crisp on any resolution.
+    const int pixelSize = std::max(1, int(std::lround(float(m_fontSize) * scale)));
+    const int wrapWidth = m_wrap ? std::max(1, int(std::floor(rect.w * scale))) : 0;
+    IntSize size;
+    const TextureId tex = device_.TextTexture(m_text, pixelSize, wrapWidth, &size);
+    if (tex == 0 || size.w <= 0 || size.h <= 0) return;
+    const float w = float(size.w) / scale, h = float(size.h) / scale;
+    const int col = int(m_alignment) % 3, row = int(m_alignment) / 3;
+    const float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - w) * 0.5f : rect.x + rect.w - w;
+    const float y = row == 0 ? rect.y + rect.h - h : row == 1 ? rect.y + (rect.h - h) * 0.5f : rect.y;
+    device_.Draw(MakeQuad(toScreen_, {x, y, w, h}, {0, 0, float(size.w), float(size.h)}, tex, color()));
+}
+
+void Text::Deserialize(FieldReader& fields_) {
+    readGraphicFields(fields_);
+    fields_.Read("text", m_text);
+    int size = m_fontSize;
+    if (fields_.Read("fontSize", size)) SetFontSize(size);
+    std::string align;
+    if (fields_.Read("alignment", align) && !ParseAnchor(align, m_alignment))
+        fields_.Error("unknown alignment \"" + align + "\"; kept UpperLeft");
+    fields_.Read("wrap", m_wrap);
+}
+
+}  // namespace mirabelto
