@@ -103,24 +103,31 @@ private:
     std::string m_error;
 };
 
-// The double that the file gets for `f_`: the shortest decimal when it reads back as `f_` exactly,
-// otherwise the float widened (always exact, just longer).
-double jsonNumberFor(float f_) {
+// The shortest text that reads back as exactly `f_` (the reader parses it straight into a float).
+// A decimal point is added where the text has none: "3" or "-0" would read as JSON integers, and
+// the integer -0 is 0.
+void appendFloat(std::string& out_, float f_) {
+    if (std::isnan(f_)) return void(out_ += "\"nan\"");
+    if (std::isinf(f_)) return void(out_ += f_ > 0 ? "\"inf\"" : "\"-inf\"");
     char buf[32];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f_);
-    double d = f_;
-    if (ec == std::errc()) std::from_chars(buf, end, d);
-    const std::string text = json(d).dump();
-    float back = 0;
-    const auto [bend, bec] = std::from_chars(text.data(), text.data() + text.size(), back);
-    if (bec != std::errc() || std::memcmp(&back, &f_, sizeof f_) != 0) return double(f_);
-    return d;
+    const std::string_view text(buf, size_t(end - buf));
+    out_ += text;
+    if (text.find_first_of(".eE") == std::string_view::npos) out_ += ".0";
 }
 
-json floatToJson(float f_) {
-    if (std::isnan(f_)) return "nan";
-    if (std::isinf(f_)) return f_ > 0 ? "inf" : "-inf";
-    return jsonNumberFor(f_);
+void appendJsonString(std::string& out_, const std::string& text_) {
+    // Keys are nearly always plain ASCII, which needs no escaping; only the rest pays for a dump.
+    bool plain = true;
+    for (const char c : text_) plain = plain && c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    if (plain) {
+        out_ += '"';
+        out_ += text_;
+        out_ += '"';
+        return;
+    }
+    // Replace, not throw: a stray byte in a player name must not cost the whole save.
+    out_ += json(text_).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // Reads one entry object; on failure says why in `why_`.
@@ -233,25 +240,25 @@ int renameNoReplace(const fs::path& from_, const fs::path& to_) {
 FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) { load(); }
 
 std::string FilePreferenceStore::Serialize(const Entries& entries_) {
-    // Written by hand around per-entry dumps: one entry a line reads well in a diff or an editor,
-    // and the entries are already sorted, so no JSON object has to look up its keys while building.
-    // Replace, not throw: a stray byte in a player name must not cost the whole save.
-    constexpr auto Replace = json::error_handler_t::replace;
+    // Written by hand: this runs at the end of any frame that changed a preference, and building a
+    // JSON document first costs more than the write. One entry a line reads well in an editor.
     std::string text = "{\"version\":" + std::to_string(FormatVersion) + ",\"entries\":{";
+    text.reserve(64 + entries_.size() * 48);
     bool first = true;
     for (const auto& [key, value] : entries_) {
-        nlohmann::ordered_json e = {{"type", TypeName(TypeOf(value))}};
-        if (const auto* i = std::get_if<std::int32_t>(&value))
-            e["value"] = *i;
-        else if (const auto* f = std::get_if<float>(&value))
-            e["value"] = floatToJson(*f);
-        else
-            e["value"] = std::get<std::string>(value);
         text += first ? "\n" : ",\n";
         first = false;
-        text += json(key).dump(-1, ' ', false, Replace);
-        text += ':';
-        text += e.dump(-1, ' ', false, Replace);
+        appendJsonString(text, key);
+        text += ":{\"type\":\"";
+        text += TypeName(TypeOf(value));
+        text += "\",\"value\":";
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            text += std::to_string(*i);
+        else if (const auto* f = std::get_if<float>(&value))
+            appendFloat(text, *f);
+        else
+            appendJsonString(text, std::get<std::string>(value));
+        text += '}';
     }
     text += "\n}}\n";
     return text;

@@ -1,14 +1,15 @@
 // The preference store on disk: one JSON file, "prefs.json", in the data folder.
 //
-// File format (UTF-8, keys sorted):
+// File format (UTF-8, keys sorted, one entry a line):
 //   {"version":1,
 //    "entries":{"HighScore":{"type":"int","value":42},
 //               "Sound_Volume_SE":{"type":"float","value":0.5},
 //               "PlayerName":{"type":"string","value":"Mira"}}}
 // - "int" values are JSON integers in the 32-bit range.
-// - "float" values are JSON numbers that read back as exactly the float written (the shortest such
-//   decimal is used where it reads back exactly); NaN and the infinities, which JSON has no number
-//   for, are the strings "nan", "inf" and "-inf" (any NaN comes back as the quiet NaN).
+// - "float" values are JSON numbers: the shortest decimal that reads back as exactly the float
+//   written, always with a point or an exponent (0.5, 3.0, -0.0, 1e-45); NaN and the infinities,
+//   which JSON has no number for, are the strings "nan", "inf" and "-inf" (any NaN comes back as the
+//   quiet NaN). A hand-edited integer such as 3 is read as 3.0.
 // - "string" values are JSON strings; text that is not UTF-8 is written with U+FFFD in its place.
 // - Other top-level fields are ignored, so a newer file with extra fields still loads.
 //
