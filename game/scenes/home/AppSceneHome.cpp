@@ -1,5 +1,7 @@
 #include "game/scenes/home/AppSceneHome.h"
 
+#include "game/scenes/common/AppSceneCommon.h"
+#include "game/scenes/common/CommonMain.h"
 #include "game/services/AppResourceManager.h"
 
 namespace mirabelto::game {
@@ -8,6 +10,9 @@ void AppSceneHome::OnFrom(const SceneArgsPtr&) {
 }
 
 Routine AppSceneHome::OnLoad() {
+    // The shared background stays behind every scene from the first visit of Home on.
+    if (AppSceneCommon* common = AppSceneCommon::Instance(); common && common->Main())
+        common->Main()->SetImg("Background/DeviceWall");
     if (AppResourceManager* resources = AppResourceManager::Instance()) {
         m_screens.emplace_back(resources->CreatePrefab("Home/HomeMain", GetCanvas(Layer::Main)));
     }
