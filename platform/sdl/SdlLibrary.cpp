@@ -18,8 +18,9 @@ bool SdlLibrary::Acquire(bool headless_, std::string* error_) {
         return true;
     }
     // The hint must be in place before SDL_Init picks a driver; the dummy driver needs no display.
-    if (headless_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    else SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    // Override: an SDL_VIDEODRIVER left in the environment must not pull a headless run onto X11.
+    if (headless_) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Phones rotate the portrait game away otherwise.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -39,6 +39,15 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     w->m_gameSize = orReference(options_.gameSize);
     if (!SdlLibrary::Acquire(false, error_)) return nullptr;
     w->m_libraryHeld = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see is
+    // worse than a clear error. Asking for one by name (SDL_VIDEODRIVER) is still allowed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver ? driver : "";
+    if ((chosen == "offscreen" || chosen == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        if (error_) *error_ = "no display to open a window on (SDL found only its " + chosen + " driver); "
+                              "run with --headless, or set DISPLAY or WAYLAND_DISPLAY";
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
     // Fit the portrait shape into the display with room for panels and title bars.

@@ -1,0 +1,110 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <cstdlib>
+
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace mirabelto::test {
+namespace {
+
+TEST(SdlWindow, HeadlessSurfaceHasTheGivenOrReferenceSize) {
+    auto reference = MakeHeadless({});
+    ASSERT_TRUE(reference);
+    EXPECT_TRUE(reference->Headless());
+    EXPECT_EQ(reference->ViewportSize(), SdlWindow::ReferenceSize);
+    reference.reset();
+    auto small = MakeHeadless({90, 160});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->ViewportSize(), (IntSize{90, 160}));
+}
+
+TEST(SdlWindow, HeadlessIgnoresAVideoDriverInTheEnvironment) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    auto window = MakeHeadless({32, 32});
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_TRUE(window);
+}
+
+TEST(SdlWindow, UnavailableDisplayGivesNothingAndAReason) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::string error;
+    auto window = SdlWindow::CreateWindowed({}, &error);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(error.empty());
+}
+
+// Needs a display (run under xvfb-run); skipped without one.
+TEST(SdlWindow, WindowedFrameIsLetterboxedAndReadableAfterPresent) {
+    std::string error;
+    auto window = SdlWindow::CreateWindowed({}, &error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    EXPECT_FALSE(window->Headless());
+    const SDL_Rect vp = window->Viewport();
+    const IntSize drawable = window->DrawableSize();
+    EXPECT_GT(vp.w, 0);
+    EXPECT_LE(vp.x + vp.w, drawable.w);
+    EXPECT_LE(vp.y + vp.h, drawable.h);
+    EXPECT_TRUE(vp.w == drawable.w || vp.h == drawable.h);
+    EXPECT_NEAR(double(vp.w) / vp.h, 640.0 / 1136.0, 0.01);
+
+    RenderDevice& dev = window->Renderer();
+    const IntSize size = window->ViewportSize();
+    dev.BeginFrame(size, {0, 0, 1, 1});
+    dev.Draw(RectQuad({0, 0, float(size.w) / 2, float(size.h)}, {1, 0, 0, 1}));
+    dev.EndFrame();
+    window->Present();
+    TempDir dir;
+    const Picture p = Snapshot(*window, dir);
+    ASSERT_TRUE(p.surface);
+    EXPECT_EQ(p.surface->w, size.w);
+    EXPECT_EQ(p.surface->h, size.h);
+    EXPECT_TRUE(Near(p.At(size.w / 4, size.h / 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(size.w * 3 / 4, size.h / 2), {0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace mirabelto::test
+
+namespace mirabelto::test {
+namespace {
+
+// Needs a display; skipped without one.
+TEST(SdlWindow, ResizedWindowMovesTheViewportAndPointer) {
+    std::string error;
+    auto window = SdlWindow::CreateWindowed({}, &error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    SDL_SetWindowSize(window->Handle(), 800, 400);
+    std::vector<InputEvent> events;
+    for (int i = 0; i < 100 && window->DrawableSize().w < 800; ++i) {
+        window->PollEvents(events);
+        SDL_Delay(10);
+    }
+    const IntSize drawable = window->DrawableSize();
+    ASSERT_GE(drawable.w, 800) << "the window was not resized";
+    const SDL_Rect vp = window->Viewport();
+    EXPECT_EQ(vp.h, drawable.h);
+    EXPECT_GT(vp.x, 0);  // bars left and right
+    EXPECT_EQ(window->ViewportSize(), (IntSize{vp.w, vp.h}));
+
+    // A press on the left bar is nobody's; one in the middle lands in the middle of the viewport.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window->Handle(), &ww, &wh);
+    events.clear();
+    for (int x : {2, ww / 2}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = wh / 2;
+        SDL_PushEvent(&e);
+    }
+    window->PollEvents(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_NEAR(events[0].pos.x, vp.w / 2.0, 1.0);
+    EXPECT_NEAR(events[0].pos.y, vp.h / 2.0, 1.0);
+}
+
+}  // namespace
+}  // namespace mirabelto::test
