@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 
 namespace mirabelto {
@@ -17,24 +19,15 @@ bool sameValue(const PreferenceStore::Value& a_, const PreferenceStore::Value& b
 }
 
 // The trace writer refuses text that is not UTF-8; a bad save key must not take the trace down.
+// The JSON library's own replacing writer decides what is valid, so both agree to the byte.
 std::string validUtf8(std::string_view text_) {
-    std::string out;
-    out.reserve(text_.size());
-    size_t i = 0;
-    while (i < text_.size()) {
-        const auto c = static_cast<unsigned char>(text_[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len != 0 && i + len <= text_.size();
-        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text_[i + k]) >> 6) == 0x2;
-        if (ok) {
-            out.append(text_.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    bool ascii = true;
+    for (const char c : text_) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(text_);
+    const std::string quoted =
+        nlohmann::json(std::string(text_)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto back = nlohmann::json::parse(quoted, nullptr, false);
+    return back.is_string() ? back.get<std::string>() : std::string();
 }
 
 void tracePref(std::string_view key_, const PreferenceStore::Value& value_) {

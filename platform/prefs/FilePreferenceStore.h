@@ -1,10 +1,11 @@
 // The preference store on disk: one JSON file, "prefs.json", in the data folder.
 //
-// File format (UTF-8, keys sorted, one entry a line):
-//   {"version":1,
-//    "entries":{"HighScore":{"type":"int","value":42},
-//               "Sound_Volume_SE":{"type":"float","value":0.5},
-//               "PlayerName":{"type":"string","value":"Mira"}}}
+// File format (UTF-8, one entry a line, keys sorted):
+//   {"version":1,"entries":{
+//   "HighScore":{"type":"int","value":42},
+//   "PlayerName":{"type":"string","value":"Mira"},
+//   "Sound_Volume_SE":{"type":"float","value":0.5}
+//   }}
 // - "int" values are JSON integers in the 32-bit range.
 // - "float" values are JSON numbers: the shortest decimal that reads back as exactly the float
 //   written, always with a point or an exponent (0.5, 3.0, -0.0, 1e-45); NaN and the infinities,

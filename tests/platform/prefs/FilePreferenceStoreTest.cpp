@@ -141,6 +141,20 @@ TEST(FilePreferenceStore, WritesTheDocumentedFormatAndNoLeftovers) {
     EXPECT_EQ(folderNames(folder.Path()), std::vector<std::string>{"prefs.json"});
 }
 
+TEST(FilePreferenceStore, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+    test::TempFolder folder;
+    {
+        FilePreferenceStore store(folder.Path());
+        store.SetString("Name", "Mi\xffra").SetString("Bad\xc3", "x").SetInt("HighScore", 7);
+        ASSERT_TRUE(store.Save());
+    }
+    FilePreferenceStore reopened(folder.Path());
+    EXPECT_FALSE(reopened.Loaded().damaged) << reopened.Loaded().problem;
+    EXPECT_EQ(reopened.GetString("Name"), "Mi\xEF\xBF\xBDra");
+    EXPECT_EQ(reopened.GetString("Bad\xEF\xBF\xBD"), "x");
+    EXPECT_EQ(reopened.GetInt("HighScore"), 7);
+}
+
 TEST(FilePreferenceStore, FlushWritesOnlyWhenDirty) {
     test::TempFolder folder;
     FilePreferenceStore store(folder.Path());

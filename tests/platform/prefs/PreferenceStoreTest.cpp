@@ -6,7 +6,11 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Trace.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "platform/prefs/FilePreferenceStore.h"
 #include "platform/prefs/TempFolder.h"
@@ -103,6 +107,28 @@ TYPED_TEST(PreferenceStoreContract, DeleteAllForgetsEverythingAcrossAReopen) {
         auto reopened = this->m_backend.Open();
         EXPECT_TRUE(reopened->AllEntries().empty());
     }
+}
+
+TEST(PreferenceStore, EverySetIsAPrefTraceEvent) {
+    std::ostringstream out;
+    Trace::OpenStream(&out);
+    MemoryPreferenceStore store;
+    store.SetInt("HighScore", 12).SetFloat("Volume", 0.5f).SetString("Name", "Mira");
+    // The trace writer refuses bad UTF-8; the store must hand it something it can write.
+    store.SetString("Bad\xff", "a\xc3").SetString("Overlong", "\xc0\x80 \xed\xa0\x80");
+    Trace::Close();
+
+    std::istringstream lines(out.str());
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(events.size(), 5u);
+    for (const auto& e : events) EXPECT_EQ(e["ev"], "pref");
+    EXPECT_EQ(events[0]["key"], "HighScore");
+    EXPECT_EQ(events[0]["value"], 12);
+    EXPECT_EQ(events[1]["value"], 0.5);
+    EXPECT_EQ(events[2]["value"], "Mira");
+    EXPECT_EQ(events[3]["key"], "Bad\xEF\xBF\xBD");
+    EXPECT_EQ(store.GetString("Bad\xff"), "a\xc3") << "only the trace is cleaned, never the value";
 }
 
 TEST(MemoryPreferenceStore, FlushWritesOnlyWhenDirty) {
