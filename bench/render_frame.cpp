@@ -18,18 +18,18 @@ namespace {
 
 using namespace mirabelto;
 
-std::string writePng(const std::string& file, int w, int h, Uint32 seed) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    for (int y = 0; y < h; ++y) {
+std::string writePng(const std::string& file_, int w_, int h_, Uint32 seed_) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < h_; ++y) {
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < w; ++x) row[x] = 0xff000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (seed & 0xff);
+        for (int x = 0; x < w_; ++x) row[x] = 0xff000000u | ((x * 255 / w_) << 16) | ((y * 255 / h_) << 8) | (seed_ & 0xff);
     }
-    IMG_SavePNG(s, file.c_str());
+    IMG_SavePNG(s, file_.c_str());
     SDL_FreeSurface(s);
-    return file;
+    return file_;
 }
 
-Quad quad(Vec2 centre, Vec2 size, float degrees, TextureId tex, IntSize texSize, Color c = {}) {
+Quad quad(Vec2 centre_, Vec2 size_, float degrees_, TextureId tex_, IntSize texSize_, Color c_ = {}) {
     const Affine2 m = Affine2::Trs(centre, degrees, {1, 1});
     Quad q;
     const Vec2 h = size * 0.5f;
@@ -43,16 +43,16 @@ Quad quad(Vec2 centre, Vec2 size, float degrees, TextureId tex, IntSize texSize,
     return q;
 }
 
-void BM_SceneFrame(benchmark::State& state) {
-    const int changing = int(state.range(0));
+void BM_SceneFrame(benchmark::State& state_) {
+    const int changing = int(state_.range(0));
     std::string error;
     if (FontLocator::Find(FontSearch::Default(), &error).empty()) {
-        state.SkipWithError(error.c_str());
+        state_.SkipWithError(error.c_str());
         return;
     }
     auto window = SdlWindow::CreateHeadless({}, &error);
     if (!window) {
-        state.SkipWithError(error.c_str());
+        state_.SkipWithError(error.c_str());
         return;
     }
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mirabelto-bench-render";
@@ -64,7 +64,7 @@ void BM_SceneFrame(benchmark::State& state) {
     const IntSize spriteSize = dev.TextureSize(sprite);
 
     long frame = 0;
-    for (auto _ : state) {
+    for (auto _ : state_) {
         ++frame;
         dev.BeginFrame(size, {0, 0, 0, 1});
         dev.Draw(quad({size.w / 2.0f, size.h / 2.0f}, {float(size.w), float(size.h)}, 0, bg, size));
@@ -81,16 +81,16 @@ void BM_SceneFrame(benchmark::State& state) {
         dev.EndFrame();
         window->Present();
     }
-    state.SetItemsProcessed(state.iterations());
+    state_.SetItemsProcessed(state_.iterations());
     window.reset();
     std::filesystem::remove_all(dir);
 }
 // The floor under every frame: clearing and copying the full-screen background.
-void BM_BackgroundOnly(benchmark::State& state) {
+void BM_BackgroundOnly(benchmark::State& state_) {
     std::string error;
     auto window = SdlWindow::CreateHeadless({}, &error);
     if (!window) {
-        state.SkipWithError(error.c_str());
+        state_.SkipWithError(error.c_str());
         return;
     }
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mirabelto-bench-render-bg";
@@ -98,7 +98,7 @@ void BM_BackgroundOnly(benchmark::State& state) {
     RenderDevice& dev = window->Renderer();
     const IntSize size = window->ViewportSize();
     const TextureId bg = dev.LoadTexture(writePng((dir / "bg.png").string(), size.w, size.h, 40));
-    for (auto _ : state) {
+    for (auto _ : state_) {
         dev.BeginFrame(size, {0, 0, 0, 1});
         dev.Draw(quad({size.w / 2.0f, size.h / 2.0f}, {float(size.w), float(size.h)}, 0, bg, size));
         dev.EndFrame();

@@ -22,9 +22,9 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv_) {
     return argv;
 }
 
-pid_t waitFor(pid_t pid, int* status) {
+pid_t waitFor(pid_t pid_, int* status_) {
     pid_t r;
-    do r = waitpid(pid, status, 0);
+    do r = waitpid(pid_, status_, 0);
     while (r < 0 && errno == EINTR);
     return r;
 }

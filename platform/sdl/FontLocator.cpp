@@ -9,7 +9,7 @@
 namespace mirabelto {
 namespace {
 
-bool readable(const std::string& path) { return !path.empty() && access(path.c_str(), R_OK) == 0; }
+bool readable(const std::string& path_) { return !path_.empty() && access(path_.c_str(), R_OK) == 0; }
 
 }  // namespace
 

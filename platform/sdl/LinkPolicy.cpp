@@ -5,10 +5,10 @@
 namespace mirabelto {
 namespace {
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+bool startsWithNoCase(std::string_view s_, std::string_view prefix_) {
+    if (s_.size() < prefix_.size()) return false;
+    for (std::size_t i = 0; i < prefix_.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s_[i])) != prefix_[i]) return false;
     return true;
 }
 

@@ -9,36 +9,35 @@ void SdlInputMapper::SetGeometry(IntSize window_, IntSize drawable_, SDL_Rect vi
     m_scaleY = window_.h > 0 ? float(drawable_.h) / float(window_.h) : 1.0f;
 }
 
-Vec2 SdlInputMapper::fromWindow(float x, float y) const {
-    return {x * m_scaleX - float(m_viewport.x), y * m_scaleY - float(m_viewport.y)};
+Vec2 SdlInputMapper::fromWindow(float x_, float y_) const {
+    return {x_ * m_scaleX - float(m_viewport.x), y_ * m_scaleY - float(m_viewport.y)};
 }
 
-Vec2 SdlInputMapper::fromNormalized(float x, float y) const {
-    return {x * float(m_drawable.w) - float(m_viewport.x), y * float(m_drawable.h) - float(m_viewport.y)};
+Vec2 SdlInputMapper::fromNormalized(float x_, float y_) const {
+    return {x_ * float(m_drawable.w) - float(m_viewport.x), y_ * float(m_drawable.h) - float(m_viewport.y)};
 }
 
-bool SdlInputMapper::insideViewport(Vec2 p) const {
-    return p.x >= 0 && p.y >= 0 && p.x < float(m_viewport.w) && p.y < float(m_viewport.h);
+bool SdlInputMapper::insideViewport(Vec2 p_) const {
+    return p_.x >= 0 && p_.y >= 0 && p_.x < float(m_viewport.w) && p_.y < float(m_viewport.h);
 }
 
-void SdlInputMapper::pointer(InputEvent::Kind kind, Vec2 p, std::vector<InputEvent>& out) {
+void SdlInputMapper::pointer(InputEvent::Kind kind_, Vec2 p_, std::vector<InputEvent>& out_) {
     InputEvent e;
-    e.kind = kind;
-    e.pos = p;
-    out.push_back(e);
-    m_last = p;
+    e.kind = kind_;
+    e.pos = p_;
+    out_.push_back(e);
 }
 
-void SdlInputMapper::pause(bool background, std::vector<InputEvent>& out) {
-    if (background == m_paused) return;
-    if (background && m_owner != Owner::None) {
-        pointer(InputEvent::Kind::PointerUp, {-1, -1}, out);
+void SdlInputMapper::pause(bool background_, std::vector<InputEvent>& out_) {
+    if (background_ == m_paused) return;
+    if (background_ && m_owner != Owner::None) {
+        pointer(InputEvent::Kind::PointerUp, {-1, -1}, out_);
         m_owner = Owner::None;
     }
-    m_paused = background;
+    m_paused = background_;
     InputEvent e;
-    e.kind = background ? InputEvent::Kind::Pause : InputEvent::Kind::Resume;
-    out.push_back(e);
+    e.kind = background_ ? InputEvent::Kind::Pause : InputEvent::Kind::Resume;
+    out_.push_back(e);
 }
 
 void SdlInputMapper::Map(const SDL_Event& event_, std::vector<InputEvent>& out_) {

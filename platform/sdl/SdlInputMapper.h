@@ -34,18 +34,17 @@ public:
 private:
     enum class Owner { None, Mouse, Finger };
 
-    Vec2 fromWindow(float x, float y) const;
-    Vec2 fromNormalized(float x, float y) const;
-    bool insideViewport(Vec2 p) const;
-    void pointer(InputEvent::Kind kind, Vec2 p, std::vector<InputEvent>& out);
-    void pause(bool background, std::vector<InputEvent>& out);
+    Vec2 fromWindow(float x_, float y_) const;
+    Vec2 fromNormalized(float x_, float y_) const;
+    bool insideViewport(Vec2 p_) const;
+    void pointer(InputEvent::Kind kind_, Vec2 p_, std::vector<InputEvent>& out_);
+    void pause(bool background_, std::vector<InputEvent>& out_);
 
     SDL_Rect m_viewport{0, 0, 0, 0};
     IntSize m_drawable;
     float m_scaleX = 1, m_scaleY = 1;  // window coordinates to drawable pixels (high-DPI)
     Owner m_owner = Owner::None;
     SDL_FingerID m_finger = 0;
-    Vec2 m_last;
     bool m_paused = false;
     bool m_quit = false;
     SDL_SensorID m_accelerometer = -1;

@@ -12,10 +12,10 @@
 namespace mirabelto {
 namespace {
 
-Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 channel(float v_) { return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f)); }
 
-std::string textKey(const std::string& text, int size, int wrap) {
-    return std::to_string(size) + '/' + std::to_string(wrap) + '/' + text;
+std::string textKey(const std::string& text_, int size_, int wrap_) {
+    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
 }
 
 }  // namespace
@@ -96,13 +96,13 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     m_inFrame = true;
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, std::string key) {
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface);
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     const TextureId id = m_nextId++;
-    m_textures[id] = Texture{tex, {surface->w, surface->h}, m_frame, std::move(key)};
+    m_textures[id] = Texture{tex, {surface_->w, surface_->h}, m_frame, std::move(key_)};
     return id;
 }
 
@@ -126,8 +126,8 @@ IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
     return it == m_textures.end() ? IntSize{} : it->second.size;
 }
 
-TTF_Font* SdlRenderDevice::font(int pixelSize) {
-    if (auto it = m_fonts.find(pixelSize); it != m_fonts.end()) return it->second;
+TTF_Font* SdlRenderDevice::font(int pixelSize_) {
+    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) return it->second;
     if (!m_fontFile) {
         std::string error, warning;
         m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
@@ -140,7 +140,7 @@ TTF_Font* SdlRenderDevice::font(int pixelSize) {
     TTF_Font* f = nullptr;
     if (!m_fontFile->empty() && SdlLibrary::TextReady()) {
         // SDL2_ttf sizes are points at 72 dpi, which makes them pixels.
-        f = TTF_OpenFont(m_fontFile->c_str(), pixelSize);
+        f = TTF_OpenFont(m_fontFile->c_str(), pixelSize_);
         if (!f && !m_fontReported) {
             Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
             m_fontReported = true;
@@ -152,7 +152,7 @@ TTF_Font* SdlRenderDevice::font(int pixelSize) {
                                        : "SDL2_ttf is not running, text will not show");
         m_fontReported = true;
     }
-    m_fonts[pixelSize] = f;
+    m_fonts[pixelSize_] = f;
     return f;
 }
 

@@ -61,8 +61,8 @@ private:
         std::string textKey;  // empty for textures loaded from files
     };
 
-    TextureId addTexture(SDL_Surface* surface, std::string textKey);
-    TTF_Font* font(int pixelSize);
+    TextureId addTexture(SDL_Surface* surface_, std::string key_);
+    TTF_Font* font(int pixelSize_);
     void evictText();
 
     SDL_Renderer* m_renderer;

@@ -10,8 +10,8 @@
 namespace mirabelto {
 namespace {
 
-IntSize orReference(IntSize size) {
-    return size.w > 0 && size.h > 0 ? size : SdlWindow::ReferenceSize;
+IntSize orReference(IntSize size_) {
+    return size_.w > 0 && size_.h > 0 ? size_ : SdlWindow::ReferenceSize;
 }
 
 }  // namespace
@@ -127,7 +127,8 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED))
+                                          e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                                          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
             updateGeometry();
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) updateGeometry();
         m_mapper.Map(e, out_);

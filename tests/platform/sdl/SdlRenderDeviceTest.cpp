@@ -162,11 +162,11 @@ protected:
         if (FontLocator::Find(FontSearch::Default(), &error).empty()) GTEST_SKIP() << error;
     }
     // Draws the text white on black at the top left and returns which pixels it lit.
-    std::vector<bool> Mask(const std::string& text, int px, IntSize* size) {
-        const TextureId id = Dev().TextTexture(text, px, 0, size);
-        EXPECT_NE(id, 0u) << text;
+    std::vector<bool> Mask(const std::string& text_, int px_, IntSize* size_) {
+        const TextureId id = Dev().TextTexture(text_, px_, 0, size_);
+        EXPECT_NE(id, 0u) << text_;
         Dev().BeginFrame({64, 64}, Black);
-        Dev().Draw(RectQuad({0, 0, float(size->w), float(size->h)}, {1, 1, 1, 1}, id));
+        Dev().Draw(RectQuad({0, 0, float(size_->w), float(size_->h)}, {1, 1, 1, 1}, id));
         Dev().EndFrame();
         const Picture p = Frame();
         std::vector<bool> lit;

@@ -44,8 +44,8 @@ inline std::unique_ptr<SdlWindow> MakeHeadless(IntSize size_) {
 struct Picture {
     SDL_Surface* surface = nullptr;
     Picture() = default;
-    explicit Picture(SDL_Surface* s) : surface(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
-        if (s) SDL_FreeSurface(s);
+    explicit Picture(SDL_Surface* s_) : surface(s_ ? SDL_ConvertSurfaceFormat(s_, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
+        if (s_) SDL_FreeSurface(s_);
     }
     Picture(Picture&& o) noexcept : surface(o.surface) { o.surface = nullptr; }
     ~Picture() {

@@ -7,52 +7,52 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
-SDL_Event WindowEvent(Uint8 what) {
+SDL_Event WindowEvent(Uint8 what_) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
+    e.window.event = what_;
     return e;
 }
 
-SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+SDL_Event MouseButton(Uint32 type_, int x_, int y_, Uint32 which_ = 0) {
     SDL_Event e{};
-    e.type = type;
-    e.button.which = which;
+    e.type = type_;
+    e.button.which = which_;
     e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
+    e.button.x = x_;
+    e.button.y = y_;
     return e;
 }
 
-SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
+SDL_Event MouseMotion(int x_, int y_, Uint32 which_ = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.which = which;
-    e.motion.x = x;
-    e.motion.y = y;
+    e.motion.which = which_;
+    e.motion.x = x_;
+    e.motion.y = y_;
     return e;
 }
 
-SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id = 1) {
+SDL_Event Finger(Uint32 type_, float x_, float y_, SDL_FingerID id_ = 1) {
     SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
+    e.type = type_;
+    e.tfinger.fingerId = id_;
+    e.tfinger.x = x_;
+    e.tfinger.y = y_;
     return e;
 }
 
-SDL_Event Key(SDL_Keycode sym, Uint8 repeat, Uint32 type = SDL_KEYDOWN) {
+SDL_Event Key(SDL_Keycode sym_, Uint8 repeat_, Uint32 type_ = SDL_KEYDOWN) {
     SDL_Event e{};
-    e.type = type;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
+    e.type = type_;
+    e.key.repeat = repeat_;
+    e.key.keysym.sym = sym_;
     return e;
 }
 
-std::vector<Kind> Kinds(const std::vector<InputEvent>& events) {
+std::vector<Kind> Kinds(const std::vector<InputEvent>& events_) {
     std::vector<Kind> kinds;
-    for (const InputEvent& e : events) kinds.push_back(e.kind);
+    for (const InputEvent& e : events_) kinds.push_back(e.kind);
     return kinds;
 }
 
@@ -65,8 +65,8 @@ protected:
         std::vector<InputEvent> startup;
         m_window->PollEvents(startup);
     }
-    std::vector<InputEvent> Deliver(std::initializer_list<SDL_Event> events) {
-        for (SDL_Event e : events) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    std::vector<InputEvent> Deliver(std::initializer_list<SDL_Event> events_) {
+        for (SDL_Event e : events_) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         std::vector<InputEvent> out;
         m_window->PollEvents(out);
         return out;
