@@ -249,6 +249,8 @@ bool UiSystem::OnInput(const InputEvent& event_) {
 void UiSystem::OnLateFrame() {
     // Input switched off between events: the press in progress ends now, not at the next event.
     if (m_press.held && !inputEnabled()) cancelPress();
+    // Without a render device nothing else would size the canvases to a changed screen.
+    refreshCanvases();
 }
 
 void UiSystem::OnRender() {
