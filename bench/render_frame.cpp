@@ -30,16 +30,16 @@ std::string writePng(const std::string& file_, int w_, int h_, Uint32 seed_) {
 }
 
 Quad quad(Vec2 centre_, Vec2 size_, float degrees_, TextureId tex_, IntSize texSize_, Color c_ = {}) {
-    const Affine2 m = Affine2::Trs(centre, degrees, {1, 1});
+    const Affine2 m = Affine2::Trs(centre_, degrees_, {1, 1});
     Quad q;
-    const Vec2 h = size * 0.5f;
+    const Vec2 h = size_ * 0.5f;
     q.corners[0] = m.Apply({-h.x, -h.y});
     q.corners[1] = m.Apply({h.x, -h.y});
     q.corners[2] = m.Apply({h.x, h.y});
     q.corners[3] = m.Apply({-h.x, h.y});
-    q.src = {0, 0, float(texSize.w), float(texSize.h)};
-    q.texture = tex;
-    q.color = c;
+    q.src = {0, 0, float(texSize_.w), float(texSize_.h)};
+    q.texture = tex_;
+    q.color = c_;
     return q;
 }
 
