@@ -1,0 +1,23 @@
+# Packaging checks, run by CTest: the desktop entry and metainfo as installed, and a real install
+# into a temporary prefix. Included from cmake/Install.cmake.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(APPSTREAMCLI appstreamcli)
+
+if(DESKTOP_FILE_VALIDATE)
+  add_test(NAME packaging.desktop_file_valid
+    COMMAND "${DESKTOP_FILE_VALIDATE}" "${MIRABELTO_DESKTOP_FILE}")
+else()
+  message(WARNING "desktop-file-validate not found (desktop-file-utils): its packaging test is left out")
+endif()
+
+if(APPSTREAMCLI)
+  add_test(NAME packaging.metainfo_valid
+    COMMAND "${APPSTREAMCLI}" validate --no-net "${MIRABELTO_METAINFO_FILE}")
+else()
+  message(WARNING "appstreamcli not found (appstream): its packaging test is left out")
+endif()
+
+# Needs the built program and content: run after a full build.
+add_test(NAME packaging.install_layout
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}")
+set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)

@@ -1,0 +1,81 @@
+#!/bin/sh
+# Installs a build tree into a temporary prefix and checks the layout a desktop needs:
+# the program, its content where it looks for it, and a desktop entry, metainfo and icons that
+# all name each other correctly.
+#   install_check.sh BUILD_DIR APP_ID
+set -u
+
+build=${1:?build directory}
+app_id=${2:?application id}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirabelto-install.XXXXXX") || exit 1
+trap 'rm -rf "$prefix"' EXIT INT TERM
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; then
+  cat "$prefix/install.log" >&2
+  rm -f "$prefix/install.log"
+  echo "FAIL: cmake --install $build failed" >&2
+  exit 1
+fi
+rm -f "$prefix/install.log"
+
+share="$prefix/share"
+content="$share/mirabelto/content"
+desktop="$share/applications/$app_id.desktop"
+metainfo="$share/metainfo/$app_id.metainfo.xml"
+
+[ -x "$prefix/bin/mirabelto" ] || fail "bin/mirabelto missing or not executable"
+[ -f "$desktop" ] || fail "desktop entry missing: share/applications/$app_id.desktop"
+[ -f "$metainfo" ] || fail "metainfo missing: share/metainfo/$app_id.metainfo.xml"
+[ -s "$content/Sprite/Img/Background/DeviceWall.png" ] || fail "content: Sprite/Img/Background/DeviceWall.png missing"
+[ -s "$share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "scalable icon missing"
+
+# Only what the program reads goes to the content folder: no SVG sources, no icon sources.
+svgs=$(find "$content" -name '*.svg' 2>/dev/null | head -n 3)
+[ -z "$svgs" ] || fail "SVG sources installed as content: $svgs"
+
+# Each hicolor PNG must be the size its folder says (read from the PNG header: width, height at 16..23).
+for size in 48 64 128 256 512; do
+  png="$share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  if [ ! -s "$png" ]; then
+    fail "icon missing: ${size}x${size}/apps/$app_id.png"
+    continue
+  fi
+  dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ printf "%d %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+  [ "$dims" = "$size $size" ] || fail "icon ${size}x${size} is $dims"
+done
+
+# The desktop entry must start the installed program and name an installed icon.
+if [ -f "$desktop" ]; then
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | head -n 1)
+  [ -n "$exec_name" ] && [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+  icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
+  [ -f "$share/icons/hicolor/256x256/apps/$icon.png" ] || fail "Icon=$icon has no installed icon"
+fi
+
+# The metainfo must launch the installed desktop entry and carry the same id.
+if [ -f "$metainfo" ]; then
+  grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
+  launchable=$(sed -n 's/.*<launchable type="desktop-id">\(.*\)<\/launchable>.*/\1/p' "$metainfo")
+  [ -f "$share/applications/$launchable" ] || fail "metainfo launchable '$launchable' is not installed"
+fi
+
+# The atlas index must point at an image installed beside it.
+atlas="$content/SpriteAtlas/InGame.json"
+if [ -f "$atlas" ]; then
+  image=$(sed -n 's/.*"image": *"\([^"]*\)".*/\1/p' "$atlas" | head -n 1)
+  [ -n "$image" ] && [ -s "$content/SpriteAtlas/$image" ] || fail "atlas image '$image' not installed beside InGame.json"
+else
+  fail "content: SpriteAtlas/InGame.json missing"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures install check(s) failed (prefix $prefix)" >&2
+  exit 1
+fi
+echo "install layout ok ($prefix)"
