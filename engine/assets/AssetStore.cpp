@@ -31,12 +31,18 @@ std::optional<std::string> AssetStore::Resolve(const std::string& path_,
 
 std::size_t AssetStore::ReleaseUnused() {
     std::size_t released = 0;
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->second.use_count() == 1) {
-            it = m_cache.erase(it);
-            ++released;
-        } else {
-            ++it;
+    // Assets hold other assets (a controller its clips): dropping one can free others that an
+    // earlier part of the same pass skipped, so pass again until nothing more goes.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if (it->second.use_count() == 1) {
+                it = m_cache.erase(it);
+                ++released;
+                again = true;
+            } else {
+                ++it;
+            }
         }
     }
     return released;
