@@ -30,11 +30,7 @@ AsyncOperation SceneManager::UnloadSceneAsync(const std::string& name_) {
     return op;
 }
 
-Scene& SceneManager::LoadScene(const std::string& name_) {
-    Scene& s = buildScene(name_);
-    if (!m_active) SetActiveScene(&s);
-    return s;
-}
+Scene& SceneManager::LoadScene(const std::string& name_) { return buildScene(name_, /*activate_=*/!m_active); }
 
 Scene* SceneManager::GetSceneByName(const std::string& name_) const {
     for (auto& s : m_scenes)
@@ -68,9 +64,15 @@ Scene& SceneManager::SceneForNewObjects() {
     return s;
 }
 
-Scene& SceneManager::buildScene(const std::string& name_) {
+Scene& SceneManager::buildScene(const std::string& name_, bool activate_) {
     m_scenes.push_back(std::make_unique<Scene>(name_));
     Scene& scene = *m_scenes.back();
+    // The first scene of a run is active before its objects wake, so that what they create
+    // lands in it.
+    if (activate_) {
+        scene.m_loaded = true;
+        SetActiveScene(&scene);
+    }
     const std::string path = "Scenes/" + name_;
     auto file = m_engine.assets().Resolve(path, {".json"});
     if (!file) {
@@ -107,7 +109,7 @@ void SceneManager::ProcessPending() {
     work.swap(m_pending);
     for (auto& p : work) {
         if (p.load) {
-            buildScene(p.name);
+            buildScene(p.name, false);
             p.op.Complete();
         } else if (GetSceneByName(p.name)) {
             unload(p.name);

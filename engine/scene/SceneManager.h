@@ -49,7 +49,7 @@ private:
         std::string name;
         AsyncOperation op;
     };
-    Scene& buildScene(const std::string& name_);
+    Scene& buildScene(const std::string& name_, bool activate_);
     void unload(const std::string& name_);
 
     Engine& m_engine;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
@@ -38,9 +39,11 @@ Routine AppScene::onLoad(std::function<void()> result_) {
     co_await OnLoad();
     if (result_) result_();
     canvasActive(true);
+    if (Trace::Enabled()) Trace::Emit("scene.ready", {{"name", SceneTypeExtensions::ToName(m_type)}});
 }
 
 Routine AppScene::onUnLoad() {
+    if (Trace::Enabled()) Trace::Emit("scene.leave", {{"name", SceneTypeExtensions::ToName(m_type)}});
     canvasActive(false);
     co_await OnUnLoad();
 }

@@ -155,7 +155,10 @@ Routine AppSceneManager::loadApp(SceneMove* entry_, std::function<void()> onLoad
     obj->SetParent(&gameObject(), /*worldPositionStays_=*/true);
     AppScene* controller = createController(*obj, entry->sceneType);
     entry->appScene = controller;
-    if (controller) controller->SetType(entry->sceneType);
+    if (controller)
+        controller->SetType(entry->sceneType);
+    else
+        Engine::Get().Destroy(obj);  // Boot and Info have no controller; leave no empty object behind
     entry->onFrom();
     co_await NextFrame();
     if (AppScene* c = entry->appScene.Get()) {

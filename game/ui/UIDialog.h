@@ -1,0 +1,53 @@
+// Base of every dialog: a panel hidden from its creation until In, which shows it and plays "In";
+// Out plays "Out" and hides it. All input is off while either animation plays. The two completions
+// differ: after "In" the caller's callback runs while input is still off; after "Out" the panel is
+// hidden and input is back on before the caller's callback runs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace mirabelto {
+class Animator;
+}
+
+namespace mirabelto::game {
+
+class UIDialog : public Behaviour {
+    MIRABELTO_COMPONENT(UIDialog)
+public:
+    virtual void In(std::function<void()> result_ = nullptr);
+    virtual void Out(std::function<void()> result_ = nullptr);
+    void Deserialize(FieldReader& fields_) override;
+
+protected:
+    virtual void OnAwakePrev() {}
+    virtual void OnAwake() {}
+    virtual void OnStart() {}
+    virtual void OnIn() {}
+    virtual void OnOut() {}
+
+    void Awake() override;
+    void Start() override;
+
+    Ref<Animator> m_anim;
+    std::string clipIn = "In";
+    std::string clipOut = "Out";
+};
+
+// The base of dialogs shown next to advertising; it behaves exactly like UIDialog.
+class UIDialogAds : public UIDialog {
+    MIRABELTO_COMPONENT(UIDialogAds)
+public:
+    void In(std::function<void()> result_ = nullptr) override;
+    void Out(std::function<void()> result_ = nullptr) override;
+
+protected:
+    void OnAwakePrev() override {}
+};
+
+}  // namespace mirabelto::game

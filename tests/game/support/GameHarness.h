@@ -1,0 +1,100 @@
+// Boots the game headless inside a test: a fresh engine over the real content (or a fixture root
+// put in front of it), silent audio, prefs in memory, the trace captured, frames of 1/60 s.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Trace.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "game/app/GameSetup.h"
+#include "mirabelto/BuildConfig.h"
+
+namespace mirabelto::test {
+
+class GameHarness {
+public:
+    explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = {640, 1136}) {
+        Trace::OpenStream(&m_trace);
+        std::vector<std::string> roots = std::move(extraRoots_);
+        roots.push_back(build::GeneratedContentDir);
+        roots.push_back(build::SourceContentDir);
+        engine.assets().SetRoots(roots);
+        screen.size = screen_;
+        engine.SetService<Screen>(&screen);
+        engine.SetService<AudioDevice>(&audio);
+        engine.SetService<PreferenceStore>(&prefs);
+        engine.SetService<RenderDevice>(&renderer);
+        RegisterEngineComponents(engine.registry());
+        InstallUi(engine);
+        InstallAnimation(engine);
+        game::SetUpGame(engine, {});
+    }
+    ~GameHarness() { Trace::Close(); }
+
+    // Loads "Boot" as the program does.
+    void Boot() { engine.scenes().LoadScene("Boot"); }
+    void Frames(int n_) {
+        for (int i = 0; i < n_; ++i) Frame();
+    }
+    void Frame() {
+        engine.Frame(1.0f / 60.0f);
+        audio.Update(1.0 / 60.0);
+    }
+    // Steps frames until pred_ holds (checked after each frame); false after maxFrames_.
+    bool RunUntil(const std::function<bool()>& pred_, int maxFrames_ = 600) {
+        for (int i = 0; i < maxFrames_; ++i) {
+            if (pred_()) return true;
+            Frame();
+        }
+        return pred_();
+    }
+
+    // The trace lines so far, parsed.
+    std::vector<nlohmann::json> TraceLines() const {
+        std::vector<nlohmann::json> out;
+        std::istringstream in(m_trace.str());
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    // "ev:name" (or "ev:enabled" for input) for the events of the given kinds, in order.
+    std::vector<std::string> Events(const std::vector<std::string>& kinds_) const {
+        std::vector<std::string> out;
+        for (const auto& l : TraceLines()) {
+            const std::string ev = l.value("ev", "");
+            for (const auto& k : kinds_)
+                if (ev == k) {
+                    if (l.contains("name")) out.push_back(ev + ":" + l["name"].get<std::string>());
+                    else if (l.contains("enabled")) out.push_back(ev + ":" + (l["enabled"].get<bool>() ? "on" : "off"));
+                    else out.push_back(ev);
+                }
+        }
+        return out;
+    }
+    void ClearTrace() { m_trace.str(""); }
+
+    std::ostringstream m_trace;
+    SilentAudioDevice audio;
+    MemoryPreferenceStore prefs;
+    NullRenderDevice renderer;
+    Screen screen;
+    Engine engine;
+};
+
+}  // namespace mirabelto::test
