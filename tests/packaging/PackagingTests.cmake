@@ -21,3 +21,13 @@ endif()
 add_test(NAME packaging.install_layout
   COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}")
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
+
+# The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(atlas_sources "")
+foreach(id RANGE 1 10)
+  list(APPEND atlas_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Character/normal_${id}.png")
+endforeach()
+add_test(NAME packaging.atlas_ingame
+  COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
+          "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/InGame.json" ${atlas_sources})
