@@ -46,12 +46,16 @@ TEST_F(SdlRenderDeviceTest, LaterQuadsCoverEarlierOnes) {
 }
 
 TEST_F(SdlRenderDeviceTest, HalfTransparentRedOverBlueMixes) {
+    // A colour fill above, a white texel tinted red below: sprites take the second path.
+    const TextureId tex = Dev().LoadTexture(QuadrantPng());
     Dev().BeginFrame({64, 64}, Blue);
-    Dev().Draw(RectQuad({0, 0, 64, 32}, {1, 0, 0, 0.5f}));
+    Dev().Draw(RectQuad({0, 0, 64, 24}, {1, 0, 0, 0.5f}));
+    Dev().Draw(RectQuad({0, 40, 64, 24}, {1, 0, 0, 0.5f}, tex, {1, 1, 1, 1}));
     Dev().EndFrame();
     const Picture p = Frame();
     EXPECT_TRUE(Near(p.At(32, 10), {128, 0, 127, 255}));
-    EXPECT_TRUE(Near(p.At(32, 50), {0, 0, 255, 255}));  // below the quad: the clear colour
+    EXPECT_TRUE(Near(p.At(32, 32), {0, 0, 255, 255}));  // between the quads: the clear colour
+    EXPECT_TRUE(Near(p.At(32, 52), {128, 0, 127, 255}));
 }
 
 TEST_F(SdlRenderDeviceTest, RotatedThinQuadCoversItsDiagonal) {
