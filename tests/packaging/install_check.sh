@@ -75,7 +75,7 @@ else
 fi
 
 if [ "$failures" -ne 0 ]; then
-  echo "$failures install check(s) failed (prefix $prefix)" >&2
+  echo "$failures install check(s) failed" >&2
   exit 1
 fi
-echo "install layout ok ($prefix)"
+echo "install layout ok"
