@@ -1,6 +1,8 @@
 #include "engine/scene/ComponentRegistry.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -32,6 +34,8 @@ void RegisterEngineComponents(ComponentRegistry& registry_) {
     registry_.Register<ScrollRect>();
     registry_.Register<GridLayoutGroup>();
     registry_.Register<SpriteRenderer>();
+    registry_.Register<AudioSource>();
+    registry_.Register<AudioListener>();
 }
 
 }  // namespace mirabelto
