@@ -82,7 +82,7 @@ private:
     static void pointer(Engine& engine_, UiSystem* ui_, InputEvent::Kind kind_, Vec2 canvas_) {
         InputEvent ev;
         ev.kind = kind_;
-        ev.pos = ui_ ? ui_->ReferenceToScreen(canvas_) : Vec2{canvas_.x, 1136.0f - canvas_.y};
+        ev.pos = ui_ ? ui_->CanvasToScreen(canvas_) : Vec2{canvas_.x, 1136.0f - canvas_.y};
         engine_.PushInput(ev);
     }
 
@@ -139,7 +139,7 @@ public:
         if (!m_out) return;
         ReplayEvent e;
         e.t = time_;
-        const Vec2 p = ui_ ? ui_->ScreenToReference(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
+        const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
         switch (ev_.kind) {
             case InputEvent::Kind::PointerDown: e.kind = ReplayEvent::Kind::Down; e.pos = p; break;
             case InputEvent::Kind::PointerUp: e.kind = ReplayEvent::Kind::Up; e.pos = p; break;

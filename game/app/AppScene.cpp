@@ -1,12 +1,11 @@
 #include "game/app/AppScene.h"
 
-#include <cstring>
-
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "game/app/SceneObjectExtensions.h"
 
 namespace mirabelto::game {
@@ -82,8 +81,7 @@ GameObject* AppScene::GetCanvas(Layer type_, SceneType sceneType_) const {
 void AppScene::Collision(Layer type_, bool enable_) const {
     GameObject* canvas = GetCanvas(type_);
     if (!canvas) return;
-    for (auto& c : canvas->components())
-        if (std::strcmp(c->TypeName(), "GraphicRaycaster") == 0) c->SetEnabled(enable_);
+    if (GraphicRaycaster* raycaster = canvas->GetComponent<GraphicRaycaster>()) raycaster->SetEnabled(enable_);
 }
 
 void AppScene::canvasActive(bool active_) const {

@@ -7,6 +7,7 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
 namespace {
@@ -23,6 +24,8 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonMain>();
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
+    registry_.Register<UIDialog>();
+    registry_.Register<UIDialogAds>();
 }
 
 void SetUpGame(Engine& engine_, const GameOptions& options_) {
