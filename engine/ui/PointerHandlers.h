@@ -20,7 +20,8 @@ struct PointerEventData {
     Vec2 position;       // where the pointer is now
     Vec2 pressPosition;  // where it went down
     Vec2 delta;          // movement since the previous pointer event
-    Vec2 screenPosition; // viewport pixels, y-down
+    Vec2 screenPosition;      // viewport pixels, y-down
+    Vec2 pressScreenPosition; // viewport pixels, y-down
     Canvas* canvas = nullptr;           // valid during the call only
     GameObject* pointerPress = nullptr; // the object that took the press, if any (this call only)
     GameObject* pointerDrag = nullptr;  // the object that takes the drag, if any (this call only)

@@ -83,8 +83,10 @@ bool ScrollRect::pointerInView(const PointerEventData& data_, Vec2& local_) cons
 
 void ScrollRect::OnBeginDrag(PointerEventData& data_) {
     if (!isActiveAndEnabled() || !m_content) return;
+    // From the press, not from where the drag threshold was crossed, so the content stays under
+    // the finger.
     Vec2 local;
-    if (!pointerInView(data_, local)) return;
+    if (!Canvas::ScreenToLocal(viewport(), data_.pressScreenPosition, local)) return;
     StopMovement();
     m_dragging = true;
     m_pointerStart = local;

@@ -127,6 +127,7 @@ PointerEventData UiSystem::eventData(Vec2 screen_) {
     PointerEventData d;
     d.canvas = m_press.canvas.Get();
     d.screenPosition = screen_;
+    d.pressScreenPosition = m_press.pressScreen;
     d.position = ScreenToCanvas(screen_, d.canvas);
     d.pressPosition = m_press.pressCanvas;
     d.delta = d.position - m_press.lastCanvas;
@@ -220,6 +221,7 @@ void UiSystem::cancelPress() {
     PointerEventData d;
     d.canvas = press.canvas.Get();
     d.screenPosition = press.lastScreen;
+    d.pressScreenPosition = press.pressScreen;
     d.position = press.lastCanvas;
     d.pressPosition = press.pressCanvas;
     d.dragging = press.dragging;
