@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
 #include "engine/core/Engine.h"
