@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "engine/host/CommandLine.h"
+#include "engine/host/Replay.h"
+
+using namespace mirabelto;
+
+TEST(Replay, ParsesEveryEventKindAndHandsThemOutAsTimePasses) {
+    std::string error;
+    auto r = Replay::Parse(R"({"seed":42,"dt":0.02}
+# a comment, then a blank line
+
+{"t":1.0,"press":"BtnOji"}
+{"t":1.5,"down":[320,200]}
+{"t":1.6,"up":[320,200]}
+{"t":2,"tap":[10,20]}
+{"t":3,"drag":[[100,500],[400,500]],"duration":0.5}
+{"t":4,"pause":true}
+{"t":4,"tilt":[0.5,-0.8,0]}
+{"t":5,"key":"Right"}
+{"t":60,"quit":true}
+)",
+                           &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(*r->seed, 42u);
+    EXPECT_FLOAT_EQ(*r->dt, 0.02f);
+    ASSERT_EQ(r->events.size(), 9u);
+    EXPECT_EQ(r->events[0].name, "BtnOji");
+    EXPECT_EQ(r->events[4].pos2, Vec2(400, 500));
+    EXPECT_DOUBLE_EQ(r->events[4].duration, 0.5);
+    ReplayCursor cursor(*r);
+    EXPECT_TRUE(cursor.Due(0.99).empty());
+    EXPECT_EQ(cursor.Due(1.55).size(), 2u);
+    EXPECT_EQ(cursor.Due(4.0).size(), 5u);
+    EXPECT_FALSE(cursor.Finished());
+    EXPECT_EQ(cursor.Due(100).size(), 2u);
+    EXPECT_TRUE(cursor.Finished());
+}
+
+TEST(Replay, RecordedLinesParseBackToTheSameEvents) {
+    ReplayEvent down;
+    down.kind = ReplayEvent::Kind::Down;
+    down.t = 1.25;
+    down.pos = {100.5f, 200};
+    ReplayEvent key;
+    key.kind = ReplayEvent::Kind::Key;
+    key.t = 2;
+    key.name = "Left";
+    std::string error;
+    auto r = Replay::Parse(Replay::Line(down) + "\n" + Replay::Line(key) + "\n", &error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_EQ(r->events.size(), 2u);
+    EXPECT_EQ(r->events[0].kind, ReplayEvent::Kind::Down);
+    EXPECT_DOUBLE_EQ(r->events[0].t, 1.25);
+    EXPECT_EQ(r->events[0].pos, Vec2(100.5f, 200));
+    EXPECT_EQ(r->events[1].name, "Left");
+}
+
+TEST(Replay, BadLinesAreRefusedWithTheLineNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"t\":1,\"press\":\"A\"}\nnot json", "line 2"},
+        {"{\"press\":\"A\"}", "\"t\""},
+        {"{\"t\":-1,\"key\":\"A\"}", "\"t\""},
+        {"{\"t\":1,\"down\":[1]}", "\"down\""},
+        {"{\"t\":1,\"drag\":[[1,2]]}", "\"drag\""},
+        {"{\"t\":1,\"drag\":[[1,2],[3,4]],\"duration\":1e9}", "duration"},
+        {"{\"t\":1,\"tilt\":[1,2]}", "\"tilt\""},
+        {"{\"t\":1,\"jump\":true}", "no known event"},
+        {"{\"t\":2,\"quit\":true}\n{\"t\":1,\"quit\":true}", "time order"},
+        {"{\"t\":1,\"quit\":true}\n{\"seed\":3}", "seed line"},
+        {"[1,2,3]", "JSON object"},
+    };
+    for (const auto& [text, needle] : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::Parse(text, &error)) << text;
+        EXPECT_NE(error.find(needle), std::string::npos) << text << " -> " << error;
+    }
+}
+
+TEST(CommandLine, ParsesOptionsAndRefusesUnknownOnesAndBadValues) {
+    std::string error;
+    auto c = CommandLine::Parse({"--headless", "--seconds", "2.5", "--seed", "7", "--size", "1080x2160", "--trace", "-",
+                                 "--autoplay", "mixed", "--ads", "nofill"},
+                                &error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_TRUE(c->headless);
+    EXPECT_DOUBLE_EQ(*c->seconds, 2.5);
+    EXPECT_EQ(*c->seed, 7u);
+    EXPECT_EQ(c->size, (IntSize{1080, 2160}));
+    EXPECT_EQ(c->trace, "-");
+    EXPECT_EQ(c->autoplay, "mixed");
+    EXPECT_EQ(c->ads, "nofill");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},          {"--frames"},        {"--frames", "x"},     {"--dt", "0"},
+        {"--seed", "-3"},     {"--size", "10x"},   {"--autoplay", "all"}, {"--ads", "maybe"},
+        {"--seconds", "nan"}, {"--frames", "3", "--seconds", "1"},        {"--trace", ""}};
+    for (const auto& args : bad) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::Parse(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
