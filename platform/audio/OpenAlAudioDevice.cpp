@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "platform/audio/OpenAlContext.h"
@@ -21,6 +22,9 @@ void setWhy(std::string* why_, std::string text_) {
 }  // namespace
 
 std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* why_) {
+    // OpenAL Soft reports a missing sound card on stderr in its own words; our one line says it
+    // better. A player who wants its diagnostics sets ALSOFT_LOGLEVEL themselves.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         setWhy(why_, "no OpenAL output device opens");
