@@ -45,6 +45,8 @@ AudioVoice* AudioSource::ensureVoice() {
 }
 
 AudioSource& AudioSource::SetClip(std::shared_ptr<const AudioClip> clip_) {
+    // Callers hand the cached clip back to ask for the track that already plays.
+    if (clip_ == m_clip) return *this;
     m_clip = std::move(clip_);
     if (m_voice) m_voice->SetClip(m_clip);
     return *this;

@@ -41,6 +41,7 @@ public:
 
     const std::shared_ptr<const AudioClip>& clip() const { return m_clip; }
     // Replaces the clip; a clip of its own that was playing stops (one-shots keep playing).
+    // Setting the clip it already has changes nothing and keeps it playing.
     AudioSource& SetClip(std::shared_ptr<const AudioClip> clip_);
 
     float volume() const { return m_volume; }

@@ -156,9 +156,12 @@ TEST_F(AudioSourceTest, OneShotsPlayBesideTheClipAtTheirOwnScale) {
     EXPECT_FALSE(s->isPlaying());
 
     // A one-shot does not disturb the own clip, and Stop ends both.
-    s->SetClip(tone(2.0));
+    auto twoSeconds = tone(2.0);
+    s->SetClip(twoSeconds);
     s->Play();
     Frames(30);
+    s->SetClip(twoSeconds);
+    EXPECT_TRUE(s->isPlaying()) << "the clip it already has changes nothing";
     s->PlayOneShot(tone(3.0));
     EXPECT_NEAR(s->time(), 0.5f, 1e-4f);
     s->Stop();
