@@ -33,7 +33,8 @@ nlohmann::json makeTemplate() {
         n["layer"] = 5;
     }
     // Children before parents, so each parent copies its finished subtree.
-    for (int i = Nodes - 1; i > 0; --i) nodes[std::size_t((i - 1) / 8)]["children"].push_back(nodes[std::size_t(i)]);
+    for (int i = Nodes - 1; i > 0; --i)
+        nodes[std::size_t((i - 1) / 8)]["children"].push_back(nodes[std::size_t(i)]);
     return nodes[0];
 }
 

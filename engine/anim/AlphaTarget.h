@@ -5,7 +5,7 @@
 namespace mirabelto {
 
 class AlphaTarget {
-public:
+  public:
     virtual ~AlphaTarget() = default;
     // 0 is invisible, 1 opaque; called once per applied pose, values outside 0..1 are the
     // implementer's to clamp.

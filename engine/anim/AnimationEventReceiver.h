@@ -7,7 +7,7 @@
 namespace mirabelto {
 
 class AnimationEventReceiver {
-public:
+  public:
     virtual ~AnimationEventReceiver() = default;
     // Return true when the name meant something to this receiver; an event nobody takes is logged.
     virtual bool OnAnimationEvent(const std::string& name_) = 0;

@@ -11,7 +11,9 @@ void AnimationSystem::Queue(Animator& animator_) {
     m_queue.emplace_back(&animator_);
 }
 
-void AnimationSystem::AddGraph(const std::shared_ptr<PlayableGraphData>& graph_) { m_graphs.push_back(graph_); }
+void AnimationSystem::AddGraph(const std::shared_ptr<PlayableGraphData>& graph_) {
+    m_graphs.push_back(graph_);
+}
 
 void AnimationSystem::OnLateFrame() {
     std::vector<Ref<Animator>> queue;

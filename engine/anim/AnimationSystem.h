@@ -15,7 +15,7 @@ class Animator;
 struct PlayableGraphData;
 
 class AnimationSystem final : public EngineSystem {
-public:
+  public:
     // Animator::Play queues the animator; each animator is queued at most once.
     void Queue(Animator& animator_);
     // PlayableGraph::Create registers its graph; destroyed or dropped graphs leave by themselves.
@@ -23,7 +23,7 @@ public:
 
     void OnLateFrame() override;
 
-private:
+  private:
     std::vector<Ref<Animator>> m_queue;
     std::vector<std::weak_ptr<PlayableGraphData>> m_graphs;
 };

@@ -54,11 +54,13 @@ void Animator::Play(const std::string& state_, int layer_, float normalizedTime_
 
 const std::string& Animator::shownState(int layer_) const {
     static const std::string None;
-    return layer_ >= 0 && std::size_t(layer_) < m_layers.size() ? m_layers[std::size_t(layer_)].shownState : None;
+    return layer_ >= 0 && std::size_t(layer_) < m_layers.size() ? m_layers[std::size_t(layer_)].shownState
+                                                                : None;
 }
 
 float Animator::shownTime(int layer_) const {
-    return layer_ >= 0 && std::size_t(layer_) < m_layers.size() ? m_layers[std::size_t(layer_)].shownTime : 0.0f;
+    return layer_ >= 0 && std::size_t(layer_) < m_layers.size() ? m_layers[std::size_t(layer_)].shownTime
+                                                                : 0.0f;
 }
 
 bool Animator::HasPendingPose() const {
@@ -81,7 +83,8 @@ void Animator::evaluateLayer(Layer& layer_) {
     const AnimatorState* state = m_controller ? m_controller->FindState(layer_.requestedState) : nullptr;
     if (!state) {
         if (m_reported.insert("state:" + layer_.requestedState).second)
-            Log::Error("Animator on \"" + gameObject().name() + "\": no state \"" + layer_.requestedState + "\"");
+            Log::Error("Animator on \"" + gameObject().name() + "\": no state \"" + layer_.requestedState +
+                       "\"");
         return;
     }
     if (!state->clip) return;  // the controller already said its clip is missing
@@ -124,7 +127,8 @@ void Animator::DispatchEvent(const std::string& name_) {
     for (const auto& c : gameObject().components())
         if (c->Alive() && dynamic_cast<AnimationEventReceiver*>(c.get())) receivers.emplace_back(c.get());
     for (auto& r : receivers)
-        if (Component* c = r.Get()) taken = dynamic_cast<AnimationEventReceiver*>(c)->OnAnimationEvent(name_) || taken;
+        if (Component* c = r.Get())
+            taken = dynamic_cast<AnimationEventReceiver*>(c)->OnAnimationEvent(name_) || taken;
     if (!self) return;
     if (!taken && m_reported.insert("event:" + name_).second)
         Log::Error("Animator on \"" + gameObject().name() + "\": nothing takes the event \"" + name_ + "\"");

@@ -33,7 +33,7 @@ namespace mirabelto {
 class Animator final : public Component {
     MIRABELTO_COMPONENT(Animator)
 
-public:
+  public:
     static constexpr int MaxLayers = 8;
 
     void Deserialize(FieldReader& fields_) override;
@@ -60,7 +60,7 @@ public:
     Animator& SetEventHandler(const std::string& name_, std::function<void()> handler_);
     void DispatchEvent(const std::string& name_);
 
-private:
+  private:
     struct Layer {
         std::string requestedState;
         float requestedTime = 0;

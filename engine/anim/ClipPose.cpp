@@ -54,19 +54,33 @@ void ApplyClipPose(const AnimationClip& clip_, GameObject& root_, float seconds_
         if (!obj || obj->destroyed()) continue;
         const float v = curve.Sample(seconds_);
         switch (curve.property) {
-            case AnimatedProperty::PositionX: setPosition(*obj, true, v); break;
-            case AnimatedProperty::PositionY: setPosition(*obj, false, v); break;
-            case AnimatedProperty::Scale: setScale(*obj, true, true, v); break;
-            case AnimatedProperty::ScaleX: setScale(*obj, true, false, v); break;
-            case AnimatedProperty::ScaleY: setScale(*obj, false, true, v); break;
-            case AnimatedProperty::Rotation: obj->transform().SetLocalRotation(v); break;
+            case AnimatedProperty::PositionX:
+                setPosition(*obj, true, v);
+                break;
+            case AnimatedProperty::PositionY:
+                setPosition(*obj, false, v);
+                break;
+            case AnimatedProperty::Scale:
+                setScale(*obj, true, true, v);
+                break;
+            case AnimatedProperty::ScaleX:
+                setScale(*obj, true, false, v);
+                break;
+            case AnimatedProperty::ScaleY:
+                setScale(*obj, false, true, v);
+                break;
+            case AnimatedProperty::Rotation:
+                obj->transform().SetLocalRotation(v);
+                break;
             case AnimatedProperty::Alpha:
                 for (std::size_t i = 0; i < obj->components().size(); ++i) {
                     Component* c = obj->components()[i].get();
                     if (auto* a = dynamic_cast<AlphaTarget*>(c); a && c->Alive()) a->SetAnimatedAlpha(v);
                 }
                 break;
-            case AnimatedProperty::Active: obj->SetActive(v >= 0.5f); break;
+            case AnimatedProperty::Active:
+                obj->SetActive(v >= 0.5f);
+                break;
         }
     }
 }

@@ -19,12 +19,12 @@ void ApplyClipPose(const AnimationClip& clip_, GameObject& root_, float seconds_
 // Restart) arms them all again, so the new pass fires every event up to its time, including those
 // at time 0.
 class EventCursor {
-public:
+  public:
     // The events to fire for a move to `seconds_`, in order.
     std::vector<const AnimationEvent*> MoveTo(const AnimationClip& clip_, float seconds_);
     void Restart() { m_started = false; }
 
-private:
+  private:
     bool m_started = false;
     float m_time = 0;
     std::size_t m_next = 0;  // index of the first event not yet fired

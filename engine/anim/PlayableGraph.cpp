@@ -18,7 +18,9 @@ bool alive(const std::weak_ptr<PlayableGraphData>& graph_) {
 
 // --- clip node ---
 
-bool AnimationClipPlayable::IsValid() const { return alive(m_graph) && !m_node.expired(); }
+bool AnimationClipPlayable::IsValid() const {
+    return alive(m_graph) && !m_node.expired();
+}
 
 void AnimationClipPlayable::Destroy() {
     auto g = m_graph.lock();
@@ -53,7 +55,9 @@ bool AnimationClipPlayable::IsDone() const {
 
 // --- output ---
 
-bool AnimationPlayableOutput::IsValid() const { return alive(m_graph) && !m_output.expired(); }
+bool AnimationPlayableOutput::IsValid() const {
+    return alive(m_graph) && !m_output.expired();
+}
 
 const std::string& AnimationPlayableOutput::name() const {
     auto o = m_output.lock();
@@ -97,7 +101,9 @@ void PlayableGraph::Destroy() {
     m_data->outputs.clear();
 }
 
-const std::string& PlayableGraph::name() const { return IsValid() ? m_data->name : NoName; }
+const std::string& PlayableGraph::name() const {
+    return IsValid() ? m_data->name : NoName;
+}
 
 AnimationPlayableOutput PlayableGraph::CreateOutput(std::string name_, Animator* target_) {
     AnimationPlayableOutput out;

@@ -41,7 +41,7 @@ struct PlayableGraphData {
 };
 
 class AnimationClipPlayable {
-public:
+  public:
     AnimationClipPlayable() = default;
     bool IsValid() const;
     void Destroy();
@@ -51,7 +51,7 @@ public:
     // Its clip's length has been played.
     bool IsDone() const;
 
-private:
+  private:
     friend class PlayableGraph;
     friend class AnimationPlayableOutput;
     std::weak_ptr<PlayableGraphData> m_graph;
@@ -59,7 +59,7 @@ private:
 };
 
 class AnimationPlayableOutput {
-public:
+  public:
     AnimationPlayableOutput() = default;
     bool IsValid() const;
     const std::string& name() const;
@@ -68,14 +68,14 @@ public:
     // The node must belong to the same graph; an invalid node clears the source.
     AnimationPlayableOutput& SetSourcePlayable(const AnimationClipPlayable& node_);
 
-private:
+  private:
     friend class PlayableGraph;
     std::weak_ptr<PlayableGraphData> m_graph;
     std::weak_ptr<OutputData> m_output;
 };
 
 class PlayableGraph {
-public:
+  public:
     PlayableGraph() = default;
     // A new stopped graph, registered with the engine's AnimationSystem when there is one.
     static PlayableGraph Create(std::string name_);
@@ -99,7 +99,7 @@ public:
     void Evaluate(float dt_) { Advance(m_data, dt_); }
     static void Advance(const std::shared_ptr<PlayableGraphData>& graph_, float dt_);
 
-private:
+  private:
     std::shared_ptr<PlayableGraphData> m_data;
 };
 

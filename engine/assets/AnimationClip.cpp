@@ -68,10 +68,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
             auto prop = c.find("property");
             if (prop == c.end() || !prop->is_string()) return bad(where + "needs a \"property\"");
             auto parsed = ParseAnimatedProperty(prop->get<std::string>());
-            if (!parsed) return bad(where + "animates the unknown property \"" + prop->get<std::string>() + "\"");
+            if (!parsed)
+                return bad(where + "animates the unknown property \"" + prop->get<std::string>() + "\"");
             curve.property = *parsed;
             auto keys = c.find("keys");
-            if (keys == c.end() || !keys->is_array() || keys->empty()) return bad(where + "needs a list of \"keys\"");
+            if (keys == c.end() || !keys->is_array() || keys->empty())
+                return bad(where + "needs a list of \"keys\"");
             for (const auto& k : *keys) {
                 if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
                     return bad(where + "has a key that is not [time, value]");
@@ -95,13 +97,15 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
             latest = std::max(latest, clip->m_events.back().time);
         }
         // Stable: events at the same time fire in the order they were written.
-        std::stable_sort(clip->m_events.begin(), clip->m_events.end(),
-                         [](const AnimationEvent& a_, const AnimationEvent& b_) { return a_.time < b_.time; });
+        std::stable_sort(
+            clip->m_events.begin(), clip->m_events.end(),
+            [](const AnimationEvent& a_, const AnimationEvent& b_) { return a_.time < b_.time; });
     }
 
     clip->m_length = latest;
     if (auto it = doc_.find("length"); it != doc_.end()) {
-        if (!it->is_number() || it->get<float>() < 0) return bad("has a \"length\" that is not a number >= 0");
+        if (!it->is_number() || it->get<float>() < 0)
+            return bad("has a \"length\" that is not a number >= 0");
         clip->m_length = it->get<float>();
     }
     return clip;

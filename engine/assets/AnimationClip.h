@@ -47,7 +47,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     // nullptr with one Log::Error line when malformed (the clip is all or nothing).
     static std::shared_ptr<AnimationClip> LoadFile(const std::string& file_, const std::string& path_);
@@ -58,7 +58,7 @@ public:
     const std::vector<AnimationCurve>& curves() const { return m_curves; }
     const std::vector<AnimationEvent>& events() const { return m_events; }
 
-private:
+  private:
     std::string m_name;
     float m_length = 0;
     std::vector<AnimationCurve> m_curves;

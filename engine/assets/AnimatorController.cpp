@@ -16,7 +16,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::stri
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& doc_,
-                                                                 const std::string& path_, AssetStore* store_) {
+                                                                 const std::string& path_,
+                                                                 AssetStore* store_) {
     auto bad = [&](const std::string& why_) {
         Log::Error(path_ + ": animator controller " + why_);
         return nullptr;
@@ -42,7 +43,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     for (AnimatorState& state : controller->m_states) {
         if (store_) state.clip = store_->Load<AnimationClip>("Animator/" + state.clipPath);
         if (!state.clip)
-            Log::Error(path_ + ": state \"" + state.name + "\" has no clip \"Animator/" + state.clipPath + "\"");
+            Log::Error(path_ + ": state \"" + state.name + "\" has no clip \"Animator/" + state.clipPath +
+                       "\"");
     }
     return controller;
 }

@@ -19,12 +19,12 @@ class AssetStore;
 
 struct AnimatorState {
     std::string name;
-    std::string clipPath;                // under "Animator/"
+    std::string clipPath;                 // under "Animator/"
     std::shared_ptr<AnimationClip> clip;  // nullptr when it did not load
 };
 
 class AnimatorController {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     // Needs an Engine for its clips. nullptr with one Log::Error line when the document is
     // malformed; a missing clip is logged on its own and leaves its state empty.
@@ -40,7 +40,7 @@ public:
     // A fresh controller with the same states, sharing the clips.
     std::shared_ptr<AnimatorController> Copy() const { return std::make_shared<AnimatorController>(*this); }
 
-private:
+  private:
     std::string m_name;
     std::vector<AnimatorState> m_states;
 };

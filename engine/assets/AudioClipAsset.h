@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class AudioClipAsset {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".ogg", ".wav"}; }
     // nullptr with one Log::Error line (from the decoder) when the file cannot be decoded.
     static std::shared_ptr<AudioClipAsset> LoadFile(const std::string& file_, const std::string& path_);
@@ -19,7 +19,7 @@ public:
     explicit AudioClipAsset(std::shared_ptr<AudioClip> clip_) : m_clip(std::move(clip_)) {}
     const std::shared_ptr<AudioClip>& clip() const { return m_clip; }
 
-private:
+  private:
     std::shared_ptr<AudioClip> m_clip;
 };
 

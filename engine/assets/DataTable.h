@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class DataTable {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     // nullptr with one Log::Error line when the file is not valid JSON.
     static std::shared_ptr<DataTable> LoadFile(const std::string& file_, const std::string& path_);
@@ -20,7 +20,7 @@ public:
     const nlohmann::json& data() const { return m_data; }
     nlohmann::json& data() { return m_data; }
 
-private:
+  private:
     nlohmann::json m_data;
 };
 

@@ -12,7 +12,7 @@
 namespace mirabelto {
 
 class Sprite {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".png"}; }
     // The image's size comes from its PNG header. nullptr with one Log::Error line when the file is
     // not a readable PNG.
@@ -31,7 +31,7 @@ public:
     Vec2 size() const { return {m_rect.w, m_rect.h}; }
     Vec2 pivot() const { return m_pivot; }
 
-private:
+  private:
     std::string m_name;
     std::string m_textureFile;
     Rect m_rect;

@@ -55,7 +55,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFile(const std::string& file_, con
     if (image == doc->end() || !image->is_string()) return bad("needs an \"image\" text");
     const std::string imageRel = image->get<std::string>();
     // The atlas is content too: its image may not point outside the content folders.
-    if (!AssetStore::SafePath(imageRel)) return bad("image \"" + imageRel + "\" is not a plain relative path");
+    if (!AssetStore::SafePath(imageRel))
+        return bad("image \"" + imageRel + "\" is not a plain relative path");
     auto sprites = doc->find("sprites");
     if (sprites == doc->end() || !sprites->is_object()) return bad("needs a \"sprites\" object");
 

@@ -18,7 +18,7 @@ namespace mirabelto {
 class AssetStore;
 
 class SpriteAtlas {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     // nullptr with one Log::Error line when the document, its image or any rectangle is bad: a
     // half-read atlas would show wrong pieces of art, which is worse than none.
@@ -34,7 +34,7 @@ public:
     // the path of a ".png" sprite. nullptr when either part is missing.
     static std::shared_ptr<Sprite> LoadSprite(AssetStore& store_, const std::string& ref_);
 
-private:
+  private:
     std::string m_imageFile;
     IntSize m_imageSize;
     std::map<std::string, std::shared_ptr<Sprite>> m_sprites;

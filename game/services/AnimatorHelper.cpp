@@ -134,6 +134,8 @@ void AnimatorHelper::PlayInit(const std::string& state_, float time_) {
     show(state_, time_);
 }
 
-void AnimatorHelper::Stop() { m_stop = true; }
+void AnimatorHelper::Stop() {
+    m_stop = true;
+}
 
 }  // namespace mirabelto::game

@@ -29,7 +29,7 @@ namespace mirabelto::game {
 class AnimatorHelper final : public Behaviour {
     MIRABELTO_COMPONENT(AnimatorHelper)
 
-public:
+  public:
     // The helper of the animator's (or object's) object, attached and bound to its Animator when
     // there is none yet; an existing helper is returned unchanged. nullptr for nullptr.
     static AnimatorHelper* Get(Animator* animator_);
@@ -50,10 +50,10 @@ public:
     float normalizedTime() const { return m_normalizedTime; }
     const std::string& clipName() const { return m_clipName; }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     Routine play(std::string state_, std::function<void()> callback_);
     Routine playForward(std::string state_, bool continue_);
     Routine playReciprocate(std::string state_);

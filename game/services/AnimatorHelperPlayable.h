@@ -17,7 +17,7 @@ namespace mirabelto::game {
 class AnimatorHelperPlayable final : public Behaviour {
     MIRABELTO_COMPONENT(AnimatorHelperPlayable)
 
-public:
+  public:
     // Every call binds the helper (and its output) to the object's current Animator.
     static AnimatorHelperPlayable* Get(Animator* animator_);
     static AnimatorHelperPlayable* Get(GameObject* object_);
@@ -30,10 +30,10 @@ public:
     const PlayableGraph& graph() const { return m_graph; }
     const AnimationPlayableOutput& output() const { return m_output; }
 
-protected:
+  protected:
     void OnDestroy() override;
 
-private:
+  private:
     void bind(Animator* animator_);
     Routine waitDone(std::function<void()> callback_);
 

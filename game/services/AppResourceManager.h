@@ -29,7 +29,7 @@ namespace mirabelto::game {
 class AppResourceManager final : public MonoSingleton<AppResourceManager> {
     MIRABELTO_COMPONENT(AppResourceManager)
 
-public:
+  public:
     template <class T>
     static std::shared_ptr<T> LoadResource(const std::string& path_) {
         std::shared_ptr<T> asset;
@@ -68,7 +68,7 @@ public:
     // A fresh controller with the states of "Animator/" + path_.
     static std::shared_ptr<AnimatorController> CreateRuntimeAnimator(const std::string& path_);
 
-private:
+  private:
     static void reportMissing(const std::string& path_);
 };
 

@@ -13,14 +13,14 @@ namespace mirabelto::test {
 
 class FadeProbe final : public Component, public AlphaTarget {
     MIRABELTO_COMPONENT(FadeProbe)
-public:
+  public:
     void SetAnimatedAlpha(float alpha_) override { alpha = alpha_; }
     float alpha = -1;
 };
 
 class EventProbe final : public Component, public AnimationEventReceiver {
     MIRABELTO_COMPONENT(EventProbe)
-public:
+  public:
     bool OnAnimationEvent(const std::string& name_) override {
         if (name_ != accepts) return false;
         if (log) log->push_back("receiver:" + name_);

@@ -35,7 +35,8 @@ TEST(AnimationClip, FillsDefaultsAndSortsEventsStably) {
     for (auto& e : clip->events()) order += e.function;
     EXPECT_EQ(order, "ABC");
 
-    auto named = AnimationClip::FromJson(nlohmann::json::parse(R"({"name": "In", "length": 2})"), "Animator/X");
+    auto named =
+        AnimationClip::FromJson(nlohmann::json::parse(R"({"name": "In", "length": 2})"), "Animator/X");
     ASSERT_TRUE(named);
     EXPECT_EQ(named->name(), "In");
     EXPECT_FLOAT_EQ(named->length(), 2);

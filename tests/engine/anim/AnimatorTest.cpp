@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimTestSupport.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/LogLines.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/anim/AnimTestSupport.h"
-#include "engine/assets/LogLines.h"
 
 using namespace mirabelto;
 
@@ -15,7 +15,7 @@ namespace {
 
 // Root (Animator with Test/Test) / Panel (rect, at 10,20) / Label (fades), and Badge (inactive).
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.assets().SetRoots({MIRABELTO_TEST_FIXTURES "/assets"});
         RegisterEngineComponents(engine.registry());

@@ -11,7 +11,7 @@ using namespace mirabelto;
 namespace {
 
 class PlayableGraphTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.assets().SetRoots({MIRABELTO_TEST_FIXTURES "/assets"});
         InstallAnimation(engine);
@@ -43,7 +43,8 @@ TEST_F(PlayableGraphTest, AdvancesWithFrameTimeAndIsDoneOnceTheLengthHasPassed) 
     EXPECT_FALSE(graph.IsDone());
 
     graph.Play();
-    const std::pair<float, bool> frames[] = {{0.25f, false}, {0.5f, false}, {0.75f, false}, {1.0f, true}, {1.0f, true}};
+    const std::pair<float, bool> frames[] = {
+        {0.25f, false}, {0.5f, false}, {0.75f, false}, {1.0f, true}, {1.0f, true}};
     for (auto [expectedX, done] : frames) {
         engine.Frame(0.125f);
         EXPECT_FLOAT_EQ(x(), expectedX);

@@ -8,13 +8,13 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClipAsset.h"
 #include "engine/assets/DataTable.h"
+#include "engine/assets/LogLines.h"
 #include "engine/assets/PngSize.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/assets/LogLines.h"
 
 using namespace mirabelto;
 
@@ -23,7 +23,7 @@ namespace {
 const std::string Root = MIRABELTO_TEST_FIXTURES "/assets";
 
 class AssetKinds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.assets().SetRoots({Root});
         RegisterEngineComponents(engine.registry());

@@ -13,7 +13,7 @@
 namespace mirabelto::test {
 
 class LogLines {
-public:
+  public:
     LogLines() : m_wasEnabled(Log::Enabled()) {
         Log::SetEnabled(true);
         Trace::OpenStream(&m_stream);
@@ -29,7 +29,7 @@ public:
     // Every line, errors included.
     std::vector<std::string> All() const { return collect(false); }
 
-private:
+  private:
     std::vector<std::string> collect(bool errorsOnly_) const {
         std::vector<std::string> out;
         std::istringstream in(m_stream.str());

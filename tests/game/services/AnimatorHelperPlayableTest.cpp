@@ -6,9 +6,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/assets/LogLines.h"
 #include "game/services/AnimatorHelperPlayable.h"
 
 using namespace mirabelto;
@@ -18,10 +18,10 @@ namespace {
 
 class CallInUpdate final : public Behaviour {
     MIRABELTO_COMPONENT(CallInUpdate)
-public:
+  public:
     std::function<void()> next;
 
-protected:
+  protected:
     void Update() override {
         auto call = std::move(next);
         next = {};
@@ -32,7 +32,7 @@ protected:
 constexpr float NoPose = -1;
 
 class AnimatorHelperPlayableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.assets().SetRoots({MIRABELTO_TEST_FIXTURES "/assets"});
         RegisterEngineComponents(engine.registry());
@@ -93,7 +93,8 @@ TEST_F(AnimatorHelperPlayableTest, CallsBackAtOnceWhenThereIsNothingToPlay) {
     helper->Play("Test/Nope", [&] { called = true; });
     EXPECT_TRUE(called);
     const auto lines = log.All();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Animator/Test/Nope]が見つかりませんでした。"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Animator/Test/Nope]が見つかりませんでした。"),
+              lines.end());
 
     called = false;
     anim->SetController(nullptr);

@@ -8,9 +8,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/assets/LogLines.h"
 #include "game/services/AnimatorHelper.h"
 
 using namespace mirabelto;
@@ -21,10 +21,10 @@ namespace {
 // Runs a call inside the next frame's Update, as game code would, before routines resume.
 class FrameHook final : public Behaviour {
     MIRABELTO_COMPONENT(FrameHook)
-public:
+  public:
     std::function<void()> next;
 
-protected:
+  protected:
     void Update() override {
         auto call = std::move(next);
         next = {};
@@ -71,7 +71,7 @@ struct Rig {
 };
 
 class AnimatorHelperTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(rig->anim->controller()); }
     std::unique_ptr<Rig> rig = std::make_unique<Rig>();
     Engine& engine = rig->engine;
@@ -96,16 +96,31 @@ TEST(AnimatorHelper, PoseSequences) {
         std::vector<long> callbacks;
     };
     const Case cases[] = {
-        {"play", 0.125f, [](Rig& r_) { r_.helper->Play("Move", r_.recordCall()); },
-         {0.25f, 0.5f, 0.75f, 1, NoPose, NoPose}, {5}},
-        {"play, frame longer than the clip", 0.25f, [](Rig& r_) { r_.helper->Play("Blink", r_.recordCall()); },
-         {1, NoPose, NoPose}, {2}},
-        {"forward loop", 0.125f, [](Rig& r_) { r_.helper->PlayLoop("Move"); },
-         {0.25f, 0.5f, 0.75f, 1, 0.25f, 0.5f, 0.75f, 1, 0.25f}, {}},
-        {"forward loop, continuing", 0.125f, [](Rig& r_) { r_.helper->PlayLoop("Move", false, true); },
-         {0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f, 0.25f}, {}},
-        {"back and forth", 0.125f, [](Rig& r_) { r_.helper->PlayLoop("Move", true); },
-         {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1, 0.75f}, {}},
+        {"play",
+         0.125f,
+         [](Rig& r_) { r_.helper->Play("Move", r_.recordCall()); },
+         {0.25f, 0.5f, 0.75f, 1, NoPose, NoPose},
+         {5}},
+        {"play, frame longer than the clip",
+         0.25f,
+         [](Rig& r_) { r_.helper->Play("Blink", r_.recordCall()); },
+         {1, NoPose, NoPose},
+         {2}},
+        {"forward loop",
+         0.125f,
+         [](Rig& r_) { r_.helper->PlayLoop("Move"); },
+         {0.25f, 0.5f, 0.75f, 1, 0.25f, 0.5f, 0.75f, 1, 0.25f},
+         {}},
+        {"forward loop, continuing",
+         0.125f,
+         [](Rig& r_) { r_.helper->PlayLoop("Move", false, true); },
+         {0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f, 0.25f},
+         {}},
+        {"back and forth",
+         0.125f,
+         [](Rig& r_) { r_.helper->PlayLoop("Move", true); },
+         {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1, 0.75f},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,9 +6,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
+#include "engine/assets/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/assets/LogLines.h"
 #include "game/services/AppResourceManager.h"
 
 using namespace mirabelto;
@@ -17,7 +17,7 @@ using mirabelto::game::AppResourceManager;
 namespace {
 
 class ResourceManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine.assets().SetRoots({MIRABELTO_TEST_FIXTURES "/assets"});
         RegisterEngineComponents(engine.registry());
@@ -33,12 +33,15 @@ bool contains(const std::vector<std::string>& lines_, const std::string& line_) 
 
 TEST_F(ResourceManagerTest, EachLoaderAddsItsPrefix) {
     AssetStore& store = engine.assets();
-    EXPECT_EQ(AppResourceManager::LoadImg("Background/DeviceWall"), store.Load<Sprite>("Sprite/Img/Background/DeviceWall"));
-    EXPECT_EQ(AppResourceManager::LoadAsset<DataTable>("Level_1"), store.Load<DataTable>("ScriptableObject/Level_1"));
+    EXPECT_EQ(AppResourceManager::LoadImg("Background/DeviceWall"),
+              store.Load<Sprite>("Sprite/Img/Background/DeviceWall"));
+    EXPECT_EQ(AppResourceManager::LoadAsset<DataTable>("Level_1"),
+              store.Load<DataTable>("ScriptableObject/Level_1"));
     EXPECT_EQ(AppResourceManager::LoadResource<DataTable>("ScriptableObject/Level_1"),
               store.Load<DataTable>("ScriptableObject/Level_1"));
     EXPECT_EQ(AppResourceManager::LoadPrefab("Panel"), store.Load<TemplateAsset>("Prefab/Panel"));
-    EXPECT_EQ(AppResourceManager::LoadAnimationClip("Test/Move"), store.Load<AnimationClip>("Animator/Test/Move"));
+    EXPECT_EQ(AppResourceManager::LoadAnimationClip("Test/Move"),
+              store.Load<AnimationClip>("Animator/Test/Move"));
     auto sound = AppResourceManager::LoadAudioClip("SE/se_ok");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->Name(), "se_ok");
@@ -48,7 +51,8 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
     using Call = std::function<bool()>;
     const std::pair<Call, const char*> cases[] = {
         {[] { return bool(AppResourceManager::LoadImg("Background/Nope")); }, "Sprite/Img/Background/Nope"},
-        {[] { return bool(AppResourceManager::LoadAsset<DataTable>("Level_9")); }, "ScriptableObject/Level_9"},
+        {[] { return bool(AppResourceManager::LoadAsset<DataTable>("Level_9")); },
+         "ScriptableObject/Level_9"},
         {[] { return bool(AppResourceManager::LoadResource<DataTable>("Level_1")); }, "Level_1"},
         {[] { return bool(AppResourceManager::LoadPrefab("Nope")); }, "Prefab/Nope"},
         {[] { return bool(AppResourceManager::LoadAudioClip("SE/nope")); }, "Audio/SE/nope"},
