@@ -218,7 +218,9 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
         Engine engine;
         engine.assets().SetRoots(contentRoots(options_));
         engine.SetService<Screen>(&screen);
-        engine.SetService<RenderDevice>(&window->Renderer());
+        // A headless run that leaves no screenshot draws nothing: software drawing is most of the
+        // cost of a headless frame.
+        if (!options_.headless || !options_.screenshot.empty()) engine.SetService<RenderDevice>(&window->Renderer());
         engine.SetService<AudioDevice>(audio.get());
         engine.SetService<PreferenceStore>(&prefs);
         engine.SetService<LinkOpener>(links.get());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/QuadBuilder.h"
@@ -15,12 +16,26 @@ GameObject& ScrollRect::viewport() const {
     return v ? *v : gameObject();
 }
 
+namespace {
+// Enabled scroll rects; OnDisable runs before any is destroyed. Drawing and hit-testing ask every
+// node whether it clips, so this is a short list walk rather than a component search per node.
+std::vector<ScrollRect*>& enabledScrollRects() {
+    static std::vector<ScrollRect*> list;
+    return list;
+}
+}  // namespace
+
 bool ScrollRect::ClipsChildren(const GameObject& node_) {
-    if (auto* s = node_.GetComponent<ScrollRect>(); s && s->enabled() && &s->viewport() == &node_) return true;
-    if (GameObject* p = node_.parent())
-        if (auto* s = p->GetComponent<ScrollRect>(); s && s->enabled() && &s->viewport() == &node_) return true;
+    for (ScrollRect* s : enabledScrollRects()) {
+        const GameObject& v = s->viewport();
+        if (&v == &node_ && (&s->gameObject() == &node_ || &s->gameObject() == node_.parent())) return true;
+    }
     return false;
 }
+
+void ScrollRect::OnEnable() { enabledScrollRects().push_back(this); }
+
+void ScrollRect::OnDisable() { std::erase(enabledScrollRects(), this); }
 
 ScrollRect& ScrollRect::SetDecelerationRate(float rate_) {
     m_deceleration = std::clamp(rate_, 0.0f, 1.0f);

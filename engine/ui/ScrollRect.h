@@ -81,6 +81,8 @@ public:
     void Deserialize(FieldReader& fields_) override;
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
     // The content's bounds in the viewport's local space, and the viewport's rectangle there.
     bool bounds(Rect& content_, Rect& view_) const;
