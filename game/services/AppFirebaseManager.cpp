@@ -1,0 +1,94 @@
+#include "game/services/AppFirebaseManager.h"
+
+#include <atomic>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "game/app/App.h"
+#include "game/services/AppSaveManager.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/analytics/DependencyCheck.h"
+
+namespace mirabelto::game {
+
+namespace analytics = sdk::analytics;
+
+// Written once by the SDK's worker, read by the frame loop. Shared so the worker may finish after
+// the manager is gone.
+struct AppFirebaseManager::DependencyCheck {
+    static constexpr int Pending = -1;
+    std::atomic<int> status{Pending};
+    bool reported = false;  // main thread only
+};
+
+const std::vector<int>& AppFirebaseManager::DefaultAchievement() {
+    static const std::vector<int> milestones = {1,  2,  3,  4,  5,  6,   7,   8,   9,   10,  20, 30,
+                                                40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
+    return milestones;
+}
+
+AppFirebaseManager::AppFirebaseManager()
+    : Achievement(DefaultAchievement()),
+      PlayCounts{1, 30, 100, 300},
+      PlayCountNames{"first_1", "light_30", "middle_100", "heavy_300"} {}
+
+AppFirebaseManager::~AppFirebaseManager() = default;
+
+void AppFirebaseManager::OnAwake() {
+    m_dependencyCheck = std::make_shared<DependencyCheck>();
+    analytics::CheckAndFixDependenciesAsync(
+        [check = m_dependencyCheck](analytics::DependencyStatus status_) {
+            check->status.store(int(status_), std::memory_order_release);
+        });
+}
+
+void AppFirebaseManager::Update() { takeDependencyResult(); }
+
+void AppFirebaseManager::OnDestroy() { takeDependencyResult(); }
+
+void AppFirebaseManager::takeDependencyResult() {
+    if (!m_dependencyCheck || m_dependencyCheck->reported) return;
+    const int status = m_dependencyCheck->status.load(std::memory_order_acquire);
+    if (status == DependencyCheck::Pending) return;
+    m_dependencyCheck->reported = true;
+    const auto dependency = analytics::DependencyStatus(status);
+    if (dependency != analytics::DependencyStatus::Available)
+        Log::Error(std::string("Could not resolve all Firebase dependencies: ") + analytics::ToString(dependency));
+}
+
+void AppFirebaseManager::AddPlayCount(int count_) {
+    for (std::size_t i = PlayCounts.size(); i-- > 0;) {
+        if (count_ >= PlayCounts[i]) {
+            logEvent(EVENT_PLAY_COUNT, PlayCountNames[i], 1);
+            return;
+        }
+    }
+}
+
+void AppFirebaseManager::AddAchievement(int count_) {
+    AppSaveManager* save = AppSaveManager::Instance();
+    if (!save) {
+        App::Log("AppFirebaseManager: no save manager, milestones are not tracked", "ff0000");
+        return;
+    }
+    AppSaveFirebase& firebase = save->Firebase();
+    const std::vector<int> list = firebase.GetAchievment();
+    if (!isAchievement(count_, list)) return;
+    const int milestone = list.front();
+    logEvent(EVENT_CUSTOM, PARAM_SEGMENT_COUNT, milestone);
+    firebase.RemoveAchiev(milestone);
+}
+
+bool AppFirebaseManager::isAchievement(int count_, const std::vector<int>& list_) const {
+    return !list_.empty() && count_ >= list_.front();
+}
+
+void AppFirebaseManager::logEvent(std::string_view name_, std::string_view param_, int value_) {
+    if (Trace::Enabled())
+        Trace::Emit("analytics", {{"name", std::string(name_)}, {"param", std::string(param_)}, {"value", value_}});
+    if (Engine::Exists())
+        if (auto* sdk = Engine::Get().GetService<analytics::Analytics>()) sdk->LogEvent(name_, param_, value_);
+}
+
+}  // namespace mirabelto::game

@@ -1,0 +1,34 @@
+#include "game/services/AppSaveScore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "game/app/App.h"
+
+namespace mirabelto::game {
+
+bool AppSaveScore::setScore(int score_, std::string_view key_) {
+    const int current = Get(key_, 0);
+    App::Log("now:" + std::to_string(score_) + "  high:" + std::to_string(current));
+    if (current >= score_) return false;
+    Set(key_, score_);
+    return true;
+}
+
+bool AppSaveScore::SetHigh(int score_) { return setScore(score_, HIGH_SCORE); }
+
+bool AppSaveScore::SetTotal(int score_) {
+    // A long-lived total must not wrap round to a negative number.
+    const std::int64_t sum = std::int64_t(score_) + GetTotal();
+    const int total = int(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                   std::numeric_limits<std::int32_t>::max()));
+    return setScore(total, TOTAL_SCORE);
+}
+
+void AppSaveScore::DeleteAll() {
+    Delete(TOTAL_SCORE);
+    Delete(HIGH_SCORE);
+}
+
+}  // namespace mirabelto::game

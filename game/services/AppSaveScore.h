@@ -1,0 +1,30 @@
+// The best round score and the sum of all rounds. Both only ever grow: a write that would not raise
+// the stored value is refused (false, nothing written).
+#pragma once
+
+#include "game/services/AppSave.h"
+
+namespace mirabelto::game {
+
+class AppSaveScore final : public AppSave {
+public:
+    static constexpr const char* HIGH_SCORE = "HighScore";
+    static constexpr const char* TOTAL_SCORE = "TotalScore";
+
+    // Stores score_ as the high score when it beats the stored one.
+    bool SetHigh(int score_);
+    // Adds score_ to the total; a round that scored nothing (or less) writes nothing and gives false.
+    // The sum saturates at the 32-bit limit.
+    bool SetTotal(int score_);
+    int GetHigh() const { return Get(HIGH_SCORE, 0); }
+    int GetTotal() const { return Get(TOTAL_SCORE, 0); }
+    void DeleteAll() override;
+
+protected:
+    std::string_view GroupKey() const override { return "Score"; }
+
+private:
+    bool setScore(int score_, std::string_view key_);
+};
+
+}  // namespace mirabelto::game

@@ -1,0 +1,15 @@
+#include "game/services/AppSaveSound.h"
+
+namespace mirabelto::game {
+
+void AppSaveSound::Init() {
+    SetVolumeSE(DEFAULT_VOLUME);
+    SetVolumeBGM(DEFAULT_VOLUME);
+}
+
+void AppSaveSound::DeleteAll() {
+    Delete(VOLUME_SE);
+    Delete(VOLUME_BGM);
+}
+
+}  // namespace mirabelto::game

@@ -1,0 +1,26 @@
+// The sound settings: sound-effect and music volumes, 0.5 until the player changes them.
+#pragma once
+
+#include "game/services/AppSave.h"
+
+namespace mirabelto::game {
+
+class AppSaveSound final : public AppSave {
+public:
+    static constexpr const char* VOLUME_SE = "Volume_SE";
+    static constexpr const char* VOLUME_BGM = "Volume_BGM";
+    static constexpr float DEFAULT_VOLUME = 0.5f;
+
+    float GetVolumeSE() const { return Get(VOLUME_SE, DEFAULT_VOLUME); }
+    float GetVolumeBGM() const { return Get(VOLUME_BGM, DEFAULT_VOLUME); }
+    void SetVolumeSE(float volume_) { Set(VOLUME_SE, volume_); }
+    void SetVolumeBGM(float volume_) { Set(VOLUME_BGM, volume_); }
+    // Stores the default volume for both.
+    void Init();
+    void DeleteAll() override;
+
+protected:
+    std::string_view GroupKey() const override { return "Sound"; }
+};
+
+}  // namespace mirabelto::game
