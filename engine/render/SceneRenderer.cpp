@@ -61,7 +61,7 @@ void SceneRenderer::drawCanvasNode(GameObject& node_, const Affine2& parentToScr
     // Index loops: drawing is not supposed to change the tree, but a text change may log.
     const auto& components = node_.components();
     for (std::size_t k = 0; k < components.size(); ++k)
-        if (auto* g = dynamic_cast<Graphic*>(components[k].get()); g && g->enabled() && g->Alive()) g->Draw(*m_device, m);
+        if (auto* g = Graphic::Of(*components[k]); g && g->enabled() && g->Alive()) g->Draw(*m_device, m);
     const auto& children = node_.children();
     for (std::size_t k = 0; k < children.size(); ++k) drawCanvasNode(*children[k], m);
     if (clips) popClip();

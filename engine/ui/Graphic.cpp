@@ -1,11 +1,28 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
 
 namespace mirabelto {
+namespace {
+std::unordered_map<const Component*, Graphic*>& liveGraphics() {
+    static std::unordered_map<const Component*, Graphic*> table;
+    return table;
+}
+}  // namespace
+
+Graphic::Graphic() { liveGraphics().emplace(static_cast<const Component*>(this), this); }
+
+Graphic::~Graphic() { liveGraphics().erase(static_cast<const Component*>(this)); }
+
+Graphic* Graphic::Of(const Component& component_) {
+    auto& table = liveGraphics();
+    auto it = table.find(&component_);
+    return it == table.end() ? nullptr : it->second;
+}
 
 bool Graphic::HitLocal(Vec2 localPoint_) const {
     const RectTransform* rect = gameObject().rectTransform();

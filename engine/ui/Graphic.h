@@ -12,6 +12,12 @@ namespace mirabelto {
 
 class Graphic : public Component, public AlphaTarget {
 public:
+    Graphic();
+    ~Graphic() override;
+    // The component as a Graphic, or nullptr. Drawing and hit-testing ask this of every component
+    // of every node each frame; a table look-up is far cheaper there than a dynamic_cast.
+    static Graphic* Of(const Component& component_);
+
     Color color() const { return m_color; }
     Graphic& SetColor(Color color_) {
         m_color = color_;

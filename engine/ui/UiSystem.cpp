@@ -87,7 +87,7 @@ Graphic* hitNode(GameObject& node_, const Affine2& parentToScreen_, Vec2 screen_
         if (Graphic* g = hitNode(*children[k], m, screen_, hitObject_)) return g;
     const auto& components = node_.components();
     for (std::size_t k = components.size(); k-- > 0;) {
-        auto* g = dynamic_cast<Graphic*>(components[k].get());
+        auto* g = Graphic::Of(*components[k]);
         if (g && g->enabled() && g->Alive() && g->raycastTarget() && g->HitLocal(localPoint())) {
             *hitObject_ = &node_;
             return g;
