@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "support/CaptureStderr.h"
 #include "support/TempDir.h"
 #include "UiTestSupport.h"
 
@@ -164,4 +165,28 @@ TEST_F(DrawingTest, NothingIsDrawnWithoutADevice) {
     engine.SetService<RenderDevice>(nullptr);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(device.frames, 0);
+}
+
+// Sprites by path and from an atlas by name, as content gives them; a reference that does not
+// resolve is logged once and draws nothing, while the rest of the canvas still draws.
+TEST_F(DrawingTest, ImagesResolveSpritesFromContentAndSurviveMissingOnes) {
+    engine.assets().SetRoots({std::string(MIRABELTO_TEST_FIXTURES) + "/assets"});
+    CaptureStderr err;
+    BuildCanvas("C", 0, R"(
+        { "name": "Wall", "rect": {}, "components": [ { "type": "Image", "sprite": "Sprite/Img/Background/DeviceWall" } ] },
+        { "name": "Chara", "rect": { "size": [200, 130] },
+          "components": [ { "type": "Image", "atlas": "SpriteAtlas/InGame", "sprite": "normal_1", "preserveAspect": true } ] },
+        { "name": "Lost", "rect": {}, "components": [ { "type": "Image", "sprite": "Sprite/Img/NoSuchThing" } ] },
+        { "name": "Lost2", "rect": {}, "components": [ { "type": "Image", "atlas": "SpriteAtlas/InGame", "sprite": "nope" } ] })");
+    const std::string log = err.Text();
+    EXPECT_NE(log.find("Sprite/Img/NoSuchThing"), std::string::npos) << log;
+    EXPECT_NE(log.find("SpriteAtlas/InGame#nope"), std::string::npos) << log;
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(device.drawn.size(), 2u);
+    EXPECT_NE(device.drawn[0].texture.find("DeviceWall.png"), std::string::npos);
+    EXPECT_NE(device.drawn[1].texture.find("InGame.png"), std::string::npos);
+    EXPECT_EQ(device.drawn[1].quad.src, (Rect{0, 0, 200, 260}));
+    // 200 x 260 fitted into 200 x 130: 100 x 130 around the centre (320, 568).
+    ExpectCorners(device.drawn[1].quad, {{270, 1136 - 633}, {370, 1136 - 633}, {370, 1136 - 503}, {270, 1136 - 503}},
+                  "fitted");
 }
