@@ -16,10 +16,8 @@ std::vector<int> AppSaveFirebase::GetAchievment() const {
     // RemoveAchiev replaces it.
     if (text != m_reportedBadText) {
         m_reportedBadText = text;
-        std::string shown = text.substr(0, 80);
-        if (text.size() > shown.size()) shown += "...";
         Log::Error("save: " + StoredKey(ACHIEV_LIST) + " is not a milestone list, using every milestone: " +
-                   shown);
+                   jsonhelper::LogExcerpt(text));
     }
     return defaults;
 }

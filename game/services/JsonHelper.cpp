@@ -87,11 +87,16 @@ nlohmann::json ParseObject(std::string_view text_) {
     return parsed;
 }
 
+std::string LogExcerpt(std::string_view text_, std::size_t max_) {
+    std::string shown(text_.substr(0, max_));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    if (text_.size() > max_) shown += "...";
+    return shown;
+}
+
 void ReportUnreadable(std::string_view what_, std::string_view text_) {
-    constexpr std::size_t Shown = 80;
-    std::string shown(text_.substr(0, Shown));
-    if (text_.size() > Shown) shown += "...";
-    App::Log("JsonHelper: not a " + std::string(what_) + ": " + shown, "ff0000");
+    App::Log("JsonHelper: not a " + std::string(what_) + ": " + LogExcerpt(text_), "ff0000");
 }
 
 }  // namespace mirabelto::game::jsonhelper

@@ -93,6 +93,9 @@ bool Read(const nlohmann::json& in_, std::string& value_);
 nlohmann::json ParseObject(std::string_view text_);
 // Logs that `text_` could not be read as `what_` (the text is shortened).
 void ReportUnreadable(std::string_view what_, std::string_view text_);
+// The first `max_` bytes of `text_` fit for a log line: anything but printable ASCII becomes '?',
+// since a damaged text may not even be UTF-8; "..." marks a cut.
+std::string LogExcerpt(std::string_view text_, std::size_t max_ = 80);
 
 template <class T>
 void WriteArray(std::string& out_, std::string_view field_, const std::vector<T>& items_) {

@@ -268,7 +268,9 @@ TEST_F(SaveStore, RemoveAchievTakesTheFirstMatchAndAlwaysWrites) {
 }
 
 TEST_F(SaveStore, DamagedMilestoneTextReadsAsEveryMilestoneUntilTheNextRemove) {
-    const char* damaged[] = {"garbage", R"({"m_list":"x"})", R"({"m_list":[1,"a"]})", "", R"({"list":[2]})"};
+    // The trace is on: a text that is not even UTF-8 must not take the log line down with it.
+    const char* damaged[] = {"garbage", R"({"m_list":"x"})", R"({"m_list":[1,"a"]})", "", R"({"list":[2]})",
+                             "{\"m_list\":[1,\xff]}"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
         prefs.DeleteAll();
