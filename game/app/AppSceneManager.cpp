@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/App.h"
 #include "game/scenes/common/AppSceneCommon.h"
+#include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/home/AppSceneHome.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"

@@ -1,6 +1,7 @@
 #include "game/services/AppSound.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
@@ -22,6 +23,9 @@ float storedVolumeBGM() {
     if (AppSaveManager* save = AppSaveManager::Instance()) return save->Sound().GetVolumeBGM();
     return AppSaveSound::DEFAULT_VOLUME;
 }
+
+// Six decimals keep trace lines readable (0.4, not 0.4000000059604645) and comparable by text.
+double traced(float value_) { return std::round(double(value_) * 1e6) / 1e6; }
 
 }  // namespace
 
@@ -116,7 +120,7 @@ void AppSound::Pitch(int count_) {
     if (!audio) return;
     const float pitch = 1.0f + float(count_) * PITCH_STEP;
     audio->SetPitch(pitch);
-    if (Trace::Enabled()) Trace::Emit("sound.pitch", {{"kind", Name()}, {"name", ClipName()}, {"pitch", pitch}});
+    if (Trace::Enabled()) Trace::Emit("sound.pitch", {{"kind", Name()}, {"name", ClipName()}, {"pitch", traced(pitch)}});
 }
 
 void AppSound::SetVolume(float volume_) {
@@ -128,8 +132,8 @@ void AppSound::traceStart() const {
     AudioSource* audio = m_audio.Get();
     Trace::Emit("sound", {{"kind", Name()},
                           {"name", ClipName()},
-                          {"volume", audio ? audio->volume() : 0.0f},
-                          {"pitch", audio ? audio->pitch() : 1.0f}});
+                          {"volume", traced(audio ? audio->volume() : 0.0f)},
+                          {"pitch", traced(audio ? audio->pitch() : 1.0f)}});
 }
 
 void AppSound::startPlayCheck() {

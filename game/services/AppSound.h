@@ -28,7 +28,7 @@ namespace mirabelto::game {
 
 class AppSound : public std::enable_shared_from_this<AppSound> {
 public:
-    // One semitone up, as a playback-rate step (2^(1/12) - 1), in single precision.
+    // About one semitone up as a playback-rate step; counts multiply it, in single precision.
     static constexpr float PITCH_STEP = 0.059463143f;
 
     virtual ~AppSound() = default;

@@ -7,6 +7,8 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/scene/NodeBuilder.h"
 
 namespace mirabelto {
 namespace {
@@ -204,6 +206,35 @@ TEST_F(AudioSourceTest, ListenerGainFollowsTheActiveListeners) {
     EXPECT_EQ(AudioListener::ActiveCount(), 0);
     ears->SetActive(true);
     EXPECT_EQ(device.ListenerGain(), 1.0f);
+}
+
+TEST_F(AudioSourceTest, TemplateFieldsAndPlayOnAwake) {
+    test::TempDir content;
+    std::filesystem::create_directories(content / "Audio/SE");
+    ASSERT_TRUE(test::WriteToneWav(content / "Audio/SE/se_ok.wav", {.seconds = 0.5}));
+    engine.assets().SetRoots({content.Path().string()});
+    RegisterEngineComponents(engine.registry());
+    GameObject* built = NodeBuilder::Build(nlohmann::json::parse(R"({ "name": "Jingle", "components": [
+        { "type": "AudioListener" },
+        { "type": "AudioSource", "clip": "Audio/SE/se_ok", "volume": 0.3, "pitch": 1.5, "loop": true,
+          "playOnAwake": true },
+        { "type": "AudioSource", "clip": "Audio/SE/none" } ] })"),
+                                           nullptr, "test");
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(AudioListener::ActiveCount(), 1);
+    auto* s = built->GetComponent<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->clip(), nullptr);
+    EXPECT_EQ(s->clip()->Name(), "se_ok");
+    EXPECT_FLOAT_EQ(s->volume(), 0.3f);
+    EXPECT_FLOAT_EQ(s->pitch(), 1.5f);
+    EXPECT_TRUE(s->loop());
+    EXPECT_TRUE(s->isPlaying()) << "playOnAwake starts it as the tree wakes";
+    // A missing clip leaves a silent source, not a broken tree.
+    ASSERT_EQ(built->components().size(), 4u);
+    auto* silent = dynamic_cast<AudioSource*>(built->components()[3].get());
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->clip(), nullptr);
 }
 
 // Without a host device the engine keeps time on a private silent one, driven by its own frames.
