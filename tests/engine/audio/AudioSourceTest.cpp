@@ -231,8 +231,8 @@ TEST_F(AudioSourceTest, TemplateFieldsAndPlayOnAwake) {
     EXPECT_TRUE(s->loop());
     EXPECT_TRUE(s->isPlaying()) << "playOnAwake starts it as the tree wakes";
     // A missing clip leaves a silent source, not a broken tree.
-    ASSERT_EQ(built->components().size(), 4u);
-    auto* silent = dynamic_cast<AudioSource*>(built->components()[3].get());
+    ASSERT_EQ(built->components().size(), 3u);
+    auto* silent = dynamic_cast<AudioSource*>(built->components()[2].get());
     ASSERT_NE(silent, nullptr);
     EXPECT_EQ(silent->clip(), nullptr);
 }
