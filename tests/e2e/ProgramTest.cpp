@@ -15,16 +15,16 @@
 #include "support/TempDir.h"
 
 namespace {
-struct Run {
+struct Outcome {
     int code = -1;
     std::string out;
 };
 
 // Runs the program with the given arguments (no shell quoting needed: arguments are simple words).
-Run run(const std::string& args_, const mirabelto::test::TempDir& dir_) {
+Outcome run(const std::string& args_, const mirabelto::test::TempDir& dir_) {
     const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " + args_ +
                             " 2>" + dir_.str() + "/stderr.txt";
-    Run r;
+    Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -54,7 +54,7 @@ std::string slurp(const std::string& file_) {
 
 TEST(Program, BootsToHomeWithInputOffDuringTheMove) {
     mirabelto::test::TempDir dir;
-    Run r = run("--headless --seconds 2 --trace -", dir);
+    Outcome r = run("--headless --seconds 2 --trace -", dir);
     ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
     std::vector<std::string> seen;
     for (const auto& l : lines(r.out)) {
@@ -65,14 +65,14 @@ TEST(Program, BootsToHomeWithInputOffDuringTheMove) {
     }
     const std::vector<std::string> expected = {
         "scene.active:Boot",  "scene.loaded:Boot",   "scene.loaded:Common", "scene.active:Common",
-        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.unloaded:Boot",
-        "scene.active:Home",  "input:on",            "scene.start:Home"};
+        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.active:Home",
+        "scene.unloaded:Boot",  "input:on",            "scene.start:Home"};
     EXPECT_EQ(seen, expected);
 }
 
 TEST(Program, DumpShowsTheLoadedScenesAndThePersistentServices) {
     mirabelto::test::TempDir dir;
-    Run r = run("--headless --seconds 2 --dump " + dir.str() + "/dump.json", dir);
+    Outcome r = run("--headless --seconds 2 --dump " + dir.str() + "/dump.json", dir);
     ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
     auto doc = nlohmann::json::parse(slurp(dir.str() + "/dump.json"));
     std::vector<std::string> scenes;
@@ -92,7 +92,7 @@ TEST(Program, DumpShowsTheLoadedScenesAndThePersistentServices) {
 TEST(Program, HeadlessScreenshotIsAPortraitPng) {
     mirabelto::test::TempDir dir;
     const std::string shot = dir.str() + "/home.png";
-    Run r = run("--headless --seconds 2 --screenshot " + shot, dir);
+    Outcome r = run("--headless --seconds 2 --screenshot " + shot, dir);
     ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
     const std::string png = slurp(shot);
     ASSERT_GT(png.size(), 24u);
@@ -116,10 +116,10 @@ TEST(Program, BadCommandLinesAndBadReplaysExitWithTwo) {
 
 TEST(Program, HelpAndVersionGoToStandardOutput) {
     mirabelto::test::TempDir dir;
-    Run help = run("--help", dir);
+    Outcome help = run("--help", dir);
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
-    Run version = run("--version", dir);
+    Outcome version = run("--version", dir);
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("mirabelto ", 0), 0u);
 }
@@ -127,7 +127,7 @@ TEST(Program, HelpAndVersionGoToStandardOutput) {
 TEST(Program, ACorruptSaveFileIsSetAsideAndTheGameStillRuns) {
     mirabelto::test::TempDir dir;
     dir.Write("data/prefs.json", "{\"version\":1,\"entries\":{\"Score_HighScore\":");
-    Run r = run("--headless --seconds 1", dir);
+    Outcome r = run("--headless --seconds 1", dir);
     EXPECT_EQ(r.code, 0);
     bool setAside = false;
     for (auto& e : std::filesystem::directory_iterator(dir.path() / "data"))

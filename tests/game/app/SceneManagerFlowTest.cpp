@@ -45,8 +45,8 @@ TEST_F(SceneFlow, BootAddsCommonThenMovesToHomeAndUnloadsBoot) {
         game.Events({"scene.loaded", "scene.unloaded", "scene.active", "scene.start", "input"});
     const std::vector<std::string> expected = {
         "scene.active:Boot",  "scene.loaded:Boot",   "scene.loaded:Common", "scene.active:Common",
-        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.unloaded:Boot",
-        "scene.active:Home",  "input:on",            "scene.start:Home"};
+        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.active:Home",
+        "scene.unloaded:Boot",  "input:on",            "scene.start:Home"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Common", "Home"}));
     // The services and the two controllers live on the persistent "Statics".

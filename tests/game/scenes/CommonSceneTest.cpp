@@ -80,8 +80,8 @@ TEST_F(CommonScene, LoadingIndicatorRestartsOnPlayAndStopHidesItOnce) {
 
 TEST_F(CommonScene, LoadFailedNoticeRunsItsCallbackOncePerSetting) {
     auto t = TemplateAsset::FromJson(nlohmann::json::parse(R"({"name":"Failed","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},
-        "components":[{"type":"CommonLoadFailed","m_img":"Img"}],
-        "children":[{"name":"Img","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},"components":[{"type":"Image"}]}]})"),
+        "components":[{"type":"CommonLoadFailed","m_img":"FailedImg"}],
+        "children":[{"name":"FailedImg","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},"components":[{"type":"Image"}]}]})"),
                                      "Prefab/Test/Failed");
     GameObject* notice = t->Instantiate();
     SceneObjectExtensions::SetParent(notice, systemCanvas());
@@ -92,12 +92,12 @@ TEST_F(CommonScene, LoadFailedNoticeRunsItsCallbackOncePerSetting) {
     failed->OnTouch = [&] { ++touches; };
     failed->Play();
     UiSystem* ui = game.engine.GetSystem<UiSystem>();
-    EXPECT_TRUE(ui->PressObject("Img"));
+    EXPECT_TRUE(ui->PressObject("FailedImg"));
     game.Frames(1);
     EXPECT_EQ(touches, 1);
     EXPECT_FALSE(notice->activeSelf());
     failed->Play();  // shown again without a new callback: a tap runs nothing
-    ui->PressObject("Img");
+    ui->PressObject("FailedImg");
     game.Frames(1);
     EXPECT_EQ(touches, 1);
     EXPECT_FALSE(notice->activeSelf());
