@@ -55,7 +55,8 @@ void Trace::Emit(std::string_view ev_, const Fields& fields_) {
     line["ev"] = ev_;
     if (fields_.is_object())
         for (auto it = fields_.begin(); it != fields_.end(); ++it) line[it.key()] = it.value();
-    *g_out << line.dump() << '\n';
+    // Texts from files or the player may not be valid UTF-8; the trace must not stop for that.
+    *g_out << line.dump(-1, ' ', false, Fields::error_handler_t::replace) << '\n';
     // Line-buffered so a crash or a kill still leaves every line written so far.
     g_out->flush();
 }

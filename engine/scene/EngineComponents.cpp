@@ -1,4 +1,5 @@
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/KeyBindings.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
@@ -34,6 +35,7 @@ void RegisterEngineComponents(ComponentRegistry& registry_) {
     registry_.Register<ScrollRect>();
     registry_.Register<GridLayoutGroup>();
     registry_.Register<SpriteRenderer>();
+    registry_.Register<KeyBindings>();
     registry_.Register<AudioSource>();
     registry_.Register<AudioListener>();
 }

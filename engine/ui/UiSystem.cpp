@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/ui/KeyBindings.h"
+
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -298,7 +300,9 @@ Vec2 UiSystem::ScreenToCanvas(Vec2 screenPoint_, const Canvas* canvas_) const {
 
 UiSystem& InstallUi(Engine& engine_) {
     if (UiSystem* existing = engine_.GetSystem<UiSystem>()) return *existing;
-    return engine_.AddSystem(std::make_unique<UiSystem>());
+    UiSystem& ui = engine_.AddSystem(std::make_unique<UiSystem>());
+    InstallKeyBindings(engine_);
+    return ui;
 }
 
 }  // namespace mirabelto

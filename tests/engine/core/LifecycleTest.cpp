@@ -95,3 +95,16 @@ TEST(Lifecycle, FrameTimeIsClampedToAThirdOfASecond) {
     EXPECT_FLOAT_EQ(engine.DeltaTime(), 1.0f / 3.0f);
     EXPECT_NEAR(engine.Time(), 1.0 / 3.0, 1e-6);
 }
+
+#include <sstream>
+
+#include "engine/core/Trace.h"
+
+TEST(Trace, InvalidUtf8TextIsReplacedRatherThanStoppingTheTrace) {
+    std::ostringstream out;
+    Trace::OpenStream(&out);
+    Trace::Emit("text", {{"text", std::string("ok\xff\xfe")}});
+    Trace::Close();
+    EXPECT_NE(out.str().find("\"ev\":\"text\""), std::string::npos);
+    EXPECT_NE(out.str().find("ok"), std::string::npos);
+}

@@ -1,0 +1,71 @@
+#include "engine/ui/KeyBindings.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/ui/UiSystem.h"
+
+namespace mirabelto {
+
+std::string KeyBindings::TargetOf(const std::string& key_) const {
+    auto it = m_keys.find(key_);
+    return it == m_keys.end() ? std::string() : it->second;
+}
+
+void KeyBindings::Deserialize(FieldReader& fields_) {
+    const nlohmann::json* keys = fields_.Raw("keys");
+    if (!keys) return;
+    if (!keys->is_object()) {
+        fields_.Error("field keys should map key names to object names");
+        return;
+    }
+    for (auto it = keys->begin(); it != keys->end(); ++it) {
+        if (it.value().is_string())
+            m_keys[it.key()] = it.value().get<std::string>();
+        else
+            fields_.Error("key " + it.key() + " should name an object");
+    }
+}
+
+void KeyBindings::OnEnable() {
+    if (auto* system = Engine::Get().GetSystem<KeyBindingSystem>()) system->Enabled(this);
+}
+
+void KeyBindings::OnDisable() {
+    if (auto* system = Engine::Get().GetSystem<KeyBindingSystem>()) system->Disabled(this);
+}
+
+void KeyBindingSystem::Enabled(KeyBindings* bindings_) {
+    Disabled(bindings_);
+    m_active.emplace_back(bindings_);
+}
+
+void KeyBindingSystem::Disabled(KeyBindings* bindings_) {
+    std::erase_if(m_active, [bindings_](const Ref<KeyBindings>& r_) { return !r_ || r_.Get() == bindings_; });
+}
+
+bool KeyBindingSystem::OnInput(const InputEvent& event_) {
+    if (event_.kind != InputEvent::Kind::Key) return false;
+    for (auto it = m_active.rbegin(); it != m_active.rend(); ++it) {
+        KeyBindings* b = it->Get();
+        if (!b || !b->isActiveAndEnabled()) continue;
+        const std::string target = b->TargetOf(event_.key);
+        if (target.empty()) continue;
+        UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
+        if (target == "@quit") {
+            if (ui && ui->inputEnabled()) Engine::Get().RequestQuit();
+        } else if (ui) {
+            ui->PressObject(target);
+        }
+        return true;
+    }
+    return false;
+}
+
+KeyBindingSystem& InstallKeyBindings(Engine& engine_) {
+    if (auto* existing = engine_.GetSystem<KeyBindingSystem>()) return *existing;
+    return engine_.AddSystem(std::make_unique<KeyBindingSystem>());
+}
+
+}  // namespace mirabelto

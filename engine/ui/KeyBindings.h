@@ -1,0 +1,50 @@
+// Keys bound to a screen's named buttons. A screen carries one KeyBindings component, e.g.
+//   { "type": "KeyBindings", "keys": { "Space": "BtnStart", "Return": "BtnStart", "Escape": "@quit" } }
+// A key press becomes a press of the first active object of that name through the same
+// hit-testing as a tap, so whatever blocks a tap (an input lock, a cover) blocks the key too.
+// "@quit" asks the program to quit, and only while input is enabled. When several screens bind
+// the same key, the one enabled last wins.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace mirabelto {
+
+class KeyBindings final : public Component {
+    MIRABELTO_COMPONENT(KeyBindings)
+public:
+    KeyBindings& Bind(const std::string& key_, const std::string& target_) {
+        m_keys[key_] = target_;
+        return *this;
+    }
+    // The bound target for a key, or "" when the key is not bound here.
+    std::string TargetOf(const std::string& key_) const;
+    void Deserialize(FieldReader& fields_) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::map<std::string, std::string> m_keys;
+};
+
+// Turns key events into presses of bound objects. Installed by InstallKeyBindings (after InstallUi).
+class KeyBindingSystem final : public EngineSystem {
+public:
+    bool OnInput(const InputEvent& event_) override;
+    void Enabled(KeyBindings* bindings_);
+    void Disabled(KeyBindings* bindings_);
+
+private:
+    std::vector<Ref<KeyBindings>> m_active;  // in the order they were enabled
+};
+
+KeyBindingSystem& InstallKeyBindings(Engine& engine_);
+
+}  // namespace mirabelto

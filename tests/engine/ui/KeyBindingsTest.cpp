@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/KeyBindings.h"
+#include "UiTestSupport.h"
+
+using namespace mirabelto;
+
+namespace {
+struct KeyBindingsTest : test::UiTest {
+    int clicks = 0, otherClicks = 0;
+    GameObject* eventSystem = nullptr;
+    void SetUp() override {
+        eventSystem = AddEventSystem();
+        BuildCanvas("Canvas", 0, test::ButtonNode("BtnStart", 100, 100, 200, 100) + "," +
+                                     test::ButtonNode("BtnOther", 100, 400, 200, 100));
+        engine.Find("BtnStart")->GetComponent<Button>()->AddListener([this] { ++clicks; });
+        engine.Find("BtnOther")->GetComponent<Button>()->AddListener([this] { ++otherClicks; });
+    }
+    void key(const char* name_) {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Key;
+        ev.key = name_;
+        engine.PushInput(ev);
+        engine.Frame(1 / 60.f);
+    }
+};
+}  // namespace
+
+TEST_F(KeyBindingsTest, AKeyPressesItsButtonThroughTheSameInputLockAsATap) {
+    Build(R"({"name":"Keys","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Return":"BtnStart"}}]})");
+    key("Space");
+    key("Return");
+    key("Left");  // not bound: nothing
+    EXPECT_EQ(clicks, 2);
+    eventSystem->SetActive(false);  // input off: keys are off too
+    key("Space");
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(KeyBindingsTest, TheBindingsEnabledLastWinAndQuitNeedsInput) {
+    Build(R"({"name":"Under","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Escape":"@quit"}}]})");
+    GameObject* over =
+        Build(R"({"name":"Over","components":[{"type":"KeyBindings","keys":{"Space":"BtnOther"}}]})");
+    key("Space");
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_EQ(clicks, 0);
+    over->SetActive(false);
+    key("Space");
+    EXPECT_EQ(clicks, 1);
+    eventSystem->SetActive(false);
+    key("Escape");
+    EXPECT_FALSE(engine.quitRequested());
+    eventSystem->SetActive(true);
+    key("Escape");
+    EXPECT_TRUE(engine.quitRequested());
+}
