@@ -3,6 +3,7 @@
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonMain.h"
 #include "game/services/AppResourceManager.h"
+#include "game/services/AppSoundManager.h"
 
 namespace mirabelto::game {
 
@@ -15,6 +16,13 @@ Routine AppSceneHome::OnLoad() {
         common->Main()->SetImg("Background/DeviceWall");
     if (AppResourceManager* resources = AppResourceManager::Instance()) {
         m_screens.emplace_back(resources->CreatePrefab("Home/HomeMain", GetCanvas(Layer::Main)));
+    }
+    // The title music; asking for the track that already plays (coming back from the pre-game
+    // screen) leaves it playing.
+    if (AppSoundManager* sound = AppSoundManager::Instance()) {
+        auto bgm = sound->GetBGM(AppSoundBGM::HOME);
+        bgm->Loop(true);
+        bgm->Play(1.0f);
     }
     co_await NextFrame();
 }
