@@ -218,9 +218,10 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
         Engine engine;
         engine.assets().SetRoots(contentRoots(options_));
         engine.SetService<Screen>(&screen);
-        // A headless run that leaves no screenshot draws nothing: software drawing is most of the
-        // cost of a headless frame.
-        if (!options_.headless || !options_.screenshot.empty()) engine.SetService<RenderDevice>(&window->Renderer());
+        engine.SetService<RenderDevice>(&window->Renderer());
+        // Nobody looks at a headless frame, and software drawing is most of its cost: draw only
+        // what is captured, and the last frame for --screenshot.
+        if (options_.headless) engine.SetDrawEveryFrame(false);
         engine.SetService<AudioDevice>(audio.get());
         engine.SetService<PreferenceStore>(&prefs);
         engine.SetService<LinkOpener>(links.get());
@@ -279,6 +280,7 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
             }
         }
 
+        if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
         if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot)) {
             std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n", options_.screenshot.c_str());
             code = 1;

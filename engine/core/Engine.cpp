@@ -183,7 +183,7 @@ void Engine::Frame(float dt_) {
         if (b_.m_started) b_.LateUpdate();
     });
     for (auto& s : m_systems) s->OnLateFrame();
-    for (auto& s : m_systems) s->OnRender();
+    if (m_drawEveryFrame || m_drawRequested) RenderNow();
     for (auto& s : m_systems) s->OnEndOfFrame();
 
     std::vector<std::function<void()>> work;
@@ -195,6 +195,11 @@ void Engine::Frame(float dt_) {
     std::erase_if(m_behaviours, [](Behaviour* b_) { return !b_ || !b_->Alive(); });
     m_deadComponents.clear();
     m_deadObjects.clear();
+}
+
+void Engine::RenderNow() {
+    m_drawRequested = false;
+    for (auto& s : m_systems) s->OnRender();
 }
 
 void Engine::SendApplicationPause(bool paused_) {

@@ -106,6 +106,11 @@ public:
     void RequestQuit() { m_quit = true; }
     // Work to run once at the end of the current frame (after rendering).
     void AtEndOfFrame(std::function<void()> work_) { m_endOfFrame.push_back(std::move(work_)); }
+    // Headless runs that show nothing may skip drawing; a frame that must be seen (a capture)
+    // asks for it, and RenderNow draws the current state outside the frame loop.
+    void SetDrawEveryFrame(bool draw_) { m_drawEveryFrame = draw_; }
+    void RequestDrawThisFrame() { m_drawRequested = true; }
+    void RenderNow();
 
     // --- internal, used by GameObject and Behaviour ---
     void RegisterBehaviour(Behaviour* behaviour_);
@@ -124,6 +129,8 @@ private:
     long m_frame = 0;
     float m_fixedAccumulator = 0;
     bool m_quit = false;
+    bool m_drawEveryFrame = true;
+    bool m_drawRequested = false;
 
     std::unique_ptr<ComponentRegistry> m_registry;
     std::unique_ptr<AssetStore> m_assets;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/audio/AudioTestTones.h"
+#include "support/AudioTestTones.h"
 
 namespace mirabelto {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioListener.h"
-#include "engine/audio/AudioTestTones.h"
+#include "support/AudioTestTones.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioTestTones.h"
+#include "support/AudioTestTones.h"
 
 namespace mirabelto {
 namespace {

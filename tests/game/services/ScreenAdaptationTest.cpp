@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable,
                          ::testing::Values(ScreenCase{720, 1280, 1.78f, false}, ScreenCase{1080, 1920, 1.78f, false},
                                            ScreenCase{1440, 2560, 1.78f, false}, ScreenCase{1080, 2160, 2.0f, true},
                                            ScreenCase{1080, 2340, 2.17f, true}, ScreenCase{1125, 2436, 2.17f, true},
-                                           ScreenCase{640, 1142, 1.78f, false}, ScreenCase{640, 1143, 1.79f, true}));
+                                           ScreenCase{640, 1142, 1.78f, false}, ScreenCase{640, 1143, 1.79f, true}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info_) {
+                             return std::to_string(info_.param.w) + "x" + std::to_string(info_.param.h);
+                         });
 
 TEST(AppScreen, GetDecimelRoundsHalfwayCasesToEven) {
     EXPECT_FLOAT_EQ(AppScreen::getDecimel(1.775f, 2), 1.78f);

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetStore.h"
-#include "engine/audio/AudioTestTones.h"
+#include "support/AudioTestTones.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioTestTones.h"
+#include "support/AudioTestTones.h"
 #include "platform/audio/OpenAlContext.h"
 
 namespace mirabelto {

@@ -1,0 +1,20 @@
+#include "engine/render/ScreenCapture.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderDevice.h"
+
+namespace mirabelto {
+
+void CaptureScreenshot(const std::string& file_, std::function<void(bool)> done_) {
+    Engine& engine = Engine::Get();
+    engine.RequestDrawThisFrame();
+    engine.AtEndOfFrame([file_, done_] {
+        RenderDevice* device = Engine::Get().GetService<RenderDevice>();
+        const bool ok = device && device->SavePng(file_);
+        if (!ok) Log::Error("screen capture to " + file_ + " failed");
+        if (done_) done_(ok);
+    });
+}
+
+}  // namespace mirabelto
