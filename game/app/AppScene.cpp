@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/services/AppResourceManager.h"
 
 namespace mirabelto::game {
 
@@ -76,6 +77,11 @@ GameObject* AppScene::getObject(const std::string& objName_, const std::string& 
 
 GameObject* AppScene::GetCanvas(Layer type_, SceneType sceneType_) const {
     return getObject(getCanvasName(type_), sceneType_);
+}
+
+GameObject* AppScene::CreateScreen(const std::string& path_, Layer layer_) const {
+    AppResourceManager* resources = AppResourceManager::Instance();
+    return resources ? resources->CreatePrefab(path_, GetCanvas(layer_)) : nullptr;
 }
 
 void AppScene::Collision(Layer type_, bool enable_) const {

@@ -55,6 +55,10 @@ public:
     GameObject* getRootObj(const std::string& objName_, SceneType sceneType_ = SceneType::None) const;
 
 protected:
+    // A copy of the template "Prefab/" + path_ under this scene's canvas of that layer (nullptr
+    // when the template is missing: the resource service logs it).
+    GameObject* CreateScreen(const std::string& path_, Layer layer_) const;
+
     virtual void OnFrom(const SceneArgsPtr& args_) { (void)args_; }
     virtual Routine OnUnLoad();
     virtual Routine OnLoad() = 0;

@@ -2,21 +2,17 @@
 
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonMain.h"
-#include "game/services/AppResourceManager.h"
 #include "game/services/AppSoundManager.h"
 
 namespace mirabelto::game {
 
-void AppSceneHome::OnFrom(const SceneArgsPtr&) {
-}
+void AppSceneHome::OnFrom(const SceneArgsPtr&) {}
 
 Routine AppSceneHome::OnLoad() {
     // The shared background stays behind every scene from the first visit of Home on.
     if (AppSceneCommon* common = AppSceneCommon::Instance(); common && common->Main())
         common->Main()->SetImg("Background/DeviceWall");
-    if (AppResourceManager* resources = AppResourceManager::Instance()) {
-        m_screens.emplace_back(resources->CreatePrefab("Home/HomeMain", GetCanvas(Layer::Main)));
-    }
+    CreateScreen("Home/HomeMain", Layer::Main);
     // The title music; asking for the track that already plays (coming back from the pre-game
     // screen) leaves it playing.
     if (AppSoundManager* sound = AppSoundManager::Instance()) {

@@ -4,13 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
-
-namespace mirabelto {
-class GameObject;
-}
 
 namespace mirabelto::game {
 
@@ -18,8 +13,6 @@ class AppSceneHome : public AppSceneSingleton<AppSceneHome> {
     MIRABELTO_COMPONENT(AppSceneHome)
 public:
     std::string Tag() const override { return "AppSceneHome"; }
-    // The screens OnLoad made, in creation order.
-    const std::vector<Ref<GameObject>>& Screens() const { return m_screens; }
 
 protected:
     void OnFrom(const SceneArgsPtr& args_) override;
@@ -27,7 +20,6 @@ protected:
     void OnStart() override;
 
 private:
-    std::vector<Ref<GameObject>> m_screens;
 };
 
 }  // namespace mirabelto::game

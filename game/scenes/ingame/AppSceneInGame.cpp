@@ -1,7 +1,5 @@
 #include "game/scenes/ingame/AppSceneInGame.h"
 
-#include "game/services/AppResourceManager.h"
-
 namespace mirabelto::game {
 
 void AppSceneInGame::OnFrom(const SceneArgsPtr& args_) {
@@ -9,10 +7,8 @@ void AppSceneInGame::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneInGame::OnLoad() {
-    if (AppResourceManager* resources = AppResourceManager::Instance()) {
-        m_screens.emplace_back(resources->CreatePrefab("InGame/InGameUIMain", GetCanvas(Layer::UI)));
-        m_screens.emplace_back(resources->CreatePrefab("InGame/InGameMain", GetCanvas(Layer::Main)));
-    }
+    CreateScreen("InGame/InGameUIMain", Layer::UI);
+    CreateScreen("InGame/InGameMain", Layer::Main);
     co_await NextFrame();
 }
 

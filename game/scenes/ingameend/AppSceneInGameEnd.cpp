@@ -1,7 +1,5 @@
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"
 
-#include "game/services/AppResourceManager.h"
-
 namespace mirabelto::game {
 
 void AppSceneInGameEnd::OnFrom(const SceneArgsPtr& args_) {
@@ -10,10 +8,8 @@ void AppSceneInGameEnd::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneInGameEnd::OnLoad() {
-    if (AppResourceManager* resources = AppResourceManager::Instance()) {
-        m_screens.emplace_back(resources->CreatePrefab("InGameEnd/InGameEndMain", GetCanvas(Layer::Main)));
-        m_screens.emplace_back(resources->CreatePrefab("InGameEnd/InGameEndUIMain", GetCanvas(Layer::UI)));
-    }
+    CreateScreen("InGameEnd/InGameEndMain", Layer::Main);
+    CreateScreen("InGameEnd/InGameEndUIMain", Layer::UI);
     co_await NextFrame();
 }
 

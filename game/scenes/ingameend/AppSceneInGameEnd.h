@@ -4,13 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
-
-namespace mirabelto {
-class GameObject;
-}
 
 namespace mirabelto::game {
 
@@ -20,8 +15,6 @@ public:
     std::string Tag() const override { return "AppSceneInGameEnd"; }
     AppGame::Level Level() const { return m_level; }
     const std::vector<InGameCharacterParam>& ScoreParams() const { return m_scoreParams; }
-    // The screens OnLoad made, in creation order.
-    const std::vector<Ref<GameObject>>& Screens() const { return m_screens; }
 
 protected:
     void OnFrom(const SceneArgsPtr& args_) override;
@@ -31,7 +24,6 @@ protected:
 private:
     AppGame::Level m_level{};
     std::vector<InGameCharacterParam> m_scoreParams;
-    std::vector<Ref<GameObject>> m_screens;
 };
 
 }  // namespace mirabelto::game

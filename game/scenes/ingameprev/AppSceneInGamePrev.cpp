@@ -1,7 +1,5 @@
 #include "game/scenes/ingameprev/AppSceneInGamePrev.h"
 
-#include "game/services/AppResourceManager.h"
-
 namespace mirabelto::game {
 
 void AppSceneInGamePrev::OnFrom(const SceneArgsPtr& args_) {
@@ -9,10 +7,8 @@ void AppSceneInGamePrev::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneInGamePrev::OnLoad() {
-    if (AppResourceManager* resources = AppResourceManager::Instance()) {
-        m_screens.emplace_back(resources->CreatePrefab("InGamePrev/InGamePrevMain", GetCanvas(Layer::Main)));
-        m_screens.emplace_back(resources->CreatePrefab("InGamePrev/InGamePrevDialog", GetCanvas(Layer::UI)));
-    }
+    CreateScreen("InGamePrev/InGamePrevMain", Layer::Main);
+    CreateScreen("InGamePrev/InGamePrevDialog", Layer::UI);
     co_await NextFrame();
 }
 

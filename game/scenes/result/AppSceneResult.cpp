@@ -1,7 +1,5 @@
 #include "game/scenes/result/AppSceneResult.h"
 
-#include "game/services/AppResourceManager.h"
-
 namespace mirabelto::game {
 
 void AppSceneResult::OnFrom(const SceneArgsPtr& args_) {
@@ -10,9 +8,7 @@ void AppSceneResult::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneResult::OnLoad() {
-    if (AppResourceManager* resources = AppResourceManager::Instance()) {
-        m_screens.emplace_back(resources->CreatePrefab("Result/ResultMain", GetCanvas(Layer::Main)));
-    }
+    CreateScreen("Result/ResultMain", Layer::Main);
     co_await NextFrame();
 }
 

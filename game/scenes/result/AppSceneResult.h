@@ -4,13 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
-
-namespace mirabelto {
-class GameObject;
-}
 
 namespace mirabelto::game {
 
@@ -20,8 +15,6 @@ public:
     std::string Tag() const override { return "AppSceneResult"; }
     AppGame::Level Level() const { return m_level; }
     std::int32_t Score() const { return m_score; }
-    // The screens OnLoad made, in creation order.
-    const std::vector<Ref<GameObject>>& Screens() const { return m_screens; }
 
 protected:
     void OnFrom(const SceneArgsPtr& args_) override;
@@ -31,7 +24,6 @@ protected:
 private:
     AppGame::Level m_level{};
     std::int32_t m_score = 0;
-    std::vector<Ref<GameObject>> m_screens;
 };
 
 }  // namespace mirabelto::game
