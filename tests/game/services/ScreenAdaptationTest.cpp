@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -21,6 +23,8 @@ struct ScreenCase {
     float aspect;
     bool over;
 };
+// Short names in test listings.
+[[maybe_unused]] void PrintTo(const ScreenCase& c_, std::ostream* os_) { *os_ << c_.w << "x" << c_.h; }
 
 class ScreenTable : public ::testing::TestWithParam<ScreenCase> {};
 

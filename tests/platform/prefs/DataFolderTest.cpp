@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <map>
 
@@ -17,6 +19,8 @@ struct ResolveCase {
     std::map<std::string, std::string> env;
     fs::path expected;
 };
+// Short names in test listings.
+[[maybe_unused]] void PrintTo(const ResolveCase& c_, std::ostream* os_) { *os_ << c_.name; }
 
 class DataFolderResolve : public ::testing::TestWithParam<ResolveCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -184,6 +186,8 @@ struct DamagedCase {
     Entries kept;
     int dropped;
 };
+// Short names in test listings.
+[[maybe_unused]] void PrintTo(const DamagedCase& c_, std::ostream* os_) { *os_ << c_.name; }
 
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
