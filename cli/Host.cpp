@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
@@ -132,7 +134,10 @@ public:
     bool Open(const std::string& file_, std::uint64_t seed_, float dt_) {
         m_out.open(file_, std::ios::trunc);
         if (!m_out) return false;
-        m_out << "{\"seed\":" << seed_ << ",\"dt\":" << dt_ << "}\n";
+        nlohmann::ordered_json head;
+        head["seed"] = seed_;
+        head["dt"] = dt_;  // every digit: the replay must step the very same frame time
+        m_out << head.dump() << '\n';
         return true;
     }
     void Note(const InputEvent& ev_, double time_, UiSystem* ui_) {
@@ -280,6 +285,8 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
             }
         }
 
+        if (Trace::Enabled())
+            Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
         if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot)) {
             std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n", options_.screenshot.c_str());

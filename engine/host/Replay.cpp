@@ -134,8 +134,12 @@ std::optional<Replay> Replay::Load(const std::string& file_, std::string* error_
 
 std::string Replay::Line(const ReplayEvent& e_) {
     nlohmann::ordered_json j;
-    j["t"] = std::round(e_.t * 10000.0) / 10000.0;
-    auto pt = [](Vec2 p_) { return nlohmann::ordered_json::array({std::round(p_.x * 10) / 10, std::round(p_.y * 10) / 10}); };
+    // Unrounded: a replay must hand the event to the very frame it arrived before.
+    j["t"] = e_.t;
+    // A tenth of a canvas unit is finer than any finger; doubles keep the text short.
+    auto pt = [](Vec2 p_) {
+        return nlohmann::ordered_json::array({std::round(double(p_.x) * 10) / 10, std::round(double(p_.y) * 10) / 10});
+    };
     switch (e_.kind) {
         case ReplayEvent::Kind::Press: j["press"] = e_.name; break;
         case ReplayEvent::Kind::Down: j["down"] = pt(e_.pos); break;

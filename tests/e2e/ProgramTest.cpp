@@ -114,6 +114,20 @@ TEST(Program, BadCommandLinesAndBadReplaysExitWithTwo) {
     EXPECT_NE(slurp(dir.str() + "/stderr.txt").find("line 2"), std::string::npos);
 }
 
+TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run(std::string("--headless --seconds 10 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +
+                        "/../e2e/replays/quit_from_home.jsonl",
+                    dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+    ASSERT_FALSE(trace.empty());
+    const auto& last = trace.back();
+    EXPECT_EQ(last["ev"], "run.end");
+    EXPECT_EQ(last["reason"], "quit");
+    EXPECT_NEAR(last["t"].get<double>(), 1.0, 0.05);  // the key arrived at t = 1 s
+}
+
 TEST(Program, HelpAndVersionGoToStandardOutput) {
     mirabelto::test::TempDir dir;
     Outcome help = run("--help", dir);
