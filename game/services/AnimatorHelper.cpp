@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -58,16 +59,34 @@ void AnimatorHelper::Play(const std::string& state_, std::function<void()> callb
     }
     m_stop = true;
     findClip(state_);
-    StartRoutine(play(state_, std::move(callback_)));
+    auto callback = std::make_shared<std::function<void()>>(std::move(callback_));
+    start(play(state_, callback), callback);
 }
 
-Routine AnimatorHelper::play(std::string state_, std::function<void()> callback_) {
+void AnimatorHelper::runOnce(const std::shared_ptr<std::function<void()>>& callback_) {
+    if (!callback_ || !*callback_) return;
+    auto cb = std::move(*callback_);
+    *callback_ = nullptr;
+    cb();
+}
+
+void AnimatorHelper::start(Routine routine_, std::shared_ptr<std::function<void()>> callback_) {
+    if (m_isFirst && !m_running.Done()) {
+        // Without the one-frame wait the old routine would never see the stop flag.
+        m_running.Stop();
+        runOnce(std::exchange(m_runningCallback, nullptr));
+    }
+    m_runningCallback = std::move(callback_);
+    m_running = StartRoutine(std::move(routine_));
+}
+
+Routine AnimatorHelper::play(std::string state_, std::shared_ptr<std::function<void()>> callback_) {
     if (!m_isFirst) co_await NextFrame();
     m_normalizedTime = 0;
     m_stop = false;
     while (true) {
         if (m_stop || m_normalizedTime >= 1) {
-            if (callback_) callback_();
+            runOnce(callback_);
             co_return;
         }
         m_normalizedTime = std::min(m_normalizedTime + frameStep(), 1.0f);
@@ -81,9 +100,9 @@ void AnimatorHelper::PlayLoop(const std::string& state_, bool reciprocate_, bool
     m_stop = true;
     findClip(state_);
     if (reciprocate_)
-        StartRoutine(playReciprocate(state_));
+        start(playReciprocate(state_), nullptr);
     else
-        StartRoutine(playForward(state_, continue_));
+        start(playForward(state_, continue_), nullptr);
 }
 
 Routine AnimatorHelper::playForward(std::string state_, bool continue_) {

@@ -11,7 +11,10 @@
 // Routines belong to the helper's object: deactivating or destroying it ends them without their
 // callbacks. Play does not activate the object (a routine cannot start on an inactive one);
 // PlayLoop does. All routines share one stop flag: Stop (or a new play request) ends a running
-// routine at its next step; an ended Play routine still calls its callback.
+// routine at its next step; an ended Play routine still calls its callback. A helper that has run
+// a back-and-forth loop waits one frame before each new routine, which lets the old one see the
+// stop flag; one that has not ends the old routine at once (a Play's callback still runs), so two
+// routines never step the shared time together.
 #pragma once
 
 #include <functional>
@@ -54,12 +57,15 @@ class AnimatorHelper final : public Behaviour {
     void Awake() override;
 
   private:
-    Routine play(std::string state_, std::function<void()> callback_);
+    Routine play(std::string state_, std::shared_ptr<std::function<void()>> callback_);
     Routine playForward(std::string state_, bool continue_);
     Routine playReciprocate(std::string state_);
     void findClip(const std::string& state_);
     float frameStep() const;
     void show(const std::string& state_, float time_);
+    // Starts a routine, ending the one still running first where it would otherwise go on.
+    void start(Routine routine_, std::shared_ptr<std::function<void()>> callback_);
+    static void runOnce(const std::shared_ptr<std::function<void()>>& callback_);
 
     Ref<Animator> m_anim;
     float m_normalizedTime = 0;
@@ -68,6 +74,8 @@ class AnimatorHelper final : public Behaviour {
     std::string m_clipName;
     std::shared_ptr<AnimationClip> m_clip;
     bool m_isFirst = true;
+    RoutineHandle m_running;
+    std::shared_ptr<std::function<void()>> m_runningCallback;  // the running Play's, until it runs
 };
 
 }  // namespace mirabelto::game

@@ -235,3 +235,21 @@ TEST_F(AnimatorHelperTest, RoutinesEndWithTheirObjectAndPlayLoopActivatesIt) {
     EXPECT_EQ(frames(2, 0.125f), (std::vector<float>{0.25f, 0.5f}));
     EXPECT_TRUE(obj->activeSelf());
 }
+
+TEST_F(AnimatorHelperTest, ANewRoutineEndsTheRunningOneSoTheyNeverStepTogether) {
+    // A helper that never ran a back-and-forth loop: restarting a loop keeps its normal speed.
+    hook->next = [this] { helper->PlayLoop("Move"); };
+    frames(3, 0.125f);
+    hook->next = [this] { helper->PlayLoop("Move"); };
+    EXPECT_EQ(frames(3, 0.125f), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+
+    // A Play replacing a running Play: the first one's callback runs at once, the second's at its end.
+    std::vector<std::string> calls;
+    hook->next = [&] { helper->Play("Move", [&] { calls.push_back("first"); }); };
+    frames(2, 0.125f);
+    hook->next = [&] { helper->Play("Move", [&] { calls.push_back("second"); }); };
+    frame(0.125f);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    frames(5, 0.125f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+}
