@@ -231,6 +231,10 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
         engine.SetService<PreferenceStore>(&prefs);
         engine.SetService<LinkOpener>(links.get());
         engine.SetService<sdk::analytics::Analytics>(&analytics);
+        // The autoplayer presses the round's buttons; until the round exists it has nothing to do.
+        if (!options_.autoplay.empty())
+            std::fprintf(stderr, "mirabelto: --autoplay %s: this build has no round to play yet\n",
+                         options_.autoplay.c_str());
         game::GameOptions gameOptions;
         gameOptions.autoplay = options_.autoplay;
         gameOptions.adsFill = options_.ads == "fill";
