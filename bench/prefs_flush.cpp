@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using mirabelto::FilePreferenceStore;
 
 class BenchFolder {
-public:
+  public:
     BenchFolder() {
         std::string pattern = (fs::temp_directory_path() / "mirabelto-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
@@ -28,7 +28,7 @@ public:
     }
     const fs::path& Path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 

@@ -22,7 +22,8 @@ std::string writePng(const std::string& file_, int w_, int h_, Uint32 seed_) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ABGR8888);
     for (int y = 0; y < h_; ++y) {
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < w_; ++x) row[x] = 0xff000000u | ((x * 255 / w_) << 16) | ((y * 255 / h_) << 8) | (seed_ & 0xff);
+        for (int x = 0; x < w_; ++x)
+            row[x] = 0xff000000u | ((x * 255 / w_) << 16) | ((y * 255 / h_) << 8) | (seed_ & 0xff);
     }
     IMG_SavePNG(s, file_.c_str());
     SDL_FreeSurface(s);
@@ -69,8 +70,8 @@ void BM_SceneFrame(benchmark::State& state_) {
         dev.BeginFrame(size, {0, 0, 0, 1});
         dev.Draw(quad({size.w / 2.0f, size.h / 2.0f}, {float(size.w), float(size.h)}, 0, bg, size));
         for (int i = 0; i < 20; ++i)
-            dev.Draw(quad({60.0f + 90 * (i % 6), 200.0f + 150 * (i / 6)}, {110, 110}, float(i * 17 % 90), sprite,
-                          spriteSize, {1, 1, 1, 0.9f}));
+            dev.Draw(quad({60.0f + 90 * (i % 6), 200.0f + 150 * (i / 6)}, {110, 110}, float(i * 17 % 90),
+                          sprite, spriteSize, {1, 1, 1, 0.9f}));
         for (int i = 0; i < 10; ++i) {
             std::string text = i % 2 ? "スコア " : "Score ";
             text += std::to_string(i < changing ? frame * 10 + i : i);

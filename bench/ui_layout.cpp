@@ -26,11 +26,13 @@ std::string screenJson() {
         cells += std::string(i ? "," : "") + R"({ "name": "Cell)" + std::to_string(i) + R"(", "rect": {},
             "components": [ { "type": "Image", "color": [0.9, 0.9, 1, 1] } ],
             "children": [ { "name": "Label", "rect": { "anchorMin": [0,0], "anchorMax": [1,0.3], "size": [0,0] },
-              "components": [ { "type": "Text", "text": "No.)" + std::to_string(i) + R"(", "fontSize": 20, "alignment": "MiddleCenter" } ] } ] })";
+              "components": [ { "type": "Text", "text": "No.)" +
+                 std::to_string(i) + R"(", "fontSize": 20, "alignment": "MiddleCenter" } ] } ] })";
     std::string buttons;
     for (int i = 0; i < 4; ++i)
         buttons += std::string(i ? "," : "") + R"({ "name": "Btn)" + std::to_string(i) + R"(",
-            "rect": { "anchorMin": [0,0.5], "anchorMax": [0,0.5], "pos": [)" + std::to_string(80 + 160 * i) + R"(, 0], "size": [140, 100] },
+            "rect": { "anchorMin": [0,0.5], "anchorMax": [0,0.5], "pos": [)" +
+                   std::to_string(80 + 160 * i) + R"(, 0], "size": [140, 100] },
             "components": [ { "type": "Image" }, { "type": "Button" } ],
             "children": [ { "name": "Label", "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] },
               "components": [ { "type": "Text", "text": "ボタン", "alignment": "MiddleCenter" } ] } ] })";
@@ -48,9 +50,11 @@ std::string screenJson() {
         "children": [ { "name": "View", "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] }, "children": [
           { "name": "Grid", "rect": { "anchorMin": [0,1], "anchorMax": [1,1], "pivot": [0.5,1], "size": [0,2400] },
             "components": [ { "type": "GridLayoutGroup", "cellSize": [150,150], "spacing": [10,10], "constraintCount": 4 } ],
-            "children": [ )" + cells + R"( ] } ] } ] },
+            "children": [ )" +
+           cells + R"( ] } ] } ] },
       { "name": "Footer", "rect": { "anchorMin": [0,0], "anchorMax": [1,0], "pivot": [0.5,0], "size": [0,160] },
-        "components": [ { "type": "Image" } ], "children": [ )" + buttons + R"( ] } ] })";
+        "components": [ { "type": "Image" } ], "children": [ )" +
+           buttons + R"( ] } ] })";
 }
 
 void BM_LayoutAndDrawFullScreen(benchmark::State& state_) {
@@ -68,7 +72,8 @@ void BM_LayoutAndDrawFullScreen(benchmark::State& state_) {
     const int changing = int(state_.range(0));
     long frame = 0;
     for (auto _ : state_) {
-        for (int i = 0; i < changing && i < int(labels.size()); ++i) labels[std::size_t(i)]->SetText(std::to_string(frame));
+        for (int i = 0; i < changing && i < int(labels.size()); ++i)
+            labels[std::size_t(i)]->SetText(std::to_string(frame));
         engine.Frame(1.0f / 60);
         ++frame;
     }

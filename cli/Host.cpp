@@ -60,7 +60,7 @@ std::vector<std::string> contentRoots(const CommandLine& options_) {
 
 // Feeds replay events into the engine as the clock passes them. Points are canvas units.
 class ReplayDriver {
-public:
+  public:
     ReplayDriver(const Replay& replay_) : m_cursor(replay_) {}
 
     void Step(Engine& engine_, UiSystem* ui_) {
@@ -80,7 +80,7 @@ public:
         }
     }
 
-private:
+  private:
     static void pointer(Engine& engine_, UiSystem* ui_, InputEvent::Kind kind_, Vec2 canvas_) {
         InputEvent ev;
         ev.kind = kind_;
@@ -96,8 +96,12 @@ private:
                 if (!ui_ || !ui_->PressObject(e_.name))
                     Log::Write("replay: no active object \"" + e_.name + "\" to press", "ffff00");
                 break;
-            case K::Down: pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos); break;
-            case K::Up: pointer(engine_, ui_, InputEvent::Kind::PointerUp, e_.pos); break;
+            case K::Down:
+                pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos);
+                break;
+            case K::Up:
+                pointer(engine_, ui_, InputEvent::Kind::PointerUp, e_.pos);
+                break;
             case K::Tap:
                 pointer(engine_, ui_, InputEvent::Kind::PointerDown, e_.pos);
                 pointer(engine_, ui_, InputEvent::Kind::PointerUp, e_.pos);
@@ -120,7 +124,9 @@ private:
                 ev.key = e_.name;
                 engine_.PushInput(ev);
                 break;
-            case K::Quit: engine_.RequestQuit(); break;
+            case K::Quit:
+                engine_.RequestQuit();
+                break;
         }
     }
 
@@ -130,7 +136,7 @@ private:
 
 // Writes what the player does in a window as a replay file, in canvas units.
 class Recorder {
-public:
+  public:
     bool Open(const std::string& file_, std::uint64_t seed_, float dt_) {
         m_out.open(file_, std::ios::trunc);
         if (!m_out) return false;
@@ -146,20 +152,41 @@ public:
         e.t = time_;
         const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
         switch (ev_.kind) {
-            case InputEvent::Kind::PointerDown: e.kind = ReplayEvent::Kind::Down; e.pos = p; break;
-            case InputEvent::Kind::PointerUp: e.kind = ReplayEvent::Kind::Up; e.pos = p; break;
-            case InputEvent::Kind::Key: e.kind = ReplayEvent::Kind::Key; e.name = ev_.key; break;
-            case InputEvent::Kind::Pause: e.kind = ReplayEvent::Kind::Pause; e.flag = true; break;
-            case InputEvent::Kind::Resume: e.kind = ReplayEvent::Kind::Pause; e.flag = false; break;
-            case InputEvent::Kind::Tilt: e.kind = ReplayEvent::Kind::Tilt; e.tilt = ev_.tilt; break;
-            case InputEvent::Kind::Quit: e.kind = ReplayEvent::Kind::Quit; break;
-            default: return;  // moves are not recorded: drags replay as straight lines
+            case InputEvent::Kind::PointerDown:
+                e.kind = ReplayEvent::Kind::Down;
+                e.pos = p;
+                break;
+            case InputEvent::Kind::PointerUp:
+                e.kind = ReplayEvent::Kind::Up;
+                e.pos = p;
+                break;
+            case InputEvent::Kind::Key:
+                e.kind = ReplayEvent::Kind::Key;
+                e.name = ev_.key;
+                break;
+            case InputEvent::Kind::Pause:
+                e.kind = ReplayEvent::Kind::Pause;
+                e.flag = true;
+                break;
+            case InputEvent::Kind::Resume:
+                e.kind = ReplayEvent::Kind::Pause;
+                e.flag = false;
+                break;
+            case InputEvent::Kind::Tilt:
+                e.kind = ReplayEvent::Kind::Tilt;
+                e.tilt = ev_.tilt;
+                break;
+            case InputEvent::Kind::Quit:
+                e.kind = ReplayEvent::Kind::Quit;
+                break;
+            default:
+                return;  // moves are not recorded: drags replay as straight lines
         }
         m_out << Replay::Line(e) << '\n';
         m_out.flush();
     }
 
-private:
+  private:
     std::ofstream m_out;
 };
 
@@ -188,7 +215,7 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
     windowOptions.fullscreen = options_.fullscreen;
     std::string error;
     std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
-                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
+                                                          : SdlWindow::CreateWindowed(windowOptions, &error);
     if (!window) {
         std::fprintf(stderr, "mirabelto: cannot open a window: %s\n", error.c_str());
         return 1;
@@ -289,11 +316,11 @@ int RunGame(const CommandLine& options_, const char* argv0_) {
             }
         }
 
-        if (Trace::Enabled())
-            Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
+        if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
         if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot)) {
-            std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n", options_.screenshot.c_str());
+            std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n",
+                         options_.screenshot.c_str());
             code = 1;
         }
         if (!options_.dump.empty()) {

@@ -17,7 +17,7 @@ bool AssetStore::SafePath(const std::string& path_) {
 }
 
 std::optional<std::string> AssetStore::Resolve(const std::string& path_,
-                                                const std::vector<std::string>& extensions_) const {
+                                               const std::vector<std::string>& extensions_) const {
     if (!SafePath(path_)) return std::nullopt;
     std::error_code ec;
     for (const std::string& root : m_roots) {

@@ -19,12 +19,13 @@
 namespace mirabelto {
 
 class AssetStore {
-public:
+  public:
     void SetRoots(std::vector<std::string> roots_) { m_roots = std::move(roots_); }
     const std::vector<std::string>& roots() const { return m_roots; }
 
     // The file for a path, or nothing. Paths that are absolute or climb out with ".." are refused.
-    std::optional<std::string> Resolve(const std::string& path_, const std::vector<std::string>& extensions_) const;
+    std::optional<std::string> Resolve(const std::string& path_,
+                                       const std::vector<std::string>& extensions_) const;
     static bool SafePath(const std::string& path_);
 
     template <class T>
@@ -47,7 +48,7 @@ public:
     std::size_t ReleaseUnused();
     std::size_t CachedCount() const { return m_cache.size(); }
 
-private:
+  private:
     using Key = std::pair<std::type_index, std::string>;
     std::vector<std::string> m_roots;
     std::map<Key, std::shared_ptr<void>> m_cache;

@@ -14,7 +14,7 @@ namespace mirabelto {
 class GameObject;
 
 class TemplateAsset {
-public:
+  public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     static std::shared_ptr<TemplateAsset> LoadFile(const std::string& file_, const std::string& path_);
     // From a document in memory (tests, tools). nullptr with a log line when malformed.
@@ -26,7 +26,7 @@ public:
 
     GameObject* Instantiate() const;
 
-private:
+  private:
     std::string m_path;
     std::string m_name;
     nlohmann::json m_root;

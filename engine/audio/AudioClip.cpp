@@ -126,7 +126,8 @@ std::size_t AudioClip::CopyInt16(std::size_t firstFrame_, std::size_t frames_, s
     return count;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_, SampleFormat format_) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_,
+                                           SampleFormat format_) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
@@ -171,19 +172,21 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         read = sf_readf_short(sf, pcm.data(), info.frames);
         pcm.resize(std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(info.channels));
         if (read == info.frames)
-            clip = std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));
+            clip =
+                std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));
     } else {
         std::vector<float> pcm(samples);
         read = sf_readf_float(sf, pcm.data(), info.frames);
         pcm.resize(std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(info.channels));
         if (read == info.frames)
-            clip = std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));
+            clip =
+                std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));
     }
     if (!clip) {
         const int err = sf_error(sf);
-        fail(file_, err != SF_ERR_NO_ERROR
-                        ? std::string(sf_error_number(err))
-                        : "decoded " + std::to_string(read) + " of " + std::to_string(info.frames) + " frames");
+        fail(file_, err != SF_ERR_NO_ERROR ? std::string(sf_error_number(err))
+                                           : "decoded " + std::to_string(read) + " of " +
+                                                 std::to_string(info.frames) + " frames");
         return nullptr;
     }
     return clip;

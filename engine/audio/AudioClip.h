@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class AudioClip {
-public:
+  public:
     enum class SampleFormat { Int16, Float32 };
 
     // Devices play mono and stereo only; Load refuses anything wider.
@@ -45,7 +45,7 @@ public:
     // float. Returns the frames copied (fewer at the end of the clip, 0 past it).
     std::size_t CopyInt16(std::size_t firstFrame_, std::size_t frames_, std::int16_t* out_) const;
 
-private:
+  private:
     std::string m_name;
     int m_sampleRate = 0;
     int m_channels = 0;

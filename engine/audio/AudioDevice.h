@@ -15,7 +15,7 @@
 namespace mirabelto {
 
 class AudioVoice {
-public:
+  public:
     // Pitch is a playback-rate factor and is kept inside this range (a pitch of 2 plays twice as
     // fast and an octave higher).
     static constexpr float MinPitch = 1.0f / 64.0f;
@@ -61,7 +61,7 @@ public:
 };
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
 
     // One voice per sound source. Never nullptr: a device that runs out of channels hands out a

@@ -15,7 +15,9 @@ void applyGain() {
 
 }  // namespace
 
-int AudioListener::ActiveCount() { return g_active; }
+int AudioListener::ActiveCount() {
+    return g_active;
+}
 
 void AudioListener::OnEnable() {
     ++g_active;

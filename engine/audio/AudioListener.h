@@ -14,11 +14,11 @@ namespace mirabelto {
 class AudioListener final : public Component {
     MIRABELTO_COMPONENT(AudioListener)
 
-public:
+  public:
     // Listeners active and enabled right now.
     static int ActiveCount();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

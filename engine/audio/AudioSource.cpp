@@ -14,7 +14,7 @@ namespace {
 
 // Stands in when the host gave no device: nobody else would call Update, so it keeps time itself.
 class PrivateSilentAudio final : public EngineSystem {
-public:
+  public:
     void OnEndOfFrame() override { device.Update(Engine::Get().DeltaTime()); }
     SilentAudioDevice device;
 };
@@ -97,11 +97,17 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip_, float volu
     if (AudioVoice* voice = ensureVoice()) voice->PlayOneShot(std::move(clip_), std::max(volumeScale_, 0.0f));
 }
 
-bool AudioSource::isPlaying() const { return m_voice && m_voice->IsPlaying() && !m_voice->IsPaused(); }
+bool AudioSource::isPlaying() const {
+    return m_voice && m_voice->IsPlaying() && !m_voice->IsPaused();
+}
 
-bool AudioSource::isPaused() const { return m_voice && m_voice->IsPaused(); }
+bool AudioSource::isPaused() const {
+    return m_voice && m_voice->IsPaused();
+}
 
-float AudioSource::time() const { return m_voice ? float(m_voice->PlaybackPosition()) : 0.0f; }
+float AudioSource::time() const {
+    return m_voice ? float(m_voice->PlaybackPosition()) : 0.0f;
+}
 
 void AudioSource::OnEnable() {
     if (m_playOnAwake && m_clip) Play();
@@ -113,15 +119,19 @@ void AudioSource::OnDisable() {
     Stop();
 }
 
-void AudioSource::OnDestroy() { m_voice.reset(); }
+void AudioSource::OnDestroy() {
+    m_voice.reset();
+}
 
 void AudioSource::Deserialize(FieldReader& fields_) {
     std::string path;
     if (fields_.Read("clip", path)) {
         std::shared_ptr<AudioClipAsset> asset;
         if (Engine::Exists()) asset = Engine::Get().assets().Load<AudioClipAsset>(path);
-        if (asset && asset->clip()) m_clip = asset->clip();
-        else fields_.Error("clip \"" + path + "\" not found; the source stays silent");
+        if (asset && asset->clip())
+            m_clip = asset->clip();
+        else
+            fields_.Error("clip \"" + path + "\" not found; the source stays silent");
     }
     float volume = m_volume;
     if (fields_.Read("volume", volume)) SetVolume(volume);

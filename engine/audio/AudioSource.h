@@ -32,7 +32,7 @@ namespace mirabelto {
 class AudioSource final : public Component {
     MIRABELTO_COMPONENT(AudioSource)
 
-public:
+  public:
     ~AudioSource() override;
 
     // The device sources play through: the host's service, else the engine's private silent one
@@ -75,12 +75,12 @@ public:
 
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     AudioVoice* ensureVoice();
 
     std::unique_ptr<AudioVoice> m_voice;

@@ -17,8 +17,9 @@ struct SilentAudioDevice::Voices {
 };
 
 class SilentVoice final : public AudioVoice {
-public:
-    explicit SilentVoice(std::shared_ptr<SilentAudioDevice::Voices> registry_) : m_registry(std::move(registry_)) {
+  public:
+    explicit SilentVoice(std::shared_ptr<SilentAudioDevice::Voices> registry_)
+        : m_registry(std::move(registry_)) {
         m_registry->live.push_back(this);
     }
     ~SilentVoice() override { std::erase(m_registry->live, this); }
@@ -82,12 +83,11 @@ public:
             }
         }
         for (auto& shot : m_oneShots) shot.position += step;
-        std::erase_if(m_oneShots, [](const OneShot& shot_) {
-            return shot_.position >= shot_.clip->Length() - EndSlack;
-        });
+        std::erase_if(m_oneShots,
+                      [](const OneShot& shot_) { return shot_.position >= shot_.clip->Length() - EndSlack; });
     }
 
-private:
+  private:
     struct OneShot {
         std::shared_ptr<const AudioClip> clip;
         double position;
@@ -108,12 +108,16 @@ SilentAudioDevice::SilentAudioDevice() : m_voices(std::make_shared<Voices>()) {}
 
 SilentAudioDevice::~SilentAudioDevice() = default;
 
-std::unique_ptr<AudioVoice> SilentAudioDevice::CreateVoice() { return std::make_unique<SilentVoice>(m_voices); }
+std::unique_ptr<AudioVoice> SilentAudioDevice::CreateVoice() {
+    return std::make_unique<SilentVoice>(m_voices);
+}
 
 void SilentAudioDevice::Update(double dt_) {
     for (SilentVoice* voice : m_voices->live) voice->Advance(dt_);
 }
 
-void SilentAudioDevice::SetListenerGain(float gain_) { m_listenerGain = std::max(gain_, 0.0f); }
+void SilentAudioDevice::SetListenerGain(float gain_) {
+    m_listenerGain = std::max(gain_, 0.0f);
+}
 
 }  // namespace mirabelto

@@ -12,7 +12,7 @@
 namespace mirabelto {
 
 class SilentAudioDevice final : public AudioDevice {
-public:
+  public:
     SilentAudioDevice();
     ~SilentAudioDevice() override;
 
@@ -25,7 +25,7 @@ public:
     // Registry of live voices, shared with them so that either side may go first.
     struct Voices;
 
-private:
+  private:
     std::shared_ptr<Voices> m_voices;
     float m_listenerGain = 1.0f;
 };

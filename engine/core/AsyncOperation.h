@@ -17,7 +17,7 @@ struct AsyncOperationState {
 };
 
 class AsyncOperation {
-public:
+  public:
     AsyncOperation() : m_state(std::make_shared<AsyncOperationState>()) {}
     static AsyncOperation Completed() {
         AsyncOperation op;
@@ -47,7 +47,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     std::shared_ptr<AsyncOperationState> m_state;
 };
 

@@ -15,6 +15,8 @@ RoutineHandle Behaviour::StartRoutine(Routine routine_) {
     return engine.routines().Start(*this, std::move(routine_), engine.FrameCount());
 }
 
-void Behaviour::StopAllRoutines() { Engine::Get().routines().KillOwnedBy(this); }
+void Behaviour::StopAllRoutines() {
+    Engine::Get().routines().KillOwnedBy(this);
+}
 
 }  // namespace mirabelto

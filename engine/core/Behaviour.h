@@ -9,12 +9,12 @@
 namespace mirabelto {
 
 class Behaviour : public Component {
-public:
+  public:
     RoutineHandle StartRoutine(Routine routine_);
     void StopAllRoutines();
     bool started() const { return m_started; }
 
-protected:
+  protected:
     friend class Engine;
     friend class GameObject;
     virtual void Start() {}
@@ -24,7 +24,7 @@ protected:
     // true when the application goes to the background, false when it comes back.
     virtual void OnApplicationPause(bool paused_) { (void)paused_; }
 
-private:
+  private:
     bool m_started = false;
 };
 

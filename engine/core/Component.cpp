@@ -6,7 +6,9 @@
 
 namespace mirabelto {
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();

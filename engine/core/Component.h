@@ -15,7 +15,7 @@ class Transform;
 class FieldReader;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     // The registered type name; templates and the hierarchy dump use it.
@@ -34,13 +34,13 @@ public:
     // reported by the loader; references to other nodes resolve after the whole tree exists.
     virtual void Deserialize(FieldReader& fields_);
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* m_gameObject = nullptr;

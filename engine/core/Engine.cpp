@@ -37,7 +37,9 @@ Engine& Engine::Get() {
     return *g_engine;
 }
 
-bool Engine::Exists() { return g_engine != nullptr; }
+bool Engine::Exists() {
+    return g_engine != nullptr;
+}
 
 GameObject* Engine::CreateObject(std::string name_, Scene* scene_, bool rect_) {
     Scene& scene = scene_ ? *scene_ : m_scenes->SceneForNewObjects();
@@ -119,12 +121,20 @@ GameObject* Engine::Find(const std::string& name_) const {
     return nullptr;
 }
 
-void Engine::RegisterBehaviour(Behaviour* behaviour_) { m_behaviours.push_back(behaviour_); }
+void Engine::RegisterBehaviour(Behaviour* behaviour_) {
+    m_behaviours.push_back(behaviour_);
+}
 
-void Engine::QueueStart(Behaviour* behaviour_) { m_pendingStart.emplace_back(behaviour_); }
+void Engine::QueueStart(Behaviour* behaviour_) {
+    m_pendingStart.emplace_back(behaviour_);
+}
 
-void Engine::Bury(std::unique_ptr<GameObject> object_) { m_deadObjects.push_back(std::move(object_)); }
-void Engine::Bury(std::unique_ptr<Component> component_) { m_deadComponents.push_back(std::move(component_)); }
+void Engine::Bury(std::unique_ptr<GameObject> object_) {
+    m_deadObjects.push_back(std::move(object_));
+}
+void Engine::Bury(std::unique_ptr<Component> component_) {
+    m_deadComponents.push_back(std::move(component_));
+}
 
 template <class F>
 void Engine::forEachBehaviour(F&& f_) {

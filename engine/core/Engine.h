@@ -26,7 +26,7 @@ class Scene;
 
 // A part of the runtime with work at fixed points of the frame (UI input, animation, drawing...).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     // Input events of this frame, in order. Return true to consume the event.
     virtual bool OnInput(const InputEvent& event_) {
@@ -40,7 +40,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     static constexpr float FIXED_STEP = 0.02f;
     static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
 
@@ -119,7 +119,7 @@ public:
     void Bury(std::unique_ptr<Component> component_);
     void DestroyAllObjects();
 
-private:
+  private:
     void runStarts();
     template <class F>
     void forEachBehaviour(F&& f_);

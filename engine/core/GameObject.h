@@ -19,7 +19,7 @@ class Scene;
 class Engine;
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(std::string name_, bool rect_);
     ~GameObject() override;
 
@@ -97,7 +97,7 @@ public:
     bool persistent() const;
     bool destroyed() const { return m_destroyed; }
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     void attach(std::unique_ptr<Component> component_);

@@ -10,8 +10,12 @@ namespace {
 bool g_enabled = false;
 }
 
-void Log::SetEnabled(bool enabled_) { g_enabled = enabled_ && build::DebugLog; }
-bool Log::Enabled() { return g_enabled; }
+void Log::SetEnabled(bool enabled_) {
+    g_enabled = enabled_ && build::DebugLog;
+}
+bool Log::Enabled() {
+    return g_enabled;
+}
 
 void Log::Write(std::string_view text_, std::string_view color_) {
     if (!g_enabled) return;

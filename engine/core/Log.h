@@ -8,7 +8,7 @@
 namespace mirabelto {
 
 class Log {
-public:
+  public:
     // `color_` is a six-digit hexadecimal colour text such as "ff0000"; it is only shown.
     static void Write(std::string_view text_, std::string_view color_ = "000000");
     // Problems with content, files or devices: always on stderr, and in the trace when it is on.

@@ -8,7 +8,7 @@
 namespace mirabelto {
 
 class Random {
-public:
+  public:
     static void Seed(std::uint64_t seed_) { engine().seed(static_cast<std::mt19937::result_type>(seed_)); }
     // An integer in [min_, max_) (max_ excluded); min_ when the range is empty.
     static int Range(int min_, int max_) {
@@ -23,7 +23,7 @@ public:
     }
     static float Value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     static std::mt19937& engine() {
         static std::mt19937 e(20261223u);
         return e;

@@ -16,7 +16,7 @@ struct Liveness {
 
 // Base of everything a Ref can point at.
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -25,22 +25,21 @@ public:
     bool Alive() const { return m_live->alive; }
     const std::shared_ptr<Liveness>& liveness() const { return m_live; }
 
-protected:
+  protected:
     void markDead() { m_live->alive = false; }
 
-private:
+  private:
     std::shared_ptr<Liveness> m_live = std::make_shared<Liveness>();
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target_) : m_ptr(target_), m_live(target_ ? target_->liveness() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other_) : Ref(other_.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other_) : Ref(other_.Get()) {}
 
     T* Get() const { return (m_live && m_live->alive) ? m_ptr : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
@@ -57,7 +56,7 @@ public:
         m_live.reset();
     }
 
-private:
+  private:
     T* m_ptr = nullptr;
     std::shared_ptr<Liveness> m_live;
 };

@@ -81,7 +81,9 @@ void RoutineHandle::Stop() {
     if (auto task = m_task.lock()) task->killed = true;
 }
 
-RoutineScheduler::~RoutineScheduler() { KillAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    KillAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner_, Routine routine_, long frame_) {
     if (!routine_.Valid()) return {};

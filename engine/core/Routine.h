@@ -22,7 +22,7 @@ class Behaviour;
 struct RoutineTask;
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -55,7 +55,7 @@ public:
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent_) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     friend struct RoutineTask;
     friend class RoutineScheduler;
     explicit Routine(Handle h_) : m_handle(h_) {}
@@ -109,19 +109,19 @@ struct Until {
 
 // Handle to a started routine: lets the starter see whether it has ended or stop it.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineTask> task_) : m_task(std::move(task_)) {}
     bool Done() const;
     void Stop();
 
-private:
+  private:
     std::weak_ptr<RoutineTask> m_task;
 };
 
 // The engine's list of running routines, resumed in start order.
 class RoutineScheduler {
-public:
+  public:
     ~RoutineScheduler();
     RoutineHandle Start(Behaviour& owner_, Routine routine_, long frame_);
     // Resumes every task that was started before `frame_` and whose wait is over.
@@ -131,7 +131,7 @@ public:
     void KillAll();
     std::size_t Count() const;
 
-private:
+  private:
     void sweep();
     std::vector<std::shared_ptr<RoutineTask>> m_tasks;
     bool m_stepping = false;

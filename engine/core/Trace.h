@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class Trace {
-public:
+  public:
     using Fields = nlohmann::ordered_json;
 
     static bool Enabled() { return s_enabled; }
@@ -25,7 +25,7 @@ public:
     // The frame counter and clock stamped on each line; the frame loop sets them.
     static void SetClock(long frame_, double time_);
 
-private:
+  private:
     static inline bool s_enabled = false;
 };
 

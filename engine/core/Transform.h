@@ -10,7 +10,7 @@ namespace mirabelto {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner_) : m_owner(&owner_) {}
     virtual ~Transform() = default;
 
@@ -36,12 +36,12 @@ public:
     // Local to parent space, and local to world (the root's parent space).
     Affine2 LocalMatrix() const;
     Affine2 WorldMatrix() const;
-    Vec3 Position() const;                 // world position
-    float Rotation() const;                // world rotation about z
-    Vec2 LossyScale() const;               // world scale (exact without rotated non-uniform parents)
+    Vec3 Position() const;    // world position
+    float Rotation() const;   // world rotation about z
+    Vec2 LossyScale() const;  // world scale (exact without rotated non-uniform parents)
     void SetWorldPlacement(Vec3 position_, float rotation_, Vec2 scale_);
 
-protected:
+  protected:
     GameObject* m_owner;
     Vec3 m_localPosition;
     float m_localRotation = 0;
@@ -49,7 +49,7 @@ protected:
 };
 
 class RectTransform final : public Transform {
-public:
+  public:
     using Transform::Transform;
     bool IsRect() const override { return true; }
 
@@ -87,7 +87,7 @@ public:
     RectTransform& SetRootRect(Rect rect_);
     bool HasRootRect() const { return m_hasRootRect; }
 
-private:
+  private:
     Rect parentRect(bool* hasParent_) const;
 
     Vec2 m_anchorMin{0.5f, 0.5f}, m_anchorMax{0.5f, 0.5f}, m_pivot{0.5f, 0.5f};

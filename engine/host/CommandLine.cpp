@@ -42,7 +42,8 @@ bool parseSize(const std::string& s_, IntSize& out_) {
 
 std::string CommandLine::Usage() {
     return "usage: mirabelto [--headless] [--data-dir DIR] [--seed N] [--dt S] [--frames N | --seconds S]\n"
-           "                 [--replay FILE] [--record FILE] [--autoplay right|wrong|mixed] [--trace FILE|-]\n"
+           "                 [--replay FILE] [--record FILE] [--autoplay right|wrong|mixed] [--trace "
+           "FILE|-]\n"
            "                 [--screenshot FILE] [--ads fill|nofill] [--size WxH] [--fullscreen]\n"
            "                 [--content DIR] [--dump FILE] [--log] [--version] [--help]\n"
            "\n"
@@ -80,21 +81,33 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             return true;
         };
         std::string v;
-        if (a == "--headless") c.headless = true;
-        else if (a == "--fullscreen") c.fullscreen = true;
-        else if (a == "--log") c.log = true;
-        else if (a == "--version") c.version = true;
-        else if (a == "--help" || a == "-h") c.help = true;
+        if (a == "--headless")
+            c.headless = true;
+        else if (a == "--fullscreen")
+            c.fullscreen = true;
+        else if (a == "--log")
+            c.log = true;
+        else if (a == "--version")
+            c.version = true;
+        else if (a == "--help" || a == "-h")
+            c.help = true;
         else if (a == "--data-dir" || a == "--replay" || a == "--record" || a == "--trace" ||
                  a == "--screenshot" || a == "--content" || a == "--dump") {
             if (!value(v) || v.empty()) return fail(a + " needs a value");
-            if (a == "--data-dir") c.dataDir = v;
-            else if (a == "--replay") c.replay = v;
-            else if (a == "--record") c.record = v;
-            else if (a == "--trace") c.trace = v;
-            else if (a == "--screenshot") c.screenshot = v;
-            else if (a == "--content") c.content = v;
-            else c.dump = v;
+            if (a == "--data-dir")
+                c.dataDir = v;
+            else if (a == "--replay")
+                c.replay = v;
+            else if (a == "--record")
+                c.record = v;
+            else if (a == "--trace")
+                c.trace = v;
+            else if (a == "--screenshot")
+                c.screenshot = v;
+            else if (a == "--content")
+                c.content = v;
+            else
+                c.dump = v;
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v) || !parseU64(v, s)) return fail("--seed needs a whole number, got '" + v + "'");
@@ -107,21 +120,25 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             c.dtGiven = true;
         } else if (a == "--frames") {
             long n = 0;
-            if (!value(v) || !parseLong(v, n) || n < 0) return fail("--frames needs a whole number, got '" + v + "'");
+            if (!value(v) || !parseLong(v, n) || n < 0)
+                return fail("--frames needs a whole number, got '" + v + "'");
             c.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !parseDouble(v, s) || s < 0) return fail("--seconds needs a number, got '" + v + "'");
+            if (!value(v) || !parseDouble(v, s) || s < 0)
+                return fail("--seconds needs a number, got '" + v + "'");
             c.seconds = s;
         } else if (a == "--autoplay") {
             if (!value(v) || (v != "right" && v != "wrong" && v != "mixed"))
                 return fail("--autoplay takes right, wrong or mixed, got '" + v + "'");
             c.autoplay = v;
         } else if (a == "--ads") {
-            if (!value(v) || (v != "fill" && v != "nofill")) return fail("--ads takes fill or nofill, got '" + v + "'");
+            if (!value(v) || (v != "fill" && v != "nofill"))
+                return fail("--ads takes fill or nofill, got '" + v + "'");
             c.ads = v;
         } else if (a == "--size") {
-            if (!value(v) || !parseSize(v, c.size)) return fail("--size needs WxH in pixels, got '" + v + "'");
+            if (!value(v) || !parseSize(v, c.size))
+                return fail("--size needs WxH in pixels, got '" + v + "'");
         } else {
             return fail("unknown option '" + a + "'");
         }

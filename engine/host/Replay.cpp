@@ -17,7 +17,8 @@ bool point(const nlohmann::json& v_, Vec2& out_) {
 
 std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why_) {
     ReplayEvent e;
-    if (!j_.contains("t") || !j_["t"].is_number() || !std::isfinite(j_["t"].get<double>()) || j_["t"].get<double>() < 0) {
+    if (!j_.contains("t") || !j_["t"].is_number() || !std::isfinite(j_["t"].get<double>()) ||
+        j_["t"].get<double>() < 0) {
         *why_ = "needs a time \"t\" in seconds (a number >= 0)";
         return std::nullopt;
     }
@@ -31,7 +32,9 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
         e.name = j_["press"].get<std::string>();
     } else if (j_.contains("down") || j_.contains("up") || j_.contains("tap")) {
         const char* key = j_.contains("down") ? "down" : j_.contains("up") ? "up" : "tap";
-        e.kind = key[0] == 'd' ? ReplayEvent::Kind::Down : key[0] == 'u' ? ReplayEvent::Kind::Up : ReplayEvent::Kind::Tap;
+        e.kind = key[0] == 'd'   ? ReplayEvent::Kind::Down
+                 : key[0] == 'u' ? ReplayEvent::Kind::Up
+                                 : ReplayEvent::Kind::Tap;
         if (!point(j_[key], e.pos)) {
             *why_ = std::string("\"") + key + "\" needs a point [x, y]";
             return std::nullopt;
@@ -138,21 +141,38 @@ std::string Replay::Line(const ReplayEvent& e_) {
     j["t"] = e_.t;
     // A tenth of a canvas unit is finer than any finger; doubles keep the text short.
     auto pt = [](Vec2 p_) {
-        return nlohmann::ordered_json::array({std::round(double(p_.x) * 10) / 10, std::round(double(p_.y) * 10) / 10});
+        return nlohmann::ordered_json::array(
+            {std::round(double(p_.x) * 10) / 10, std::round(double(p_.y) * 10) / 10});
     };
     switch (e_.kind) {
-        case ReplayEvent::Kind::Press: j["press"] = e_.name; break;
-        case ReplayEvent::Kind::Down: j["down"] = pt(e_.pos); break;
-        case ReplayEvent::Kind::Up: j["up"] = pt(e_.pos); break;
-        case ReplayEvent::Kind::Tap: j["tap"] = pt(e_.pos); break;
+        case ReplayEvent::Kind::Press:
+            j["press"] = e_.name;
+            break;
+        case ReplayEvent::Kind::Down:
+            j["down"] = pt(e_.pos);
+            break;
+        case ReplayEvent::Kind::Up:
+            j["up"] = pt(e_.pos);
+            break;
+        case ReplayEvent::Kind::Tap:
+            j["tap"] = pt(e_.pos);
+            break;
         case ReplayEvent::Kind::Drag:
             j["drag"] = nlohmann::ordered_json::array({pt(e_.pos), pt(e_.pos2)});
             j["duration"] = e_.duration;
             break;
-        case ReplayEvent::Kind::Pause: j["pause"] = e_.flag; break;
-        case ReplayEvent::Kind::Tilt: j["tilt"] = {e_.tilt.x, e_.tilt.y, e_.tilt.z}; break;
-        case ReplayEvent::Kind::Key: j["key"] = e_.name; break;
-        case ReplayEvent::Kind::Quit: j["quit"] = true; break;
+        case ReplayEvent::Kind::Pause:
+            j["pause"] = e_.flag;
+            break;
+        case ReplayEvent::Kind::Tilt:
+            j["tilt"] = {e_.tilt.x, e_.tilt.y, e_.tilt.z};
+            break;
+        case ReplayEvent::Kind::Key:
+            j["key"] = e_.name;
+            break;
+        case ReplayEvent::Kind::Quit:
+            j["quit"] = true;
+            break;
     }
     return j.dump();
 }

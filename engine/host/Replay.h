@@ -45,13 +45,13 @@ struct Replay {
 
 // Hands out the events of a replay as the clock passes them.
 class ReplayCursor {
-public:
+  public:
     explicit ReplayCursor(const Replay& replay_) : m_replay(&replay_) {}
     // Events with t <= time_ that were not handed out yet, in file order.
     std::vector<ReplayEvent> Due(double time_);
     bool Finished() const { return m_next >= m_replay->events.size(); }
 
-private:
+  private:
     const Replay* m_replay;
     std::size_t m_next = 0;
 };

@@ -16,7 +16,7 @@ struct InputEvent {
         Key,    // `key` holds the SDL-style key name ("Left", "Right", "Space", "Return", "Escape")
         Pause,  // application went to the background (minimised, lost focus)
         Resume,
-        Tilt,   // gravity direction of the device in `tilt` (x, y, z), about 1 g long
+        Tilt,  // gravity direction of the device in `tilt` (x, y, z), about 1 g long
         Quit,
     };
     Kind kind = Kind::PointerMove;

@@ -48,14 +48,19 @@ void tracePref(std::string_view key_, const PreferenceStore::Value& value_) {
 
 const char* PreferenceStore::TypeName(Type type_) {
     switch (type_) {
-        case Type::Int: return "int";
-        case Type::Float: return "float";
-        case Type::String: return "string";
+        case Type::Int:
+            return "int";
+        case Type::Float:
+            return "float";
+        case Type::String:
+            return "string";
     }
     return "?";
 }
 
-bool PreferenceStore::HasKey(std::string_view key_) const { return m_entries.find(key_) != m_entries.end(); }
+bool PreferenceStore::HasKey(std::string_view key_) const {
+    return m_entries.find(key_) != m_entries.end();
+}
 
 std::int32_t PreferenceStore::GetInt(std::string_view key_, std::int32_t default_) const {
     const auto it = m_entries.find(key_);
@@ -128,9 +133,13 @@ bool PreferenceStore::Save() {
     return true;
 }
 
-bool PreferenceStore::Flush() { return !m_dirty || Save(); }
+bool PreferenceStore::Flush() {
+    return !m_dirty || Save();
+}
 
-void PreferenceStore::loadEntries(Entries entries_) { m_entries = std::move(entries_); }
+void PreferenceStore::loadEntries(Entries entries_) {
+    m_entries = std::move(entries_);
+}
 
 bool MemoryPreferenceStore::writeEntries(const Entries& entries_) {
     ++m_writeCount;

@@ -26,7 +26,7 @@
 namespace mirabelto {
 
 class PreferenceStore {
-public:
+  public:
     enum class Type { Int, Float, String };
     // Alternatives in the order of Type.
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -60,7 +60,7 @@ public:
     static Type TypeOf(const Value& value_) { return Type(value_.index()); }
     static const char* TypeName(Type type_);
 
-protected:
+  protected:
     // Stores `entries_` durably. Called by Save() with the whole set, never concurrently.
     virtual bool writeEntries(const Entries& entries_) = 0;
     // Backends fill the store from disk when they open; this does not make the store dirty.
@@ -68,7 +68,7 @@ protected:
     // A backend that must rewrite its file (say, after setting a damaged one aside) marks it so.
     void markDirty() { m_dirty = true; }
 
-private:
+  private:
     void set(std::string_view key_, Value value_);
 
     Entries m_entries;
@@ -78,7 +78,7 @@ private:
 // No disk: for tests and for runs that must leave nothing behind. Counts the writes it was asked
 // for, and can be told to fail them, so tests can see exactly when the store writes.
 class MemoryPreferenceStore final : public PreferenceStore {
-public:
+  public:
     // The entries as of the last successful write, i.e. what a restart would find.
     const Entries& Stored() const { return m_stored; }
     int WriteCount() const { return m_writeCount; }
@@ -87,10 +87,10 @@ public:
         return *this;
     }
 
-protected:
+  protected:
     bool writeEntries(const Entries& entries_) override;
 
-private:
+  private:
     Entries m_stored;
     int m_writeCount = 0;
     bool m_failWrites = false;

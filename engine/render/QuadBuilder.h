@@ -30,7 +30,8 @@ inline float PixelScale(const Affine2& toScreen_) {
 
 // The screen-space bounding box of a local rectangle.
 inline Rect ScreenBounds(const Affine2& toScreen_, const Rect& local_) {
-    const Vec2 p[4] = {toScreen_.Apply({local_.x, local_.y}), toScreen_.Apply({local_.x + local_.w, local_.y}),
+    const Vec2 p[4] = {toScreen_.Apply({local_.x, local_.y}),
+                       toScreen_.Apply({local_.x + local_.w, local_.y}),
                        toScreen_.Apply({local_.x + local_.w, local_.y + local_.h}),
                        toScreen_.Apply({local_.x, local_.y + local_.h})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;

@@ -24,7 +24,7 @@ struct Quad {
 enum class TextWrap { None, Word };
 
 class RenderDevice {
-public:
+  public:
     virtual ~RenderDevice() = default;
 
     // Starts a frame of the given size in pixels, cleared to `clear`.
@@ -44,7 +44,7 @@ public:
 };
 
 class NullRenderDevice final : public RenderDevice {
-public:
+  public:
     void BeginFrame(IntSize, Color) override {}
     TextureId LoadTexture(const std::string&) override { return 0; }
     IntSize TextureSize(TextureId) const override { return {}; }

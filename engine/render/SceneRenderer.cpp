@@ -15,7 +15,9 @@ namespace mirabelto {
 
 SceneRenderer::SceneRenderer() : m_layers{"Back", "Default", "Main", "Front"} {}
 
-void SceneRenderer::SetSortingLayers(std::vector<std::string> layers_) { m_layers = std::move(layers_); }
+void SceneRenderer::SetSortingLayers(std::vector<std::string> layers_) {
+    m_layers = std::move(layers_);
+}
 
 int SceneRenderer::LayerIndex(const std::string& name_) const {
     auto it = std::find(m_layers.begin(), m_layers.end(), name_);
@@ -79,7 +81,8 @@ void SceneRenderer::drawSprites() {
     entries.reserve(all.size());
     for (std::size_t k = 0; k < all.size(); ++k)
         if (all[k]->sprite())
-            entries.push_back({all[k], LayerIndex(all[k]->sortingLayer()), all[k]->transform().Position().z, k});
+            entries.push_back(
+                {all[k], LayerIndex(all[k]->sortingLayer()), all[k]->transform().Position().z, k});
     if (entries.empty()) return;
     std::sort(entries.begin(), entries.end(), [](const Entry& a_, const Entry& b_) {
         if (a_.layer != b_.layer) return a_.layer < b_.layer;

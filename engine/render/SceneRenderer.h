@@ -23,7 +23,7 @@ namespace mirabelto {
 class GameObject;
 
 class SceneRenderer {
-public:
+  public:
     SceneRenderer();
 
     // Draw layers of sprite displays, back to front. An unknown layer name draws as "Default"
@@ -44,7 +44,7 @@ public:
     // One whole frame: BeginFrame with the Screen's size ... EndFrame.
     void Render(RenderDevice& device_);
 
-private:
+  private:
     void drawCanvasNode(GameObject& node_, const Affine2& parentToScreen_);
     void drawSprites();
     void pushClip(const Rect& screenRect_);

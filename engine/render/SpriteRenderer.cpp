@@ -15,13 +15,17 @@ std::vector<SpriteRenderer*>& enabledRenderers() {
 }
 }  // namespace
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::Enabled() { return enabledRenderers(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::Enabled() {
+    return enabledRenderers();
+}
 
 bool SpriteRenderer::SetSprite(const std::string& path_, const std::string& atlas_) {
     return m_source.Set(atlas_, path_, "SpriteRenderer");
 }
 
-void SpriteRenderer::SetAnimatedAlpha(float alpha_) { m_color.a = std::clamp(alpha_, 0.0f, 1.0f); }
+void SpriteRenderer::SetAnimatedAlpha(float alpha_) {
+    m_color.a = std::clamp(alpha_, 0.0f, 1.0f);
+}
 
 Rect SpriteRenderer::LocalRect() const {
     const std::shared_ptr<Sprite>& s = sprite();
@@ -37,7 +41,8 @@ void SpriteRenderer::Draw(RenderDevice& device_, const Affine2& toScreen_) {
     if (tex == 0) return;
     Affine2 m = toScreen_;
     // Mirroring about the pivot: the same quad through a mirrored matrix.
-    if (m_flipX || m_flipY) m = toScreen_ * Affine2::Trs({0, 0}, 0, {m_flipX ? -1.0f : 1.0f, m_flipY ? -1.0f : 1.0f});
+    if (m_flipX || m_flipY)
+        m = toScreen_ * Affine2::Trs({0, 0}, 0, {m_flipX ? -1.0f : 1.0f, m_flipY ? -1.0f : 1.0f});
     device_.Draw(MakeQuad(m, LocalRect(), s->rect(), tex, m_color));
 }
 
@@ -49,11 +54,16 @@ void SpriteRenderer::Deserialize(FieldReader& fields_) {
     std::string path, atlas;
     fields_.Read("atlas", atlas);
     if (fields_.Read("sprite", path) && !m_source.Set(atlas, path, {}))
-        fields_.Error("sprite \"" + (atlas.empty() ? path : atlas + "#" + path) + "\" not found; nothing is drawn");
+        fields_.Error("sprite \"" + (atlas.empty() ? path : atlas + "#" + path) +
+                      "\" not found; nothing is drawn");
 }
 
-void SpriteRenderer::OnEnable() { enabledRenderers().push_back(this); }
+void SpriteRenderer::OnEnable() {
+    enabledRenderers().push_back(this);
+}
 
-void SpriteRenderer::OnDisable() { std::erase(enabledRenderers(), this); }
+void SpriteRenderer::OnDisable() {
+    std::erase(enabledRenderers(), this);
+}
 
 }  // namespace mirabelto

@@ -18,7 +18,7 @@ namespace mirabelto {
 
 class SpriteRenderer final : public Component, public AlphaTarget {
     MIRABELTO_COMPONENT(SpriteRenderer)
-public:
+  public:
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
     bool SetSprite(const std::string& path_, const std::string& atlas_ = {});
     SpriteRenderer& SetSprite(std::shared_ptr<Sprite> sprite_) {
@@ -58,11 +58,11 @@ public:
 
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     SpriteSource m_source;
     Color m_color;
     std::string m_layer = "Default";

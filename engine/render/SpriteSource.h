@@ -14,7 +14,7 @@
 namespace mirabelto {
 
 class SpriteSource {
-public:
+  public:
     // false when the reference does not resolve: logged with `where_` naming the owner, or left to
     // the caller when `where_` is empty. An empty path clears the sprite.
     bool Set(const std::string& atlas_, const std::string& path_, const std::string& where_);
@@ -28,7 +28,7 @@ public:
     // The sprite's texture on `device_`; 0 without a sprite or when the device cannot load it.
     TextureId Texture(RenderDevice& device_);
 
-private:
+  private:
     std::string m_atlas, m_path;
     std::shared_ptr<Sprite> m_sprite;
     bool m_referenced = false;

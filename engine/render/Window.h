@@ -12,7 +12,7 @@
 namespace mirabelto {
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     // Appends the events that arrived since the last call.
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;
@@ -26,7 +26,7 @@ public:
 
 // Opens http and https links in the user's browser; refuses everything else.
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     virtual bool Open(const std::string& url) = 0;
 };

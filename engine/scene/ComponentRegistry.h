@@ -10,15 +10,17 @@
 #include "engine/core/Component.h"
 
 // Declares the registered type name of a component class.
-#define MIRABELTO_COMPONENT(Name)                 \
-public:                                           \
-    static constexpr const char* TYPE = #Name;    \
-    const char* TypeName() const override { return TYPE; }
+#define MIRABELTO_COMPONENT(Name)              \
+  public:                                      \
+    static constexpr const char* TYPE = #Name; \
+    const char* TypeName() const override {    \
+        return TYPE;                           \
+    }
 
 namespace mirabelto {
 
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
     template <class T>
@@ -30,7 +32,7 @@ public:
     // nullptr for an unknown name.
     std::unique_ptr<Component> Create(const std::string& name_) const;
 
-private:
+  private:
     std::map<std::string, Factory> m_factories;
 };
 

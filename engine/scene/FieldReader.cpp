@@ -11,7 +11,9 @@ FieldReader::FieldReader(const nlohmann::json& fields_, NodeContext& context_, s
     m_read.insert("type");
 }
 
-bool FieldReader::Has(const char* key_) const { return m_fields.is_object() && m_fields.contains(key_); }
+bool FieldReader::Has(const char* key_) const {
+    return m_fields.is_object() && m_fields.contains(key_);
+}
 
 const nlohmann::json* FieldReader::find(const char* key_) {
     m_read.insert(key_);
@@ -20,7 +22,9 @@ const nlohmann::json* FieldReader::find(const char* key_) {
     return it == m_fields.end() ? nullptr : &*it;
 }
 
-const nlohmann::json* FieldReader::Raw(const char* key_) { return find(key_); }
+const nlohmann::json* FieldReader::Raw(const char* key_) {
+    return find(key_);
+}
 
 void FieldReader::Error(const std::string& message_) const {
     Log::Error(m_context.source + ": " + m_where + ": " + message_);
@@ -124,8 +128,10 @@ bool FieldReader::Read(const char* key_, Color& out_) {
             bool ok = true;
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 const int hi = hexDigit(s[i + 1]), lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
-                if (hi < 0 || lo < 0) ok = false;
-                else c[i / 2] = float(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    c[i / 2] = float(hi * 16 + lo) / 255.0f;
             }
             if (ok) {
                 out_ = {c[0], c[1], c[2], c[3]};

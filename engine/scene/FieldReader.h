@@ -19,13 +19,13 @@ namespace mirabelto {
 
 // Shared by all components of one template instance while it is being built.
 struct NodeContext {
-    std::string source;                          // asset path, for messages
+    std::string source;  // asset path, for messages
     std::function<GameObject*(const std::string&)> resolve;
     std::vector<std::function<void()>> deferred;  // reference resolutions
 };
 
 class FieldReader {
-public:
+  public:
     FieldReader(const nlohmann::json& fields_, NodeContext& context_, std::string where_);
 
     bool Has(const char* key_) const;
@@ -67,7 +67,7 @@ public:
     std::vector<std::string> UnreadKeys() const;
     void Error(const std::string& message_) const;
 
-private:
+  private:
     template <class T>
     static Ref<T> resolveAs(NodeContext& context_, const std::string& path_, const std::string& where_) {
         GameObject* obj = context_.resolve ? context_.resolve(path_) : nullptr;

@@ -35,7 +35,8 @@ nlohmann::ordered_json DumpHierarchy(Engine& engine_) {
     }
     doc["scenes"] = std::move(scenes);
     auto persistent = nlohmann::ordered_json::array();
-    for (GameObject* root : sm.persistentScene().GetRootGameObjects()) persistent.push_back(DumpObject(*root));
+    for (GameObject* root : sm.persistentScene().GetRootGameObjects())
+        persistent.push_back(DumpObject(*root));
     doc["persistent"] = std::move(persistent);
     return doc;
 }

@@ -46,7 +46,8 @@ void applyPlacement(GameObject& obj_, const nlohmann::json& node_) {
         const auto scale = rect.value("scale", nlohmann::json());
         if (scale.is_array() && scale.size() >= 2) {
             const Vec2 s = vec2(scale, {1, 1});
-            r.SetLocalScale({s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
+            r.SetLocalScale(
+                {s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
         }
     }
     if (auto it = node_.find("transform"); it != node_.end() && it->is_object()) {
@@ -61,7 +62,8 @@ void applyPlacement(GameObject& obj_, const nlohmann::json& node_) {
         const auto scale = tr.value("scale", nlohmann::json());
         if (scale.is_array() && scale.size() >= 2) {
             const Vec2 s = vec2(scale, {1, 1});
-            t.SetLocalScale({s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
+            t.SetLocalScale(
+                {s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
         }
     }
 }
@@ -76,10 +78,12 @@ GameObject* buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* s
     std::string name = "Node";
     if (auto it = node_.find("name"); it != node_.end() && it->is_string()) name = it->get<std::string>();
     const bool rect = node_.contains("rect");
-    GameObject* obj = parent_ ? parent_->CreateChild(name, rect) : Engine::Get().CreateObject(name, scene_, rect);
+    GameObject* obj =
+        parent_ ? parent_->CreateChild(name, rect) : Engine::Get().CreateObject(name, scene_, rect);
     const std::string where = where_.empty() ? name : where_ + "/" + name;
     applyPlacement(*obj, node_);
-    if (auto it = node_.find("layer"); it != node_.end() && it->is_number_integer()) obj->SetLayer(it->get<int>());
+    if (auto it = node_.find("layer"); it != node_.end() && it->is_number_integer())
+        obj->SetLayer(it->get<int>());
     if (auto it = node_.find("active"); it != node_.end() && it->is_boolean() && !it->get<bool>())
         obj->SetActive(false);
 

@@ -10,14 +10,14 @@ namespace mirabelto {
 class GameObject;
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name_) : m_name(std::move(name_)) {}
     const std::string& name() const { return m_name; }
     bool isLoaded() const { return m_loaded; }
     std::vector<GameObject*> GetRootGameObjects() const;
     std::size_t rootCount() const { return m_roots.size(); }
 
-private:
+  private:
     friend class GameObject;
     friend class SceneManager;
     friend class Engine;

@@ -30,7 +30,9 @@ AsyncOperation SceneManager::UnloadSceneAsync(const std::string& name_) {
     return op;
 }
 
-Scene& SceneManager::LoadScene(const std::string& name_) { return buildScene(name_, /*activate_=*/!m_active); }
+Scene& SceneManager::LoadScene(const std::string& name_) {
+    return buildScene(name_, /*activate_=*/!m_active);
+}
 
 Scene* SceneManager::GetSceneByName(const std::string& name_) const {
     for (auto& s : m_scenes)

@@ -17,7 +17,7 @@ class Engine;
 class GameObject;
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine_);
     ~SceneManager();
 
@@ -43,7 +43,7 @@ public:
     void ProcessPending();
     void DestroyAll();
 
-private:
+  private:
     struct Pending {
         bool load;
         std::string name;

@@ -27,6 +27,8 @@ void Button::OnPointerClick(PointerEventData& data_) {
     Click();
 }
 
-void Button::Deserialize(FieldReader& fields_) { fields_.Read("interactable", m_interactable); }
+void Button::Deserialize(FieldReader& fields_) {
+    fields_.Read("interactable", m_interactable);
+}
 
 }  // namespace mirabelto

@@ -14,7 +14,7 @@ namespace mirabelto {
 
 class Button final : public Component, public IPointerClickHandler {
     MIRABELTO_COMPONENT(Button)
-public:
+  public:
     using Listener = std::function<void()>;
 
     Button& AddListener(Listener listener_);
@@ -33,7 +33,7 @@ public:
     void OnPointerClick(PointerEventData& data_) override;
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     std::vector<Listener> m_listeners;
     bool m_interactable = true;
 };

@@ -86,7 +86,8 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     for (Canvas* c : enabledCanvases())
         if (c->IsRoot()) entries.push_back({c, HierarchyKey(c->gameObject())});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a_, const Entry& b_) {
-        if (a_.canvas->sortOrder() != b_.canvas->sortOrder()) return a_.canvas->sortOrder() < b_.canvas->sortOrder();
+        if (a_.canvas->sortOrder() != b_.canvas->sortOrder())
+            return a_.canvas->sortOrder() < b_.canvas->sortOrder();
         return a_.key < b_.key;
     });
     std::vector<Canvas*> out;
@@ -95,7 +96,9 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     return out;
 }
 
-void Canvas::Deserialize(FieldReader& fields_) { fields_.Read("sortOrder", m_sortOrder); }
+void Canvas::Deserialize(FieldReader& fields_) {
+    fields_.Read("sortOrder", m_sortOrder);
+}
 
 void Canvas::OnEnable() {
     enabledCanvases().push_back(this);
@@ -103,6 +106,8 @@ void Canvas::OnEnable() {
     Refresh();
 }
 
-void Canvas::OnDisable() { std::erase(enabledCanvases(), this); }
+void Canvas::OnDisable() {
+    std::erase(enabledCanvases(), this);
+}
 
 }  // namespace mirabelto

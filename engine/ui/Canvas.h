@@ -20,7 +20,7 @@ class GameObject;
 
 class Canvas final : public Component {
     MIRABELTO_COMPONENT(Canvas)
-public:
+  public:
     int sortOrder() const { return m_sortOrder; }
     Canvas& SetSortOrder(int order_) {
         m_sortOrder = order_;
@@ -53,11 +53,11 @@ public:
 
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     int m_sortOrder = 0;
 };
 

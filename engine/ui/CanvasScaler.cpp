@@ -36,14 +36,18 @@ Vec2 CanvasScaler::CanvasSizeFor(IntSize screen_) const {
 void CanvasScaler::Deserialize(FieldReader& fields_) {
     Vec2 ref = m_reference;
     if (fields_.Read("referenceResolution", ref)) {
-        if (ref.x > 0 && ref.y > 0) m_reference = ref;
-        else fields_.Error("referenceResolution must be positive; kept 640 x 1136");
+        if (ref.x > 0 && ref.y > 0)
+            m_reference = ref;
+        else
+            fields_.Error("referenceResolution must be positive; kept 640 x 1136");
     }
     float match = m_match;
     if (fields_.Read("match", match)) m_match = std::clamp(match, 0.0f, 1.0f);
 }
 
-void CanvasScaler::OnEnable() { refreshCanvas(); }
+void CanvasScaler::OnEnable() {
+    refreshCanvas();
+}
 
 void CanvasScaler::refreshCanvas() {
     if (!awoken()) return;

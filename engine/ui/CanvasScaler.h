@@ -11,7 +11,7 @@ namespace mirabelto {
 
 class CanvasScaler final : public Component {
     MIRABELTO_COMPONENT(CanvasScaler)
-public:
+  public:
     static constexpr Vec2 DEFAULT_REFERENCE{640, 1136};
 
     Vec2 referenceResolution() const { return m_reference; }
@@ -27,10 +27,10 @@ public:
 
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     void refreshCanvas();
 
     Vec2 m_reference = DEFAULT_REFERENCE;

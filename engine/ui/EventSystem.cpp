@@ -31,8 +31,12 @@ EventSystem* EventSystem::current() {
     return best;
 }
 
-void EventSystem::OnEnable() { enabledSystems().push_back(this); }
+void EventSystem::OnEnable() {
+    enabledSystems().push_back(this);
+}
 
-void EventSystem::OnDisable() { std::erase(enabledSystems(), this); }
+void EventSystem::OnDisable() {
+    std::erase(enabledSystems(), this);
+}
 
 }  // namespace mirabelto

@@ -10,11 +10,11 @@ namespace mirabelto {
 
 class EventSystem final : public Component {
     MIRABELTO_COMPONENT(EventSystem)
-public:
+  public:
     // The active and enabled EventSystem that dispatches, or nullptr.
     static EventSystem* current();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

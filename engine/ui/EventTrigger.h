@@ -21,7 +21,7 @@ class EventTrigger final : public Component,
                            public IDragHandler,
                            public IEndDragHandler {
     MIRABELTO_COMPONENT(EventTrigger)
-public:
+  public:
     using Callback = std::function<void(PointerEventData&)>;
 
     EventTrigger& AddEntry(PointerEventKind kind_, Callback callback_);
@@ -39,7 +39,7 @@ public:
     void OnDrag(PointerEventData& data_) override { fire(PointerEventKind::Drag, data_); }
     void OnEndDrag(PointerEventData& data_) override { fire(PointerEventKind::EndDrag, data_); }
 
-private:
+  private:
     void fire(PointerEventKind kind_, PointerEventData& data_);
 
     struct Entry {

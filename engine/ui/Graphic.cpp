@@ -14,9 +14,13 @@ std::unordered_map<const Component*, Graphic*>& liveGraphics() {
 }
 }  // namespace
 
-Graphic::Graphic() { liveGraphics().emplace(static_cast<const Component*>(this), this); }
+Graphic::Graphic() {
+    liveGraphics().emplace(static_cast<const Component*>(this), this);
+}
 
-Graphic::~Graphic() { liveGraphics().erase(static_cast<const Component*>(this)); }
+Graphic::~Graphic() {
+    liveGraphics().erase(static_cast<const Component*>(this));
+}
 
 Graphic* Graphic::Of(const Component& component_) {
     auto& table = liveGraphics();
@@ -29,7 +33,9 @@ bool Graphic::HitLocal(Vec2 localPoint_) const {
     return rect && rect->LocalRect().Contains(localPoint_);
 }
 
-void Graphic::SetAnimatedAlpha(float alpha_) { m_color.a = std::clamp(alpha_, 0.0f, 1.0f); }
+void Graphic::SetAnimatedAlpha(float alpha_) {
+    m_color.a = std::clamp(alpha_, 0.0f, 1.0f);
+}
 
 void Graphic::readGraphicFields(FieldReader& fields_) {
     fields_.Read("color", m_color);

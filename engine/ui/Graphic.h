@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class Graphic : public Component, public AlphaTarget {
-public:
+  public:
     Graphic();
     ~Graphic() override;
     // The component as a Graphic, or nullptr. Drawing and hit-testing ask this of every component
@@ -41,11 +41,11 @@ public:
     // Whether a point in the object's local space hits the graphic (its rectangle by default).
     virtual bool HitLocal(Vec2 localPoint_) const;
 
-protected:
+  protected:
     // "color" and "raycastTarget".
     void readGraphicFields(FieldReader& fields_);
 
-private:
+  private:
     Color m_color;
     bool m_raycastTarget = true;
 };

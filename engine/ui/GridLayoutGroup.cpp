@@ -31,7 +31,9 @@ Vec2 GridLayoutGroup::PreferredSize() const {
     const int cols = ColumnCount();
     const int usedCols = std::min(n, cols);
     const int rows = n == 0 ? 0 : (n + cols - 1) / cols;
-    auto span = [](int count_, float cell_, float gap_) { return count_ > 0 ? count_ * cell_ + (count_ - 1) * gap_ : 0; };
+    auto span = [](int count_, float cell_, float gap_) {
+        return count_ > 0 ? count_ * cell_ + (count_ - 1) * gap_ : 0;
+    };
     return {m_padding.left + m_padding.right + span(usedCols, m_cellSize.x, m_spacing.x),
             m_padding.top + m_padding.bottom + span(rows, m_cellSize.y, m_spacing.y)};
 }
@@ -48,9 +50,9 @@ void GridLayoutGroup::LayoutNow() {
         const Vec2 pivot = rt->pivot();
         rt->SetAnchors({0, 1}, {0, 1});
         rt->SetSizeDelta(m_cellSize);
-        rt->SetAnchoredPosition({m_padding.left + float(col) * (m_cellSize.x + m_spacing.x) + pivot.x * m_cellSize.x,
-                                 -(m_padding.top + float(row) * (m_cellSize.y + m_spacing.y) +
-                                   (1 - pivot.y) * m_cellSize.y)});
+        rt->SetAnchoredPosition(
+            {m_padding.left + float(col) * (m_cellSize.x + m_spacing.x) + pivot.x * m_cellSize.x,
+             -(m_padding.top + float(row) * (m_cellSize.y + m_spacing.y) + (1 - pivot.y) * m_cellSize.y)});
     }
 }
 
@@ -61,8 +63,10 @@ void GridLayoutGroup::Deserialize(FieldReader& fields_) {
     if (fields_.Read("constraintCount", count)) SetConstraintCount(count);
     if (const nlohmann::json* p = fields_.Raw("padding")) {
         // [left, right, top, bottom]
-        if (p->is_array() && p->size() == 4 && std::all_of(p->begin(), p->end(), [](auto& v_) { return v_.is_number(); }))
-            m_padding = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>(), (*p)[3].get<float>()};
+        if (p->is_array() && p->size() == 4 &&
+            std::all_of(p->begin(), p->end(), [](auto& v_) { return v_.is_number(); }))
+            m_padding = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>(),
+                         (*p)[3].get<float>()};
         else
             fields_.Error("padding must be [left, right, top, bottom]; kept none");
     }

@@ -12,7 +12,7 @@ namespace mirabelto {
 
 class GridLayoutGroup final : public Behaviour {
     MIRABELTO_COMPONENT(GridLayoutGroup)
-public:
+  public:
     struct Padding {
         float left = 0, right = 0, top = 0, bottom = 0;
     };
@@ -45,11 +45,11 @@ public:
     void LayoutNow();
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override { LayoutNow(); }
     void LateUpdate() override { LayoutNow(); }
 
-private:
+  private:
     int activeChildCount() const;
 
     Vec2 m_cellSize{100, 100}, m_spacing;

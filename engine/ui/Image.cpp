@@ -10,7 +10,8 @@
 namespace mirabelto {
 
 bool Image::SetSprite(const std::string& path_, const std::string& atlas_) {
-    return m_source.Set(atlas_, path_, Engine::Exists() && awoken() ? gameObject().name() + ":Image" : "Image");
+    return m_source.Set(atlas_, path_,
+                        Engine::Exists() && awoken() ? gameObject().name() + ":Image" : "Image");
 }
 
 void Image::SetNativeSize() {
@@ -50,7 +51,8 @@ void Image::Deserialize(FieldReader& fields_) {
     std::string path, atlas;
     fields_.Read("atlas", atlas);
     if (fields_.Read("sprite", path) && !m_source.Set(atlas, path, {}))
-        fields_.Error("sprite \"" + (atlas.empty() ? path : atlas + "#" + path) + "\" not found; nothing is drawn");
+        fields_.Error("sprite \"" + (atlas.empty() ? path : atlas + "#" + path) +
+                      "\" not found; nothing is drawn");
 }
 
 }  // namespace mirabelto

@@ -16,7 +16,7 @@ namespace mirabelto {
 
 class Image final : public Graphic {
     MIRABELTO_COMPONENT(Image)
-public:
+  public:
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
     // By reference (see SpriteSource); false when it does not resolve.
     bool SetSprite(const std::string& path_, const std::string& atlas_ = {});
@@ -35,7 +35,7 @@ public:
     void Draw(RenderDevice& device_, const Affine2& toScreen_) override;
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     SpriteSource m_source;
     bool m_preserveAspect = false;
 };

@@ -17,7 +17,7 @@ namespace mirabelto {
 
 class KeyBindings final : public Component {
     MIRABELTO_COMPONENT(KeyBindings)
-public:
+  public:
     KeyBindings& Bind(const std::string& key_, const std::string& target_) {
         m_keys[key_] = target_;
         return *this;
@@ -26,22 +26,22 @@ public:
     std::string TargetOf(const std::string& key_) const;
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::map<std::string, std::string> m_keys;
 };
 
 // Turns key events into presses of bound objects. Installed by InstallKeyBindings (after InstallUi).
 class KeyBindingSystem final : public EngineSystem {
-public:
+  public:
     bool OnInput(const InputEvent& event_) override;
     void Enabled(KeyBindings* bindings_);
     void Disabled(KeyBindings* bindings_);
 
-private:
+  private:
     std::vector<Ref<KeyBindings>> m_active;  // in the order they were enabled
 };
 

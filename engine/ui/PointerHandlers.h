@@ -17,14 +17,14 @@ class GameObject;
 struct PointerEventData {
     // Canvas units (y-up, origin bottom-left) of the canvas that was hit at the press (of the
     // front canvas when nothing was hit).
-    Vec2 position;       // where the pointer is now
-    Vec2 pressPosition;  // where it went down
-    Vec2 delta;          // movement since the previous pointer event
-    Vec2 screenPosition;      // viewport pixels, y-down
-    Vec2 pressScreenPosition; // viewport pixels, y-down
-    Canvas* canvas = nullptr;           // valid during the call only
-    GameObject* pointerPress = nullptr; // the object that took the press, if any (this call only)
-    GameObject* pointerDrag = nullptr;  // the object that takes the drag, if any (this call only)
+    Vec2 position;                       // where the pointer is now
+    Vec2 pressPosition;                  // where it went down
+    Vec2 delta;                          // movement since the previous pointer event
+    Vec2 screenPosition;                 // viewport pixels, y-down
+    Vec2 pressScreenPosition;            // viewport pixels, y-down
+    Canvas* canvas = nullptr;            // valid during the call only
+    GameObject* pointerPress = nullptr;  // the object that took the press, if any (this call only)
+    GameObject* pointerDrag = nullptr;   // the object that takes the drag, if any (this call only)
     bool dragging = false;
 
     // The whole movement since the press.
@@ -32,38 +32,38 @@ struct PointerEventData {
 };
 
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(PointerEventData& data_) = 0;
 };
 
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(PointerEventData& data_) = 0;
 };
 
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& data_) = 0;
 };
 
 class IBeginDragHandler {
-public:
+  public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(PointerEventData& data_) = 0;
 };
 
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(PointerEventData& data_) = 0;
 };
 
 // Receives the end of a drag; data_.delta is the last step and TotalDelta() the whole movement.
 class IEndDragHandler {
-public:
+  public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data_) = 0;
 };

@@ -33,9 +33,13 @@ bool ScrollRect::ClipsChildren(const GameObject& node_) {
     return false;
 }
 
-void ScrollRect::OnEnable() { enabledScrollRects().push_back(this); }
+void ScrollRect::OnEnable() {
+    enabledScrollRects().push_back(this);
+}
 
-void ScrollRect::OnDisable() { std::erase(enabledScrollRects(), this); }
+void ScrollRect::OnDisable() {
+    std::erase(enabledScrollRects(), this);
+}
 
 ScrollRect& ScrollRect::SetDecelerationRate(float rate_) {
     m_deceleration = std::clamp(rate_, 0.0f, 1.0f);
@@ -62,14 +66,20 @@ Vec2 ScrollRect::clampOffset(Vec2 at_) const {
     b.y += at_.y - now.y;
     Vec2 off;
     if (m_horizontal) {
-        if (b.w <= v.w) off.x = v.x - b.x;  // too small to scroll: keep it at the left edge
-        else if (b.x > v.x) off.x = v.x - b.x;
-        else if (b.x + b.w < v.x + v.w) off.x = (v.x + v.w) - (b.x + b.w);
+        if (b.w <= v.w)
+            off.x = v.x - b.x;  // too small to scroll: keep it at the left edge
+        else if (b.x > v.x)
+            off.x = v.x - b.x;
+        else if (b.x + b.w < v.x + v.w)
+            off.x = (v.x + v.w) - (b.x + b.w);
     }
     if (m_vertical) {
-        if (b.h <= v.h) off.y = (v.y + v.h) - (b.y + b.h);  // keep it at the top edge
-        else if (b.y > v.y) off.y = v.y - b.y;
-        else if (b.y + b.h < v.y + v.h) off.y = (v.y + v.h) - (b.y + b.h);
+        if (b.h <= v.h)
+            off.y = (v.y + v.h) - (b.y + b.h);  // keep it at the top edge
+        else if (b.y > v.y)
+            off.y = v.y - b.y;
+        else if (b.y + b.h < v.y + v.h)
+            off.y = (v.y + v.h) - (b.y + b.h);
     }
     return off;
 }
@@ -173,9 +183,12 @@ void ScrollRect::Deserialize(FieldReader& fields_) {
     if (fields_.Read("decelerationRate", rate)) SetDecelerationRate(rate);
     std::string type;
     if (fields_.Read("movementType", type)) {
-        if (type == "Unrestricted") m_clamped = false;
-        else if (type == "Clamped" || type == "Elastic") m_clamped = true;  // no elastic overscroll here
-        else fields_.Error("unknown movementType \"" + type + "\"; kept Clamped");
+        if (type == "Unrestricted")
+            m_clamped = false;
+        else if (type == "Clamped" || type == "Elastic")
+            m_clamped = true;  // no elastic overscroll here
+        else
+            fields_.Error("unknown movementType \"" + type + "\"; kept Clamped");
     }
 }
 

@@ -20,7 +20,7 @@ namespace mirabelto {
 
 class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
     MIRABELTO_COMPONENT(ScrollRect)
-public:
+  public:
     static constexpr float DEFAULT_DECELERATION = 0.135f;
     static constexpr float STOP_SPEED = 1.0f;  // canvas units per second
 
@@ -80,7 +80,7 @@ public:
     void OnEndDrag(PointerEventData& data_) override;
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
@@ -90,7 +90,7 @@ protected:
     Vec2 clampOffset(Vec2 at_) const;
     bool pointerInView(const PointerEventData& data_, Vec2& local_) const;
 
-private:
+  private:
     Ref<GameObject> m_content, m_viewport;
     bool m_horizontal = true, m_vertical = true, m_inertia = true, m_clamped = true;
     float m_deceleration = DEFAULT_DECELERATION;

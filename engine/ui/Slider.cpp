@@ -17,7 +17,9 @@ Slider& Slider::SetValueWithoutNotify(float value_) {
     return *this;
 }
 
-float Slider::normalizedValue() const { return m_max > m_min ? (m_value - m_min) / (m_max - m_min) : 0.0f; }
+float Slider::normalizedValue() const {
+    return m_max > m_min ? (m_value - m_min) / (m_max - m_min) : 0.0f;
+}
 
 Slider& Slider::SetRange(float min_, float max_) {
     m_min = std::min(min_, max_);
@@ -55,8 +57,10 @@ void Slider::set(float value_, bool notify_) {
 void Slider::setFromPointer(const PointerEventData& data_) {
     if (!m_interactable || !isActiveAndEnabled()) return;
     GameObject* track = &gameObject();
-    if (GameObject* h = m_handle.Get(); h && h->parent()) track = h->parent();
-    else if (GameObject* f = m_fill.Get(); f && f->parent()) track = f->parent();
+    if (GameObject* h = m_handle.Get(); h && h->parent())
+        track = h->parent();
+    else if (GameObject* f = m_fill.Get(); f && f->parent())
+        track = f->parent();
     const RectTransform* rt = track->rectTransform();
     Vec2 local;
     if (!rt || !Canvas::ScreenToLocal(*track, data_.screenPosition, local)) return;
@@ -75,8 +79,10 @@ void Slider::updateVisuals() {
     const bool reversed = m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     auto along = [axis](Vec2 v_, float x_) {
-        if (axis == 0) v_.x = x_;
-        else v_.y = x_;
+        if (axis == 0)
+            v_.x = x_;
+        else
+            v_.y = x_;
         return v_;
     };
     if (GameObject* f = m_fill.Get())
@@ -103,11 +109,16 @@ void Slider::Deserialize(FieldReader& fields_) {
     fields_.Read("interactable", m_interactable);
     std::string dir;
     if (fields_.Read("direction", dir)) {
-        if (dir == "LeftToRight") m_direction = Direction::LeftToRight;
-        else if (dir == "RightToLeft") m_direction = Direction::RightToLeft;
-        else if (dir == "BottomToTop") m_direction = Direction::BottomToTop;
-        else if (dir == "TopToBottom") m_direction = Direction::TopToBottom;
-        else fields_.Error("unknown direction \"" + dir + "\"; kept LeftToRight");
+        if (dir == "LeftToRight")
+            m_direction = Direction::LeftToRight;
+        else if (dir == "RightToLeft")
+            m_direction = Direction::RightToLeft;
+        else if (dir == "BottomToTop")
+            m_direction = Direction::BottomToTop;
+        else if (dir == "TopToBottom")
+            m_direction = Direction::TopToBottom;
+        else
+            fields_.Error("unknown direction \"" + dir + "\"; kept LeftToRight");
     }
     fields_.Reference("fillRect", m_fill);
     fields_.Reference("handleRect", m_handle);

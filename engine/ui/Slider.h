@@ -16,7 +16,7 @@ namespace mirabelto {
 
 class Slider final : public Component, public IPointerDownHandler, public IDragHandler {
     MIRABELTO_COMPONENT(Slider)
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     float value() const { return m_value; }
@@ -43,10 +43,10 @@ public:
     void OnDrag(PointerEventData& data_) override { setFromPointer(data_); }
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     void OnEnable() override { updateVisuals(); }
 
-private:
+  private:
     void set(float value_, bool notify_);
     void setFromPointer(const PointerEventData& data_);
     void updateVisuals();

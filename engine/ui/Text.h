@@ -12,14 +12,20 @@
 namespace mirabelto {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 class Text final : public Graphic {
     MIRABELTO_COMPONENT(Text)
-public:
+  public:
     static constexpr int DEFAULT_FONT_SIZE = 28;
 
     const std::string& text() const { return m_text; }
@@ -46,7 +52,7 @@ public:
     void Draw(RenderDevice& device_, const Affine2& toScreen_) override;
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     std::string m_text;
     int m_fontSize = DEFAULT_FONT_SIZE;
     TextAnchor m_alignment = TextAnchor::UpperLeft;

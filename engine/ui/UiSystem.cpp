@@ -18,12 +18,18 @@ namespace {
 
 template <class I>
 constexpr PointerEventKind KindOf() {
-    if constexpr (std::is_same_v<I, IPointerDownHandler>) return PointerEventKind::PointerDown;
-    else if constexpr (std::is_same_v<I, IPointerUpHandler>) return PointerEventKind::PointerUp;
-    else if constexpr (std::is_same_v<I, IPointerClickHandler>) return PointerEventKind::PointerClick;
-    else if constexpr (std::is_same_v<I, IBeginDragHandler>) return PointerEventKind::BeginDrag;
-    else if constexpr (std::is_same_v<I, IDragHandler>) return PointerEventKind::Drag;
-    else return PointerEventKind::EndDrag;
+    if constexpr (std::is_same_v<I, IPointerDownHandler>)
+        return PointerEventKind::PointerDown;
+    else if constexpr (std::is_same_v<I, IPointerUpHandler>)
+        return PointerEventKind::PointerUp;
+    else if constexpr (std::is_same_v<I, IPointerClickHandler>)
+        return PointerEventKind::PointerClick;
+    else if constexpr (std::is_same_v<I, IBeginDragHandler>)
+        return PointerEventKind::BeginDrag;
+    else if constexpr (std::is_same_v<I, IDragHandler>)
+        return PointerEventKind::Drag;
+    else
+        return PointerEventKind::EndDrag;
 }
 
 template <class I>
@@ -106,7 +112,9 @@ bool isUnder(const GameObject* o_, const GameObject& ancestor_) {
 
 }  // namespace
 
-bool UiSystem::inputEnabled() const { return EventSystem::current() != nullptr; }
+bool UiSystem::inputEnabled() const {
+    return EventSystem::current() != nullptr;
+}
 
 void UiSystem::refreshCanvases() {
     for (Canvas* c : Canvas::RootsInDrawOrder()) c->Refresh();
@@ -187,10 +195,12 @@ void UiSystem::PointerMove(Vec2 screen_) {
                 send<IPointerUpHandler>(up, [&](IPointerUpHandler& h_) { h_.OnPointerUp(d); });
                 m_press.upTarget.Reset();
             }
-            send<IBeginDragHandler>(m_press.dragTarget.Get(), [&](IBeginDragHandler& h_) { h_.OnBeginDrag(d); });
+            send<IBeginDragHandler>(m_press.dragTarget.Get(),
+                                    [&](IBeginDragHandler& h_) { h_.OnBeginDrag(d); });
         }
     }
-    if (m_press.dragging) send<IDragHandler>(m_press.dragTarget.Get(), [&](IDragHandler& h_) { h_.OnDrag(d); });
+    if (m_press.dragging)
+        send<IDragHandler>(m_press.dragTarget.Get(), [&](IDragHandler& h_) { h_.OnDrag(d); });
     m_press.lastScreen = screen_;
     m_press.lastCanvas = d.position;
 }
@@ -228,7 +238,8 @@ void UiSystem::cancelPress() {
     d.pressPosition = press.pressCanvas;
     d.dragging = press.dragging;
     send<IPointerUpHandler>(press.upTarget.Get(), [&](IPointerUpHandler& h_) { h_.OnPointerUp(d); });
-    if (press.dragging) send<IEndDragHandler>(press.dragTarget.Get(), [&](IEndDragHandler& h_) { h_.OnEndDrag(d); });
+    if (press.dragging)
+        send<IEndDragHandler>(press.dragTarget.Get(), [&](IEndDragHandler& h_) { h_.OnEndDrag(d); });
 }
 
 bool UiSystem::OnInput(const InputEvent& event_) {
@@ -295,7 +306,8 @@ Vec2 UiSystem::CanvasToScreen(Vec2 canvasPoint_, const Canvas* canvas_) const {
 }
 
 Vec2 UiSystem::ScreenToCanvas(Vec2 screenPoint_, const Canvas* canvas_) const {
-    return canvas_ ? canvas_->FromScreen(screenPoint_) : m_renderer.WorldToScreen().Inverse().Apply(screenPoint_);
+    return canvas_ ? canvas_->FromScreen(screenPoint_)
+                   : m_renderer.WorldToScreen().Inverse().Apply(screenPoint_);
 }
 
 UiSystem& InstallUi(Engine& engine_) {

@@ -29,7 +29,7 @@ class Canvas;
 class Graphic;
 
 class UiSystem final : public EngineSystem {
-public:
+  public:
     static constexpr float DRAG_THRESHOLD = 10.0f;  // viewport pixels
 
     struct Hit {
@@ -68,10 +68,12 @@ public:
 
     SceneRenderer& renderer() { return m_renderer; }
     // Shorthands for the renderer's draw layers and world view.
-    void SetSortingLayers(std::vector<std::string> layers_) { m_renderer.SetSortingLayers(std::move(layers_)); }
+    void SetSortingLayers(std::vector<std::string> layers_) {
+        m_renderer.SetSortingLayers(std::move(layers_));
+    }
     void SetWorldView(Vec2 reference_, float match_) { m_renderer.SetWorldView(reference_, match_); }
 
-private:
+  private:
     struct Press {
         bool held = false;
         bool dragging = false;

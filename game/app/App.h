@@ -11,7 +11,7 @@
 namespace mirabelto::game {
 
 class App {
-public:
+  public:
     static void Log(std::string_view data_, std::string_view color_ = "000000") {
         mirabelto::Log::Write(data_, color_);
     }

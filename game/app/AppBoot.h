@@ -10,7 +10,7 @@ namespace mirabelto::game {
 
 class AppBoot : public Behaviour {
     MIRABELTO_COMPONENT(AppBoot)
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 };

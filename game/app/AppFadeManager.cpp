@@ -17,7 +17,9 @@ AppFadeManager::AppFadeManager() {
                        {FadeType::Ring, "FadeRing"}};
 }
 
-IAppFade* AppFadeManager::currentFade() const { return dynamic_cast<IAppFade*>(m_fade.Get()); }
+IAppFade* AppFadeManager::currentFade() const {
+    return dynamic_cast<IAppFade*>(m_fade.Get());
+}
 
 AppFadeManager& AppFadeManager::Call(FadeType type_) {
     auto name = m_templateNames.find(type_);
@@ -39,11 +41,20 @@ AppFadeManager& AppFadeManager::Call(FadeType type_) {
     if (!obj) return *this;
     Component* view = nullptr;
     switch (type_) {
-        case FadeType::On: view = obj->GetComponent<AppFadeOn>(); break;
-        case FadeType::Default: view = obj->GetComponent<AppFadeDefault>(); break;
-        case FadeType::Chara: view = obj->GetComponent<AppFadeChara>(); break;
-        case FadeType::Ring: view = obj->GetComponent<AppFadeRing>(); break;
-        case FadeType::None: break;
+        case FadeType::On:
+            view = obj->GetComponent<AppFadeOn>();
+            break;
+        case FadeType::Default:
+            view = obj->GetComponent<AppFadeDefault>();
+            break;
+        case FadeType::Chara:
+            view = obj->GetComponent<AppFadeChara>();
+            break;
+        case FadeType::Ring:
+            view = obj->GetComponent<AppFadeRing>();
+            break;
+        case FadeType::None:
+            break;
     }
     m_fade = view;
     return *this;
@@ -74,7 +85,9 @@ void AppFadeManager::Disable() {
     if (GameObject* obj = m_fadeObj.Get()) obj->SetActive(false);
 }
 
-void AppFadeView::Deserialize(FieldReader& fields_) { fields_.Reference("m_anim", m_anim); }
+void AppFadeView::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_anim", m_anim);
+}
 
 void AppFadeView::In(std::function<void()> finish_) {
     AnimatorHelper* helper = m_anim ? AnimatorHelper::Get(m_anim.Get()) : nullptr;

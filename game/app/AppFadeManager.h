@@ -14,12 +14,12 @@
 namespace mirabelto {
 class Animator;
 class GameObject;
-}
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 
 class IAppFade {
-public:
+  public:
     virtual ~IAppFade() = default;
     virtual void In(std::function<void()> finish_) = 0;
     virtual void Out(std::function<void()> finish_) = 0;
@@ -27,7 +27,7 @@ public:
 
 class AppFadeManager : public Behaviour {
     MIRABELTO_COMPONENT(AppFadeManager)
-public:
+  public:
     enum class FadeType : int { None = 0, On = 1, Default = 2, Chara = 3, Ring = 4 };
 
     AppFadeManager();
@@ -39,7 +39,7 @@ public:
 
     GameObject* FadeObject() const { return m_fadeObj.Get(); }
 
-private:
+  private:
     IAppFade* currentFade() const;
 
     std::map<FadeType, std::string> m_templateNames;
@@ -49,12 +49,12 @@ private:
 
 // The four fade views behave the same; only their templates differ. m_anim is set in the template.
 class AppFadeView : public Behaviour, public IAppFade {
-public:
+  public:
     void In(std::function<void()> finish_) override;
     void Out(std::function<void()> finish_) override;
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     Ref<Animator> m_anim;
 };
 

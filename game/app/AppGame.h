@@ -4,7 +4,7 @@
 namespace mirabelto::game {
 
 class AppGame {
-public:
+  public:
     enum class Level : int { Easy = 1, Normal = 2 };
 };
 

@@ -20,10 +20,14 @@ std::string SceneTypeExtensions::ToName(AppScene::SceneType value_) {
 
 const char* LayerName(AppScene::Layer layer_) {
     switch (layer_) {
-        case AppScene::Layer::BG: return "BG";
-        case AppScene::Layer::Main: return "Main";
-        case AppScene::Layer::UI: return "UI";
-        case AppScene::Layer::System: return "System";
+        case AppScene::Layer::BG:
+            return "BG";
+        case AppScene::Layer::Main:
+            return "Main";
+        case AppScene::Layer::UI:
+            return "UI";
+        case AppScene::Layer::System:
+            return "System";
     }
     return "";
 }
@@ -33,7 +37,9 @@ void AppScene::onFrom(const SceneArgsPtr& args_) {
     canvasActive(false);
 }
 
-void AppScene::onStart() { OnStart(); }
+void AppScene::onStart() {
+    OnStart();
+}
 
 Routine AppScene::onLoad(std::function<void()> result_) {
     co_await OnLoad();
@@ -48,9 +54,13 @@ Routine AppScene::onUnLoad() {
     co_await OnUnLoad();
 }
 
-Routine AppScene::OnUnLoad() { co_await NextFrame(); }
+Routine AppScene::OnUnLoad() {
+    co_await NextFrame();
+}
 
-std::string AppScene::getCanvasName(Layer type_) { return std::string(LayerName(type_)) + "Canvas"; }
+std::string AppScene::getCanvasName(Layer type_) {
+    return std::string(LayerName(type_)) + "Canvas";
+}
 
 GameObject* AppScene::getObject(const std::string& objName_, SceneType sceneType_) const {
     const SceneType type = sceneType_ == SceneType::None ? m_type : sceneType_;
@@ -87,7 +97,8 @@ GameObject* AppScene::CreateScreen(const std::string& path_, Layer layer_) const
 void AppScene::Collision(Layer type_, bool enable_) const {
     GameObject* canvas = GetCanvas(type_);
     if (!canvas) return;
-    if (GraphicRaycaster* raycaster = canvas->GetComponent<GraphicRaycaster>()) raycaster->SetEnabled(enable_);
+    if (GraphicRaycaster* raycaster = canvas->GetComponent<GraphicRaycaster>())
+        raycaster->SetEnabled(enable_);
 }
 
 void AppScene::canvasActive(bool active_) const {

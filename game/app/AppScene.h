@@ -17,7 +17,7 @@ class GameObject;
 namespace mirabelto::game {
 
 class IAppScene {
-public:
+  public:
     virtual ~IAppScene() = default;
     virtual void onFrom(const SceneArgsPtr& args_) = 0;
     virtual void onStart() = 0;
@@ -26,10 +26,18 @@ public:
 };
 
 class AppScene : public Behaviour, public IAppScene {
-public:
+  public:
     enum class SceneType : int {
-        None = 0, Boot = 1, Common = 2, TitleLogo = 3, Home = 4,
-        InGamePrev = 5, InGame = 6, InGameEnd = 7, Result = 8, Info = 9,
+        None = 0,
+        Boot = 1,
+        Common = 2,
+        TitleLogo = 3,
+        Home = 4,
+        InGamePrev = 5,
+        InGame = 6,
+        InGameEnd = 7,
+        Result = 8,
+        Info = 9,
     };
     enum class Layer : int { BG = 0, Main = 1, UI = 2, System = 3 };
     static constexpr Layer Layers[] = {Layer::BG, Layer::Main, Layer::UI, Layer::System};
@@ -54,7 +62,7 @@ public:
                           SceneType sceneType_ = SceneType::None) const;
     GameObject* getRootObj(const std::string& objName_, SceneType sceneType_ = SceneType::None) const;
 
-protected:
+  protected:
     // A copy of the template "Prefab/" + path_ under this scene's canvas of that layer (nullptr
     // when the template is missing: the resource service logs it).
     GameObject* CreateScreen(const std::string& path_, Layer layer_) const;
@@ -64,12 +72,12 @@ protected:
     virtual Routine OnLoad() = 0;
     virtual void OnStart() = 0;
 
-private:
+  private:
     SceneType m_type = SceneType::None;
 };
 
 class SceneTypeExtensions {
-public:
+  public:
     // The engine scene name of a type: the member's name. Only 0 to 9 are defined.
     static std::string ToName(AppScene::SceneType value_);
 };

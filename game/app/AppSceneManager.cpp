@@ -18,7 +18,9 @@
 
 namespace mirabelto::game {
 namespace {
-std::string nameOf(AppScene::SceneType type_) { return SceneTypeExtensions::ToName(type_); }
+std::string nameOf(AppScene::SceneType type_) {
+    return SceneTypeExtensions::ToName(type_);
+}
 
 void collisionAll(bool enable_) {
     if (AppSceneCommon* common = AppSceneCommon::Instance()) common->CollisionAll(enable_);
@@ -98,7 +100,8 @@ void AppSceneManager::fadeOut(std::function<void()> next_) {
 
 void AppSceneManager::fadeIn(std::function<void()> start_) {
     if (m_nextScene->from && m_prevScene) {
-        if (auto it = m_nextScene->from->find(nameOf(m_prevScene->sceneType)); it != m_nextScene->from->end()) {
+        if (auto it = m_nextScene->from->find(nameOf(m_prevScene->sceneType));
+            it != m_nextScene->from->end()) {
             m_appFade->Call(it->second).In(std::move(start_));
             return;
         }
@@ -107,7 +110,9 @@ void AppSceneManager::fadeIn(std::function<void()> start_) {
     if (start_) start_();
 }
 
-void AppSceneManager::next() { StartRoutine(sceneChange()); }
+void AppSceneManager::next() {
+    StartRoutine(sceneChange());
+}
 
 Routine AppSceneManager::sceneChange() {
     if (nameOf(m_prevScene->sceneType) != nameOf(m_nextScene->sceneType)) {
@@ -140,13 +145,20 @@ Routine AppSceneManager::loadScene() {
 
 AppScene* AppSceneManager::createController(GameObject& obj_, SceneType sceneType_) {
     switch (sceneType_) {
-        case SceneType::Common: return obj_.AddComponent<AppSceneCommon>();
-        case SceneType::Home: return obj_.AddComponent<AppSceneHome>();
-        case SceneType::InGamePrev: return obj_.AddComponent<AppSceneInGamePrev>();
-        case SceneType::InGame: return obj_.AddComponent<AppSceneInGame>();
-        case SceneType::InGameEnd: return obj_.AddComponent<AppSceneInGameEnd>();
-        case SceneType::Result: return obj_.AddComponent<AppSceneResult>();
-        default: return nullptr;
+        case SceneType::Common:
+            return obj_.AddComponent<AppSceneCommon>();
+        case SceneType::Home:
+            return obj_.AddComponent<AppSceneHome>();
+        case SceneType::InGamePrev:
+            return obj_.AddComponent<AppSceneInGamePrev>();
+        case SceneType::InGame:
+            return obj_.AddComponent<AppSceneInGame>();
+        case SceneType::InGameEnd:
+            return obj_.AddComponent<AppSceneInGameEnd>();
+        case SceneType::Result:
+            return obj_.AddComponent<AppSceneResult>();
+        default:
+            return nullptr;
     }
 }
 
@@ -260,7 +272,9 @@ Routine AppSceneManager::sceneRemove(SceneMove* entry_, std::function<void()> re
     if (result_) result_();
 }
 
-void AppSceneManager::OnSceneLoaded(Scene& scene_) { App::Log("OnSceneLoaded [" + scene_.name() + "]"); }
+void AppSceneManager::OnSceneLoaded(Scene& scene_) {
+    App::Log("OnSceneLoaded [" + scene_.name() + "]");
+}
 
 void AppSceneManager::OnActiveSceneChanged(Scene* prevScene_, Scene* nextScene_) {
     App::Log("OnActiveSceneChanged [" + (prevScene_ ? prevScene_->name() : std::string()) + " => " +

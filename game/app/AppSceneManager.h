@@ -28,12 +28,12 @@ class AppDisplay;
 
 class AppSceneManager : public MonoSingleton<AppSceneManager> {
     MIRABELTO_COMPONENT(AppSceneManager)
-public:
+  public:
     using SceneType = AppScene::SceneType;
     using FadeType = AppFadeManager::FadeType;
 
     class SceneMove {
-    public:
+      public:
         SceneType sceneType = SceneType::None;
         std::optional<std::map<std::string, FadeType>> from;
         std::optional<std::map<std::string, FadeType>> to;
@@ -61,11 +61,11 @@ public:
     const SceneMove* Entry(SceneType sceneType_) const;
     bool Moving() const { return m_moving; }
 
-protected:
+  protected:
     void OnAwake() override;
     void OnDestroy() override;
 
-private:
+  private:
     SceneMove* getScene(SceneType sceneType_);
     void fadeOut(std::function<void()> next_);
     void fadeIn(std::function<void()> start_);

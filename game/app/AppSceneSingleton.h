@@ -11,10 +11,10 @@ namespace mirabelto::game {
 
 template <class T>
 class AppSceneSingleton : public AppScene {
-public:
+  public:
     static T* Instance() { return m_instance.Get(); }
 
-protected:
+  protected:
     virtual void OnAwake() {}
 
     void Awake() override {
@@ -26,7 +26,7 @@ protected:
         if (m_instance.Get() == this) m_instance.Reset();
     }
 
-private:
+  private:
     static inline Ref<T> m_instance;
 };
 

@@ -33,8 +33,12 @@ void SetUpGame(Engine& engine_, const GameOptions& options_) {
     RegisterGameComponents(engine_.registry());
 }
 
-void TearDownGame(Engine& engine_) { (void)engine_; }
+void TearDownGame(Engine& engine_) {
+    (void)engine_;
+}
 
-const GameOptions& CurrentGameOptions() { return g_options; }
+const GameOptions& CurrentGameOptions() {
+    return g_options;
+}
 
 }  // namespace mirabelto::game

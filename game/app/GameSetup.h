@@ -7,7 +7,7 @@
 namespace mirabelto {
 class Engine;
 class ComponentRegistry;
-}
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 

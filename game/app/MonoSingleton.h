@@ -12,10 +12,10 @@ namespace mirabelto::game {
 
 template <class T>
 class MonoSingleton : public Behaviour {
-public:
+  public:
     static T* Instance() { return m_instance.Get(); }
 
-protected:
+  protected:
     virtual void OnAwake() {}
 
     void Awake() override {
@@ -25,7 +25,7 @@ protected:
         OnAwake();
     }
 
-private:
+  private:
     static inline Ref<T> m_instance;
 };
 

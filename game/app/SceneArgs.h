@@ -18,7 +18,7 @@ namespace mirabelto::game {
 using SceneArgValue = std::variant<AppGame::Level, std::vector<InGameCharacterParam>, std::int32_t>;
 
 class SceneArgs {
-public:
+  public:
     static constexpr const char* LEVEL = "level";
     static constexpr const char* SCORE_PARAMS = "scoreParams";
     static constexpr const char* SCORE = "score";
@@ -41,7 +41,7 @@ public:
     }
     std::size_t Count() const { return m_values.size(); }
 
-private:
+  private:
     std::map<std::string, SceneArgValue> m_values;
 };
 

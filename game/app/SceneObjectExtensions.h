@@ -10,7 +10,7 @@ class GameObject;
 namespace mirabelto::game {
 
 class SceneObjectExtensions {
-public:
+  public:
     // The top-most ancestor (the object itself when it has no parent).
     static GameObject* GetRootObject(GameObject* self_);
     // The first object named exactly `name_`, depth-first from `self_` itself in sibling order.

@@ -28,7 +28,8 @@ void AppDisplay::changeAnchor(const AppScene& scene_, AppScene::Layer layer_) {
     GameObject* canvas = scene_.GetCanvas(layer_);
     if (!canvas) return;
     float up = 0, down = 0;
-    if (CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->matchWidthOrHeight() == 0) {
+    if (CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>();
+        scaler && scaler->matchWidthOrHeight() == 0) {
         const float extra = scaler->CanvasSizeFor(Screen::Current()).y - 1136.0f;
         up = extra * 0.5f;
         down = extra * -0.5f;

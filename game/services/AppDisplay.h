@@ -8,11 +8,11 @@
 namespace mirabelto::game {
 
 class AppDisplay {
-public:
+  public:
     void AdjustCanvas(const AppScene& scene_);
     void AdjustAnchor(const AppScene& scene_);
 
-private:
+  private:
     void changeCanvasResolution(const AppScene& scene_, AppScene::Layer layer_);
     void changeAnchor(const AppScene& scene_, AppScene::Layer layer_);
 };

@@ -23,7 +23,7 @@ struct AppFirebaseManager::DependencyCheck {
 };
 
 const std::vector<int>& AppFirebaseManager::DefaultAchievement() {
-    static const std::vector<int> milestones = {1,  2,  3,  4,  5,  6,   7,   8,   9,   10,  20, 30,
+    static const std::vector<int> milestones = {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  20, 30,
                                                 40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
     return milestones;
 }
@@ -37,15 +37,18 @@ AppFirebaseManager::~AppFirebaseManager() = default;
 
 void AppFirebaseManager::OnAwake() {
     m_dependencyCheck = std::make_shared<DependencyCheck>();
-    analytics::CheckAndFixDependenciesAsync(
-        [check = m_dependencyCheck](analytics::DependencyStatus status_) {
-            check->status.store(int(status_), std::memory_order_release);
-        });
+    analytics::CheckAndFixDependenciesAsync([check = m_dependencyCheck](analytics::DependencyStatus status_) {
+        check->status.store(int(status_), std::memory_order_release);
+    });
 }
 
-void AppFirebaseManager::Update() { takeDependencyResult(); }
+void AppFirebaseManager::Update() {
+    takeDependencyResult();
+}
 
-void AppFirebaseManager::OnDestroy() { takeDependencyResult(); }
+void AppFirebaseManager::OnDestroy() {
+    takeDependencyResult();
+}
 
 void AppFirebaseManager::takeDependencyResult() {
     if (!m_dependencyCheck || m_dependencyCheck->reported) return;
@@ -54,7 +57,8 @@ void AppFirebaseManager::takeDependencyResult() {
     m_dependencyCheck->reported = true;
     const auto dependency = analytics::DependencyStatus(status);
     if (dependency != analytics::DependencyStatus::Available)
-        Log::Error(std::string("Could not resolve all Firebase dependencies: ") + analytics::ToString(dependency));
+        Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                   analytics::ToString(dependency));
 }
 
 void AppFirebaseManager::AddPlayCount(int count_) {
@@ -86,9 +90,11 @@ bool AppFirebaseManager::isAchievement(int count_, const std::vector<int>& list_
 
 void AppFirebaseManager::logEvent(std::string_view name_, std::string_view param_, int value_) {
     if (Trace::Enabled())
-        Trace::Emit("analytics", {{"name", std::string(name_)}, {"param", std::string(param_)}, {"value", value_}});
+        Trace::Emit("analytics",
+                    {{"name", std::string(name_)}, {"param", std::string(param_)}, {"value", value_}});
     if (Engine::Exists())
-        if (auto* sdk = Engine::Get().GetService<analytics::Analytics>()) sdk->LogEvent(name_, param_, value_);
+        if (auto* sdk = Engine::Get().GetService<analytics::Analytics>())
+            sdk->LogEvent(name_, param_, value_);
 }
 
 }  // namespace mirabelto::game

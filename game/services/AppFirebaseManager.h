@@ -25,7 +25,7 @@ namespace mirabelto::game {
 class AppFirebaseManager final : public MonoSingleton<AppFirebaseManager> {
     MIRABELTO_COMPONENT(AppFirebaseManager)
 
-public:
+  public:
     static constexpr const char* EVENT_PLAY_COUNT = "user_layer_play_count";
     static constexpr const char* EVENT_CUSTOM = "CustomEvents";
     static constexpr const char* PARAM_SEGMENT_COUNT = "user_segment_count";
@@ -46,12 +46,12 @@ public:
     // most one milestone a call, so a player far past several catches up one round at a time.
     void AddAchievement(int count_);
 
-protected:
+  protected:
     void OnAwake() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct DependencyCheck;
 
     bool isAchievement(int count_, const std::vector<int>& list_) const;

@@ -16,7 +16,7 @@ class PreferenceStore;
 namespace mirabelto::game {
 
 class AppSave {
-public:
+  public:
     virtual ~AppSave() = default;
 
     // Asks the store to write now. False when it could not (or there is no store); the values stay
@@ -28,7 +28,7 @@ public:
     // The store the groups use this moment: the engine's PreferenceStore service, or nullptr.
     static PreferenceStore* Store();
 
-protected:
+  protected:
     virtual std::string_view GroupKey() const = 0;
     std::string StoredKey(std::string_view key_) const;
 
@@ -50,7 +50,7 @@ protected:
 
     void Delete(std::string_view key_);
 
-private:
+  private:
     void logSet(const std::string& storedKey_, std::string_view value_) const;
 };
 

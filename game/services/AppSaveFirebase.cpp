@@ -16,8 +16,8 @@ std::vector<int> AppSaveFirebase::GetAchievment() const {
     // RemoveAchiev replaces it.
     if (text != m_reportedBadText) {
         m_reportedBadText = text;
-        Log::Error("save: " + StoredKey(ACHIEV_LIST) + " is not a milestone list, using every milestone: " +
-                   jsonhelper::LogExcerpt(text));
+        Log::Error("save: " + StoredKey(ACHIEV_LIST) +
+                   " is not a milestone list, using every milestone: " + jsonhelper::LogExcerpt(text));
     }
     return defaults;
 }
@@ -28,6 +28,8 @@ void AppSaveFirebase::RemoveAchiev(int value_) {
     Set(ACHIEV_LIST, JsonHelper::ToJson(list));
 }
 
-void AppSaveFirebase::DeleteAll() { Delete(ACHIEV_LIST); }
+void AppSaveFirebase::DeleteAll() {
+    Delete(ACHIEV_LIST);
+}
 
 }  // namespace mirabelto::game

@@ -15,7 +15,7 @@
 namespace mirabelto::game {
 
 class AppSaveFirebase final : public AppSave {
-public:
+  public:
     static constexpr const char* ACHIEV_LIST = "AchievList";
 
     // The milestones left, read afresh on every call.
@@ -25,10 +25,10 @@ public:
     void RemoveAchiev(int value_);
     void DeleteAll() override;
 
-protected:
+  protected:
     std::string_view GroupKey() const override { return "Firebase"; }
 
-private:
+  private:
     mutable std::string m_reportedBadText;  // the damaged text last logged, so it is logged once
 };
 

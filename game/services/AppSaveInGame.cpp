@@ -2,6 +2,8 @@
 
 namespace mirabelto::game {
 
-void AppSaveInGame::DeleteAll() { Delete(PLAY_COUNT); }
+void AppSaveInGame::DeleteAll() {
+    Delete(PLAY_COUNT);
+}
 
 }  // namespace mirabelto::game

@@ -6,7 +6,7 @@
 namespace mirabelto::game {
 
 class AppSaveInGame final : public AppSave {
-public:
+  public:
     static constexpr const char* PLAY_COUNT = "PlayCount";
 
     int PlayCount() const { return Get(PLAY_COUNT, 0); }
@@ -14,7 +14,7 @@ public:
     int AddPlayCount() { return Add(PLAY_COUNT, 1); }
     void DeleteAll() override;
 
-protected:
+  protected:
     std::string_view GroupKey() const override { return "InGame"; }
 };
 

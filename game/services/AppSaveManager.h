@@ -18,7 +18,7 @@ namespace mirabelto::game {
 class AppSaveManager final : public MonoSingleton<AppSaveManager> {
     MIRABELTO_COMPONENT(AppSaveManager)
 
-public:
+  public:
     AppSaveManager();
     ~AppSaveManager() override;
 
@@ -27,10 +27,10 @@ public:
     AppSaveInGame& InGame() const { return *m_inGame; }
     AppSaveFirebase& Firebase() const { return *m_firebase; }
 
-protected:
+  protected:
     void OnAwake() override;
 
-private:
+  private:
     std::unique_ptr<AppSaveSound> m_sound;
     std::unique_ptr<AppSaveScore> m_score;
     std::unique_ptr<AppSaveInGame> m_inGame;

@@ -16,7 +16,9 @@ bool AppSaveScore::setScore(int score_, std::string_view key_) {
     return true;
 }
 
-bool AppSaveScore::SetHigh(int score_) { return setScore(score_, HIGH_SCORE); }
+bool AppSaveScore::SetHigh(int score_) {
+    return setScore(score_, HIGH_SCORE);
+}
 
 bool AppSaveScore::SetTotal(int score_) {
     // A long-lived total must not wrap round to a negative number.

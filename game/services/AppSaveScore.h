@@ -7,7 +7,7 @@
 namespace mirabelto::game {
 
 class AppSaveScore final : public AppSave {
-public:
+  public:
     static constexpr const char* HIGH_SCORE = "HighScore";
     static constexpr const char* TOTAL_SCORE = "TotalScore";
 
@@ -20,10 +20,10 @@ public:
     int GetTotal() const { return Get(TOTAL_SCORE, 0); }
     void DeleteAll() override;
 
-protected:
+  protected:
     std::string_view GroupKey() const override { return "Score"; }
 
-private:
+  private:
     bool setScore(int score_, std::string_view key_);
 };
 

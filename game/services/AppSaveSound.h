@@ -6,7 +6,7 @@
 namespace mirabelto::game {
 
 class AppSaveSound final : public AppSave {
-public:
+  public:
     static constexpr const char* VOLUME_SE = "Volume_SE";
     static constexpr const char* VOLUME_BGM = "Volume_BGM";
     static constexpr float DEFAULT_VOLUME = 0.5f;
@@ -19,7 +19,7 @@ public:
     void Init();
     void DeleteAll() override;
 
-protected:
+  protected:
     std::string_view GroupKey() const override { return "Sound"; }
 };
 

@@ -17,8 +17,12 @@ std::string text(const T&... parts_) {
 }
 }  // namespace
 
-int AppScreen::ScreenW() { return Screen::Current().w; }
-int AppScreen::ScreenH() { return Screen::Current().h; }
+int AppScreen::ScreenW() {
+    return Screen::Current().w;
+}
+int AppScreen::ScreenH() {
+    return Screen::Current().h;
+}
 
 float AppScreen::getDecimel(float number_, int place_) {
     const float p = std::pow(10.0f, float(place_));
@@ -28,14 +32,18 @@ float AppScreen::getDecimel(float number_, int place_) {
     return rounded / p;
 }
 
-float AppScreen::AspectDefault() { return getDecimel(1.775f, 2); }
+float AppScreen::AspectDefault() {
+    return getDecimel(1.775f, 2);
+}
 
 float AppScreen::AspectScreen() {
     const float ratio = float(ScreenH()) / float(ScreenW());
     return getDecimel(ratio, 2);
 }
 
-bool AppScreen::IsAspectOver() { return AspectDefault() < AspectScreen(); }
+bool AppScreen::IsAspectOver() {
+    return AspectDefault() < AspectScreen();
+}
 
 AppScreen::CanvasInfo AppScreen::Canvas() {
     if (AppScreen* s = Instance()) return s->m_canvas;

@@ -9,14 +9,15 @@ namespace mirabelto::game {
 
 class AppScreen : public MonoSingleton<AppScreen> {
     MIRABELTO_COMPONENT(AppScreen)
-public:
+  public:
     static constexpr int DEFAULT_WIDTH = 640;
     static constexpr int DEFAULT_HEIGHT = 1136;
     static constexpr int IPHONEX_WIDTH = 1125;
     static constexpr int IPHONEX_HEIGHT = 2436;
 
     struct CanvasInfo {
-        CanvasInfo(float w_, float h_, float top_, float bottom_) : w(w_), h(h_), top(top_), bottom(bottom_) {}
+        CanvasInfo(float w_, float h_, float top_, float bottom_)
+            : w(w_), h(h_), top(top_), bottom(bottom_) {}
         float w;       // usable width in screen pixels
         float h;       // usable height in screen pixels
         float top;     // top inset in reference-canvas units
@@ -33,10 +34,10 @@ public:
     // Rounds to `place_` decimals in single precision, halfway cases to the even neighbour.
     static float getDecimel(float number_, int place_);
 
-protected:
+  protected:
     void OnAwake() override;
 
-private:
+  private:
     static CanvasInfo fallback();
     CanvasInfo m_canvas{0, 0, 0, 0};
 };

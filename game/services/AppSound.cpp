@@ -25,7 +25,9 @@ float storedVolumeBGM() {
 }
 
 // Six decimals keep trace lines readable (0.4, not 0.4000000059604645) and comparable by text.
-double traced(float value_) { return std::round(double(value_) * 1e6) / 1e6; }
+double traced(float value_) {
+    return std::round(double(value_) * 1e6) / 1e6;
+}
 
 }  // namespace
 
@@ -120,7 +122,8 @@ void AppSound::Pitch(int count_) {
     if (!audio) return;
     const float pitch = 1.0f + float(count_) * PITCH_STEP;
     audio->SetPitch(pitch);
-    if (Trace::Enabled()) Trace::Emit("sound.pitch", {{"kind", Name()}, {"name", ClipName()}, {"pitch", traced(pitch)}});
+    if (Trace::Enabled())
+        Trace::Emit("sound.pitch", {{"kind", Name()}, {"name", ClipName()}, {"pitch", traced(pitch)}});
 }
 
 void AppSound::SetVolume(float volume_) {
@@ -172,7 +175,9 @@ void AppSoundBGM::Play(float volume_) {
     AppSound::Play(storedVolumeBGM() * volume_);
 }
 
-void AppSoundBGM::SetVolume(float volume_) { AppSound::SetVolume(storedVolumeBGM() * volume_); }
+void AppSoundBGM::SetVolume(float volume_) {
+    AppSound::SetVolume(storedVolumeBGM() * volume_);
+}
 
 // --- effects ---
 
@@ -182,8 +187,12 @@ std::shared_ptr<AppSoundSE> AppSoundSE::Create(Behaviour* mono_, bool isManage_)
     return sound;
 }
 
-void AppSoundSE::Play(float volume_) { AppSound::Play(storedVolumeSE() * volume_); }
+void AppSoundSE::Play(float volume_) {
+    AppSound::Play(storedVolumeSE() * volume_);
+}
 
-void AppSoundSE::PlayOnce(float volume_) { AppSound::PlayOnce(storedVolumeSE() * volume_); }
+void AppSoundSE::PlayOnce(float volume_) {
+    AppSound::PlayOnce(storedVolumeSE() * volume_);
+}
 
 }  // namespace mirabelto::game

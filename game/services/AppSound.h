@@ -27,7 +27,7 @@
 namespace mirabelto::game {
 
 class AppSound : public std::enable_shared_from_this<AppSound> {
-public:
+  public:
     // About one semitone up as a playback-rate step; counts multiply it, in single precision.
     static constexpr float PITCH_STEP = 0.059463143f;
 
@@ -71,7 +71,7 @@ public:
     // The name of the clip set, "" without one.
     std::string ClipName() const;
 
-protected:
+  protected:
     AppSound() = default;
     // The creation step: remembers owner and flag, makes the object under the owner's object with
     // its source, and runs Init. The concrete players' Create call it once Name() is theirs.
@@ -83,7 +83,7 @@ protected:
     bool m_isManage = false;
     Ref<Behaviour> m_mono;
 
-private:
+  private:
     void reset();
     void startPlayCheck();
     void traceStart() const;
@@ -92,7 +92,7 @@ private:
 
 // The music player; AppSoundManager keeps the only one.
 class AppSoundBGM final : public AppSound {
-public:
+  public:
     static constexpr const char* HOME = "BGM_Title01";
     static constexpr const char* INGAME = "BGM_InGame01";
     static constexpr const char* RESULT = "BGM_Result01";
@@ -109,14 +109,14 @@ public:
     // The track the last Play started ("" before any); Stop keeps it.
     const std::string& prevClipName() const { return m_prevClipName; }
 
-private:
+  private:
     AppSoundBGM() = default;
     std::string m_prevClipName;
 };
 
 // A sound-effect player: pooled by AppSoundManager::GetSE, or the caller's own (GetSEUnmanage).
 class AppSoundSE final : public AppSound {
-public:
+  public:
     static constexpr const char* BTN_CLICK = "SE_Click01";
     static constexpr const char* BTN_CLOSE = "SE_Click01";
     static constexpr const char* BTN_GAMESTART = "SE_Click01";
@@ -138,7 +138,7 @@ public:
     void Play(float volume_) override;
     void PlayOnce(float volume_) override;
 
-private:
+  private:
     AppSoundSE() = default;
 };
 

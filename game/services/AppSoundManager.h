@@ -28,7 +28,7 @@ namespace mirabelto::game {
 class AppSoundManager final : public MonoSingleton<AppSoundManager> {
     MIRABELTO_COMPONENT(AppSoundManager)
 
-public:
+  public:
     // The button click, at the stored SE volume.
     void ClickPlay();
     // A free pooled effect player, reset and active, with the clip of `name_` set.
@@ -48,10 +48,10 @@ public:
     const std::vector<std::shared_ptr<AppSoundSE>>& SEPool() const { return m_seList; }
     AudioListener* listener() const { return m_listener.Get(); }
 
-protected:
+  protected:
     void OnAwake() override;
 
-private:
+  private:
     Ref<AudioListener> m_listener;
     std::map<std::string, std::shared_ptr<const AudioClip>> m_clipDic;
     std::vector<std::shared_ptr<AppSoundSE>> m_seList;

@@ -28,10 +28,18 @@ void writeShortest(std::string& out_, F value_) {
 
 }  // namespace
 
-void Write(std::string& out_, int value_) { out_ += std::to_string(value_); }
-void Write(std::string& out_, float value_) { writeShortest(out_, value_); }
-void Write(std::string& out_, double value_) { writeShortest(out_, value_); }
-void Write(std::string& out_, bool value_) { out_ += value_ ? "true" : "false"; }
+void Write(std::string& out_, int value_) {
+    out_ += std::to_string(value_);
+}
+void Write(std::string& out_, float value_) {
+    writeShortest(out_, value_);
+}
+void Write(std::string& out_, double value_) {
+    writeShortest(out_, value_);
+}
+void Write(std::string& out_, bool value_) {
+    out_ += value_ ? "true" : "false";
+}
 
 void Write(std::string& out_, const std::string& value_) {
     // Bad UTF-8 is replaced rather than thrown over: the text still reads back.

@@ -36,7 +36,7 @@ class JsonSerialize;
 // The list wrapper.
 template <class T>
 class JsonSerialize<T> {
-public:
+  public:
     JsonSerialize() = default;
     explicit JsonSerialize(std::vector<T> list_) : m_list(std::move(list_)) {}
 
@@ -48,7 +48,7 @@ public:
 // The dictionary wrapper: m_keys and m_values are what is written; m_dic is the dictionary itself.
 template <class TKey, class TValue>
 class JsonSerialize<TKey, TValue> {
-public:
+  public:
     using Dictionary = std::map<TKey, TValue>;
 
     JsonSerialize() = default;
@@ -128,7 +128,7 @@ bool ReadArray(const nlohmann::json& object_, const char* field_, std::vector<T>
 }  // namespace jsonhelper
 
 class JsonHelper {
-public:
+  public:
     template <class T>
     static std::string ToJson(const std::vector<T>& list_) {
         std::string out = "{";

@@ -23,7 +23,9 @@ void play(const Ref<Animator>& anim_, const std::string& state_, std::function<v
 }
 }  // namespace
 
-void UIDialog::Deserialize(FieldReader& fields_) { fields_.Reference("m_anim", m_anim); }
+void UIDialog::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_anim", m_anim);
+}
 
 void UIDialog::Awake() {
     OnAwakePrev();
@@ -31,7 +33,9 @@ void UIDialog::Awake() {
     OnAwake();
 }
 
-void UIDialog::Start() { OnStart(); }
+void UIDialog::Start() {
+    OnStart();
+}
 
 void UIDialog::In(std::function<void()> result_) {
     OnIn();
@@ -55,7 +59,11 @@ void UIDialog::Out(std::function<void()> result_) {
 }
 
 // Same steps as the base, kept as their own entry points for dialogs that sit beside ads.
-void UIDialogAds::In(std::function<void()> result_) { UIDialog::In(std::move(result_)); }
-void UIDialogAds::Out(std::function<void()> result_) { UIDialog::Out(std::move(result_)); }
+void UIDialogAds::In(std::function<void()> result_) {
+    UIDialog::In(std::move(result_));
+}
+void UIDialogAds::Out(std::function<void()> result_) {
+    UIDialog::Out(std::move(result_));
+}
 
 }  // namespace mirabelto::game

@@ -19,12 +19,12 @@ namespace mirabelto::game {
 
 class UIDialog : public Behaviour {
     MIRABELTO_COMPONENT(UIDialog)
-public:
+  public:
     virtual void In(std::function<void()> result_ = nullptr);
     virtual void Out(std::function<void()> result_ = nullptr);
     void Deserialize(FieldReader& fields_) override;
 
-protected:
+  protected:
     virtual void OnAwakePrev() {}
     virtual void OnAwake() {}
     virtual void OnStart() {}
@@ -42,11 +42,11 @@ protected:
 // The base of dialogs shown next to advertising; it behaves exactly like UIDialog.
 class UIDialogAds : public UIDialog {
     MIRABELTO_COMPONENT(UIDialogAds)
-public:
+  public:
     void In(std::function<void()> result_ = nullptr) override;
     void Out(std::function<void()> result_ = nullptr) override;
 
-protected:
+  protected:
     void OnAwakePrev() override {}
 };
 

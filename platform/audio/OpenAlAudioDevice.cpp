@@ -37,7 +37,8 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* why_) {
         return nullptr;
     }
     const ALCchar* name = nullptr;
-    if (alcIsExtensionPresent(device, "ALC_ENUMERATE_ALL_EXT")) name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    if (alcIsExtensionPresent(device, "ALC_ENUMERATE_ALL_EXT"))
+        name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
     if (!name) name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     auto shared = std::make_shared<OpenAlContext>(device, context, false,
                                                   std::string("OpenAL: ") + (name ? name : "default"));
@@ -49,8 +50,8 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(int sampleRat
         setWhy(why_, "OpenAL lacks ALC_SOFT_loopback");
         return nullptr;
     }
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     if (!openLoopback || !formatSupported) {
@@ -68,9 +69,10 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(int sampleRat
         return nullptr;
     }
     // Plain stereo panning and no limiter, so that what tests measure is the mix itself.
-    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                      ALC_FREQUENCY, sampleRate_};
-    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   sampleRate_};
+    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF"))
+        attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
         attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
     attributes.push_back(0);
@@ -84,7 +86,8 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::OpenLoopback(int sampleRat
     return std::unique_ptr<OpenAlAudioDevice>(new OpenAlAudioDevice(std::move(shared)));
 }
 
-OpenAlAudioDevice::OpenAlAudioDevice(std::shared_ptr<OpenAlContext> context_) : m_context(std::move(context_)) {}
+OpenAlAudioDevice::OpenAlAudioDevice(std::shared_ptr<OpenAlContext> context_)
+    : m_context(std::move(context_)) {}
 
 OpenAlAudioDevice::~OpenAlAudioDevice() = default;
 
@@ -113,11 +116,17 @@ void OpenAlAudioDevice::SetListenerGain(float gain_) {
     alListenerf(AL_GAIN, m_listenerGain);
 }
 
-std::string OpenAlAudioDevice::Name() const { return m_context->Name(); }
+std::string OpenAlAudioDevice::Name() const {
+    return m_context->Name();
+}
 
-bool OpenAlAudioDevice::IsLoopback() const { return m_context->IsLoopback(); }
+bool OpenAlAudioDevice::IsLoopback() const {
+    return m_context->IsLoopback();
+}
 
-int OpenAlAudioDevice::SampleRate() const { return m_context->SampleRate(); }
+int OpenAlAudioDevice::SampleRate() const {
+    return m_context->SampleRate();
+}
 
 void OpenAlAudioDevice::Render(float* stereo_, int frames_) {
     assert(m_context->IsLoopback() && "OpenAlAudioDevice::Render needs a loopback device");

@@ -19,7 +19,7 @@ namespace mirabelto {
 class OpenAlContext;
 
 class OpenAlAudioDevice final : public AudioDevice {
-public:
+  public:
     // Clips longer than this (seconds at normal pitch) stream instead of sitting in one buffer.
     static constexpr double StreamThreshold = 10.0;
 
@@ -27,7 +27,8 @@ public:
     static std::unique_ptr<OpenAlAudioDevice> Open(std::string* why_ = nullptr);
     // A loopback device mixing stereo float frames at `sampleRate_`; nullptr (and `why_`) when
     // the library lacks ALC_SOFT_loopback.
-    static std::unique_ptr<OpenAlAudioDevice> OpenLoopback(int sampleRate_ = 48000, std::string* why_ = nullptr);
+    static std::unique_ptr<OpenAlAudioDevice> OpenLoopback(int sampleRate_ = 48000,
+                                                           std::string* why_ = nullptr);
 
     ~OpenAlAudioDevice() override;
 
@@ -47,7 +48,7 @@ public:
     void Render(float* stereo_, int frames_);
     std::vector<float> Render(int frames_);
 
-private:
+  private:
     explicit OpenAlAudioDevice(std::shared_ptr<OpenAlContext> context_);
 
     // Shared with the voices so that either side may go first.

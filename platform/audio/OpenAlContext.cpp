@@ -63,7 +63,8 @@ std::shared_ptr<OpenAlClipBuffer> OpenAlContext::BufferFor(const std::shared_ptr
         m_loggedBufferFailure = true;
         return nullptr;
     }
-    const ALsizei bytes = ALsizei(clip_->FrameCount() * std::size_t(clip_->Channels()) * sizeof(std::int16_t));
+    const ALsizei bytes =
+        ALsizei(clip_->FrameCount() * std::size_t(clip_->Channels()) * sizeof(std::int16_t));
     if (clip_->Format() == AudioClip::SampleFormat::Int16) {
         alBufferData(id, FormatOf(*clip_), clip_->Int16Samples().data(), bytes, clip_->SampleRate());
     } else {
@@ -73,7 +74,8 @@ std::shared_ptr<OpenAlClipBuffer> OpenAlContext::BufferFor(const std::shared_ptr
     }
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &id);
-        if (!m_loggedBufferFailure) Log::Error("audio: OpenAL refused the samples of '" + clip_->Name() + "'");
+        if (!m_loggedBufferFailure)
+            Log::Error("audio: OpenAL refused the samples of '" + clip_->Name() + "'");
         m_loggedBufferFailure = true;
         return nullptr;
     }
@@ -82,7 +84,9 @@ std::shared_ptr<OpenAlClipBuffer> OpenAlContext::BufferFor(const std::shared_ptr
     return buffer;
 }
 
-void OpenAlContext::Register(OpenAlVoice* voice_) { m_voices.push_back(voice_); }
+void OpenAlContext::Register(OpenAlVoice* voice_) {
+    m_voices.push_back(voice_);
+}
 
 void OpenAlContext::Unregister(OpenAlVoice* voice_) {
     std::erase(m_voices, voice_);
@@ -114,8 +118,9 @@ OpenAlContext::OneShot* OpenAlContext::freeOneShot() {
     }
     if (m_oneShots.empty()) return nullptr;
     // Every source is busy: the sound that has played longest matters least.
-    OneShot* oldest = &*std::min_element(m_oneShots.begin(), m_oneShots.end(),
-                                         [](const OneShot& a_, const OneShot& b_) { return a_.serial < b_.serial; });
+    OneShot* oldest =
+        &*std::min_element(m_oneShots.begin(), m_oneShots.end(),
+                           [](const OneShot& a_, const OneShot& b_) { return a_.serial < b_.serial; });
     release(*oldest);
     return oldest;
 }

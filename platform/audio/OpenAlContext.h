@@ -21,20 +21,20 @@ class OpenAlContext;
 
 // One clip uploaded whole. Released when no source plays it any more.
 class OpenAlClipBuffer {
-public:
+  public:
     OpenAlClipBuffer(OpenAlContext* context_, ALuint id_) : m_context(context_), m_id(id_) {}
     ~OpenAlClipBuffer();
     OpenAlClipBuffer(const OpenAlClipBuffer&) = delete;
     OpenAlClipBuffer& operator=(const OpenAlClipBuffer&) = delete;
     ALuint Id() const { return m_id; }
 
-private:
+  private:
     OpenAlContext* m_context;
     ALuint m_id;
 };
 
 class OpenAlContext {
-public:
+  public:
     // One-shots beyond this many at once take the source of the oldest one still sounding.
     static constexpr int MaxOneShots = 32;
 
@@ -62,8 +62,8 @@ public:
     void Unregister(OpenAlVoice* voice_);
 
     // One-shots, keyed by the voice that started them. `paused_` starts one held at its start.
-    void PlayOneShot(const OpenAlVoice* owner_, const std::shared_ptr<const AudioClip>& clip_, float gainScale_,
-                     float voiceGain_, float pitch_, bool paused_);
+    void PlayOneShot(const OpenAlVoice* owner_, const std::shared_ptr<const AudioClip>& clip_,
+                     float gainScale_, float voiceGain_, float pitch_, bool paused_);
     bool OneShotsPlaying(const OpenAlVoice* owner_);
     void StopOneShots(const OpenAlVoice* owner_);
     void PauseOneShots(const OpenAlVoice* owner_, bool pause_);
@@ -73,7 +73,7 @@ public:
     // Refreshes every live voice (streams) and frees finished one-shot sources.
     void Update();
 
-private:
+  private:
     struct OneShot {
         ALuint source = 0;
         const OpenAlVoice* owner = nullptr;  // nullptr: free

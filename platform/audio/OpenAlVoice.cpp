@@ -82,7 +82,8 @@ bool OpenAlVoice::queueStreamBuffer(ALuint buffer_) {
             if (!m_loop) break;
             m_cursor = 0;
         }
-        const std::size_t n = m_clip->CopyInt16(m_cursor, StreamBufferFrames - filled, m_scratch.data() + filled * channels);
+        const std::size_t n =
+            m_clip->CopyInt16(m_cursor, StreamBufferFrames - filled, m_scratch.data() + filled * channels);
         m_cursor += n;
         filled += n;
     }
@@ -176,9 +177,13 @@ void OpenAlVoice::PlayOneShot(std::shared_ptr<const AudioClip> clip_, float gain
     m_context->PlayOneShot(this, clip_, gain_, m_gain, m_pitch, m_paused);
 }
 
-bool OpenAlVoice::IsPlaying() const { return ownPlaying() || m_context->OneShotsPlaying(this); }
+bool OpenAlVoice::IsPlaying() const {
+    return ownPlaying() || m_context->OneShotsPlaying(this);
+}
 
-bool OpenAlVoice::IsPaused() const { return m_paused && IsPlaying(); }
+bool OpenAlVoice::IsPaused() const {
+    return m_paused && IsPlaying();
+}
 
 double OpenAlVoice::PlaybackPosition() const {
     if (!ownPlaying()) return 0.0;

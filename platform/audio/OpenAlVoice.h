@@ -20,7 +20,7 @@ class OpenAlContext;
 class OpenAlClipBuffer;
 
 class OpenAlVoice final : public AudioVoice {
-public:
+  public:
     static constexpr int StreamBuffers = 4;
     // About 0.19 s at 44.1 kHz each, so the queue covers frame hitches of most of a second.
     static constexpr std::size_t StreamBufferFrames = 8192;
@@ -49,7 +49,7 @@ public:
     // Called by the context once per Update: refills the stream and notices the end of the clip.
     void Refresh();
 
-private:
+  private:
     ALint sourceState() const;
     bool ownPlaying() const;
     void stopOwn();

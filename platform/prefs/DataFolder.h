@@ -13,7 +13,7 @@
 namespace mirabelto {
 
 class DataFolder {
-public:
+  public:
     static constexpr const char* AppFolder = "mirabelto";
     // Looks up one environment variable; nullptr when unset. Tests pass their own.
     using EnvLookup = std::function<const char*(const char*)>;

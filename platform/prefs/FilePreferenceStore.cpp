@@ -28,7 +28,7 @@ constexpr const char* AsideSuffix = ".corrupt-";
 // cut short by a full disk or a bad copy is still mostly good; throwing it all away would lose the
 // player's high score over a missing brace.
 class SalvagingReader {
-public:
+  public:
     bool null() { return put(nullptr); }
     bool boolean(bool v_) { return put(v_); }
     bool number_integer(json::number_integer_t v_) { return put(v_); }
@@ -70,7 +70,7 @@ public:
         return std::move(m_root);
     }
 
-private:
+  private:
     struct Frame {
         json value;
         std::string key;
@@ -146,7 +146,8 @@ bool entryFromJson(const json& e_, PreferenceStore::Value& out_, std::string& wh
                     return out_ = std::int32_t(u), true;
             } else {
                 const auto i = value->get<std::int64_t>();
-                if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
+                if (i >= std::numeric_limits<std::int32_t>::min() &&
+                    i <= std::numeric_limits<std::int32_t>::max())
                     return out_ = std::int32_t(i), true;
             }
             return why_ = "int out of range", false;
@@ -237,7 +238,9 @@ int renameNoReplace(const fs::path& from_, const fs::path& to_) {
 
 }  // namespace
 
-FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) { load(); }
+FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) {
+    load();
+}
 
 std::string FilePreferenceStore::Serialize(const Entries& entries_) {
     // Written by hand: this runs at the end of any frame that changed a preference, and building a
@@ -309,8 +312,8 @@ void FilePreferenceStore::load() {
 
     m_asidePending = true;
     const bool moved = setAsideDamaged();
-    std::string line = "prefs: " + path.string() + " could not be read fully (" + m_report.problem + "); kept " +
-                       std::to_string(m_report.entriesKept) + " entries, " +
+    std::string line = "prefs: " + path.string() + " could not be read fully (" + m_report.problem +
+                       "); kept " + std::to_string(m_report.entriesKept) + " entries, " +
                        std::to_string(m_report.entriesDropped) + " unreadable; ";
     line += moved ? "set it aside as " + m_report.setAsidePath.filename().string()
                   : "could not set it aside, so it will not be overwritten";

@@ -37,18 +37,18 @@
 namespace mirabelto {
 
 class FilePreferenceStore final : public PreferenceStore {
-public:
+  public:
     static constexpr const char* FileName = "prefs.json";
     static constexpr int FormatVersion = 1;
 
     // What opening the file found; for the log, tools and tests.
     struct LoadReport {
         bool fileFound = false;
-        bool damaged = false;               // some or all of the file could not be read
+        bool damaged = false;  // some or all of the file could not be read
         int entriesKept = 0;
-        int entriesDropped = 0;             // entries present but unreadable
-        std::string problem;                // first reason the file could not be read fully
-        std::filesystem::path setAsidePath; // where the damaged file went; empty if it did not move
+        int entriesDropped = 0;              // entries present but unreadable
+        std::string problem;                 // first reason the file could not be read fully
+        std::filesystem::path setAsidePath;  // where the damaged file went; empty if it did not move
     };
 
     // Reads `folder_`/prefs.json if it exists. Never throws; a damaged file is handled as above.
@@ -64,10 +64,10 @@ public:
     // counted in `report_` (damaged, entriesDropped, problem).
     static void Parse(std::string_view text_, Entries& entries_, LoadReport& report_);
 
-protected:
+  protected:
     bool writeEntries(const Entries& entries_) override;
 
-private:
+  private:
     void load();
     bool setAsideDamaged();
     void reportWriteFailure(const std::string& what_);

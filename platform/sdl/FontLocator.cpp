@@ -9,7 +9,9 @@
 namespace mirabelto {
 namespace {
 
-bool readable(const std::string& path_) { return !path_.empty() && access(path_.c_str(), R_OK) == 0; }
+bool readable(const std::string& path_) {
+    return !path_.empty() && access(path_.c_str(), R_OK) == 0;
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ std::string FontLocator::Find(const FontSearch& search_, std::string* error_, st
         }
     }
     if (error_)
-        *error_ = std::string("no font for the game's text was found; install the Debian package ") + Package +
-                  " (or set MIRABELTO_FONT to a .ttf file)";
+        *error_ = std::string("no font for the game's text was found; install the Debian package ") +
+                  Package + " (or set MIRABELTO_FONT to a .ttf file)";
     return {};
 }
 

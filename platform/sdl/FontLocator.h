@@ -9,14 +9,14 @@ namespace mirabelto {
 // Where to look, in order. Default() is the real machine; tests build their own.
 struct FontSearch {
     std::string userFile;            // MIRABELTO_FONT: a font file chosen by the user
-    std::vector<std::string> paths;   // files of the Debian Japanese gothic font, first one wins
-    std::string fcMatch;              // fontconfig's matcher, asked last; empty: not asked
+    std::vector<std::string> paths;  // files of the Debian Japanese gothic font, first one wins
+    std::string fcMatch;             // fontconfig's matcher, asked last; empty: not asked
 
     static FontSearch Default();
 };
 
 class FontLocator {
-public:
+  public:
     static constexpr const char* Package = "fonts-ipafont-gothic";
 
     // The first readable font file of `search_`. Empty when there is none; `error_` then says

@@ -6,7 +6,7 @@
 namespace mirabelto {
 
 class HeadlessLinkOpener final : public LinkOpener {
-public:
+  public:
     // Applies the same rules as SdlLinkOpener, so a headless run refuses what a desktop would;
     // an accepted link becomes the trace event `link` {"url": …}.
     bool Open(const std::string& url_) override;

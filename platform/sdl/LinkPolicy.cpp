@@ -21,13 +21,17 @@ bool IsOpenableLink(std::string_view url_, std::string* why_) {
     };
     if (url_.empty()) return refuse("the link is empty");
     std::size_t rest = 0;
-    if (startsWithNoCase(url_, "https://")) rest = 8;
-    else if (startsWithNoCase(url_, "http://")) rest = 7;
-    else return refuse("only http and https links are opened");
+    if (startsWithNoCase(url_, "https://"))
+        rest = 8;
+    else if (startsWithNoCase(url_, "http://"))
+        rest = 7;
+    else
+        return refuse("only http and https links are opened");
     if (url_.size() == rest) return refuse("the link has no host");
     // A browser would quietly "fix" these; refusing them keeps what opens equal to what was shown.
     for (unsigned char c : url_)
-        if (c <= 0x20 || c >= 0x7f) return refuse("the link contains a space, a control or a non-ASCII character");
+        if (c <= 0x20 || c >= 0x7f)
+            return refuse("the link contains a space, a control or a non-ASCII character");
     return true;
 }
 

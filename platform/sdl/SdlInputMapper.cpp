@@ -42,86 +42,101 @@ void SdlInputMapper::pause(bool background_, std::vector<InputEvent>& out_) {
 
 void SdlInputMapper::Map(const SDL_Event& event_, std::vector<InputEvent>& out_) {
     switch (event_.type) {
-    case SDL_MOUSEBUTTONDOWN: {
-        const auto& b = event_.button;
-        if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || m_owner != Owner::None) return;
-        const Vec2 p = fromWindow(float(b.x), float(b.y));
-        if (!insideViewport(p)) return;
-        m_owner = Owner::Mouse;
-        pointer(InputEvent::Kind::PointerDown, p, out_);
-        return;
-    }
-    case SDL_MOUSEMOTION:
-        if (event_.motion.which == SDL_TOUCH_MOUSEID || m_owner != Owner::Mouse) return;
-        pointer(InputEvent::Kind::PointerMove, fromWindow(float(event_.motion.x), float(event_.motion.y)), out_);
-        return;
-    case SDL_MOUSEBUTTONUP: {
-        const auto& b = event_.button;
-        if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || m_owner != Owner::Mouse) return;
-        m_owner = Owner::None;
-        pointer(InputEvent::Kind::PointerUp, fromWindow(float(b.x), float(b.y)), out_);
-        return;
-    }
-    case SDL_FINGERDOWN: {
-        const auto& f = event_.tfinger;
-        if (m_owner != Owner::None) return;
-        const Vec2 p = fromNormalized(f.x, f.y);
-        if (!insideViewport(p)) return;
-        m_owner = Owner::Finger;
-        m_finger = f.fingerId;
-        pointer(InputEvent::Kind::PointerDown, p, out_);
-        return;
-    }
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        const auto& f = event_.tfinger;
-        if (m_owner != Owner::Finger || f.fingerId != m_finger) return;
-        const bool up = event_.type == SDL_FINGERUP;
-        if (up) m_owner = Owner::None;
-        pointer(up ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove, fromNormalized(f.x, f.y), out_);
-        return;
-    }
-    case SDL_KEYDOWN: {
-        if (event_.key.repeat != 0) return;
-        const char* name = SDL_GetKeyName(event_.key.keysym.sym);
-        if (!name || !*name) return;
-        InputEvent e;
-        e.kind = InputEvent::Kind::Key;
-        e.key = name;
-        out_.push_back(e);
-        return;
-    }
-    case SDL_WINDOWEVENT:
-        switch (event_.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_FOCUS_LOST: pause(true, out_); return;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_FOCUS_GAINED: pause(false, out_); return;
-        case SDL_WINDOWEVENT_CLOSE: break;  // handled with SDL_QUIT below
-        default: return;
+        case SDL_MOUSEBUTTONDOWN: {
+            const auto& b = event_.button;
+            if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || m_owner != Owner::None) return;
+            const Vec2 p = fromWindow(float(b.x), float(b.y));
+            if (!insideViewport(p)) return;
+            m_owner = Owner::Mouse;
+            pointer(InputEvent::Kind::PointerDown, p, out_);
+            return;
         }
-        [[fallthrough]];
-    case SDL_QUIT:
-        // Closing the only window sends both a close and SDL_QUIT; the game needs to hear it once.
-        if (m_quit) return;
-        m_quit = true;
-        out_.push_back(InputEvent{InputEvent::Kind::Quit, {}, {}, {}});
-        return;
-    case SDL_APP_WILLENTERBACKGROUND: pause(true, out_); return;
-    case SDL_APP_DIDENTERFOREGROUND: pause(false, out_); return;
-    case SDL_SENSORUPDATE: {
-        if (m_accelerometer < 0 || event_.sensor.which != m_accelerometer) return;
-        // The accelerometer measures the push that holds the device up; gravity is its opposite.
-        const float* d = event_.sensor.data;
-        InputEvent e;
-        e.kind = InputEvent::Kind::Tilt;
-        e.tilt = {-d[0] / SDL_STANDARD_GRAVITY, -d[1] / SDL_STANDARD_GRAVITY, -d[2] / SDL_STANDARD_GRAVITY};
-        out_.push_back(e);
-        return;
-    }
-    default: return;
+        case SDL_MOUSEMOTION:
+            if (event_.motion.which == SDL_TOUCH_MOUSEID || m_owner != Owner::Mouse) return;
+            pointer(InputEvent::Kind::PointerMove, fromWindow(float(event_.motion.x), float(event_.motion.y)),
+                    out_);
+            return;
+        case SDL_MOUSEBUTTONUP: {
+            const auto& b = event_.button;
+            if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || m_owner != Owner::Mouse)
+                return;
+            m_owner = Owner::None;
+            pointer(InputEvent::Kind::PointerUp, fromWindow(float(b.x), float(b.y)), out_);
+            return;
+        }
+        case SDL_FINGERDOWN: {
+            const auto& f = event_.tfinger;
+            if (m_owner != Owner::None) return;
+            const Vec2 p = fromNormalized(f.x, f.y);
+            if (!insideViewport(p)) return;
+            m_owner = Owner::Finger;
+            m_finger = f.fingerId;
+            pointer(InputEvent::Kind::PointerDown, p, out_);
+            return;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const auto& f = event_.tfinger;
+            if (m_owner != Owner::Finger || f.fingerId != m_finger) return;
+            const bool up = event_.type == SDL_FINGERUP;
+            if (up) m_owner = Owner::None;
+            pointer(up ? InputEvent::Kind::PointerUp : InputEvent::Kind::PointerMove,
+                    fromNormalized(f.x, f.y), out_);
+            return;
+        }
+        case SDL_KEYDOWN: {
+            if (event_.key.repeat != 0) return;
+            const char* name = SDL_GetKeyName(event_.key.keysym.sym);
+            if (!name || !*name) return;
+            InputEvent e;
+            e.kind = InputEvent::Kind::Key;
+            e.key = name;
+            out_.push_back(e);
+            return;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event_.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    pause(true, out_);
+                    return;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    pause(false, out_);
+                    return;
+                case SDL_WINDOWEVENT_CLOSE:
+                    break;  // handled with SDL_QUIT below
+                default:
+                    return;
+            }
+            [[fallthrough]];
+        case SDL_QUIT:
+            // Closing the only window sends both a close and SDL_QUIT; the game needs to hear it once.
+            if (m_quit) return;
+            m_quit = true;
+            out_.push_back(InputEvent{InputEvent::Kind::Quit, {}, {}, {}});
+            return;
+        case SDL_APP_WILLENTERBACKGROUND:
+            pause(true, out_);
+            return;
+        case SDL_APP_DIDENTERFOREGROUND:
+            pause(false, out_);
+            return;
+        case SDL_SENSORUPDATE: {
+            if (m_accelerometer < 0 || event_.sensor.which != m_accelerometer) return;
+            // The accelerometer measures the push that holds the device up; gravity is its opposite.
+            const float* d = event_.sensor.data;
+            InputEvent e;
+            e.kind = InputEvent::Kind::Tilt;
+            e.tilt = {-d[0] / SDL_STANDARD_GRAVITY, -d[1] / SDL_STANDARD_GRAVITY,
+                      -d[2] / SDL_STANDARD_GRAVITY};
+            out_.push_back(e);
+            return;
+        }
+        default:
+            return;
     }
 }
 

@@ -11,7 +11,7 @@
 namespace mirabelto {
 
 class SdlInputMapper {
-public:
+  public:
     // `window_`: the window in SDL's window coordinates (what mouse events use); `drawable_`: the
     // same area in pixels; `viewport_`: the game's picture inside it, in drawable pixels.
     void SetGeometry(IntSize window_, IntSize drawable_, SDL_Rect viewport_);
@@ -31,7 +31,7 @@ public:
 
     bool Paused() const { return m_paused; }
 
-private:
+  private:
     enum class Owner { None, Mouse, Finger };
 
     Vec2 fromWindow(float x_, float y_) const;

@@ -19,8 +19,10 @@ bool SdlLibrary::Acquire(bool headless_, std::string* error_) {
     }
     // The hint must be in place before SDL_Init picks a driver; the dummy driver needs no display.
     // Override: an SDL_VIDEODRIVER left in the environment must not pull a headless run onto X11.
-    if (headless_) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (headless_)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Phones rotate the portrait game away otherwise.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -46,6 +48,8 @@ void SdlLibrary::Release() {
     SDL_Quit();
 }
 
-bool SdlLibrary::TextReady() { return g_ttf; }
+bool SdlLibrary::TextReady() {
+    return g_ttf;
+}
 
 }  // namespace mirabelto

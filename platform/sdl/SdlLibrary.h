@@ -8,7 +8,7 @@
 namespace mirabelto {
 
 class SdlLibrary {
-public:
+  public:
     // Starts the libraries if nobody has yet. `headless_` forces the dummy video driver, so no
     // display is needed. False with `error_` filled when SDL cannot start.
     static bool Acquire(bool headless_, std::string* error_);

@@ -8,7 +8,7 @@
 namespace mirabelto {
 
 class SdlLinkOpener final : public LinkOpener {
-public:
+  public:
     // `program_` is started with the link as its only argument, never through a shell; tests
     // point it at a script of their own.
     explicit SdlLinkOpener(std::string program_ = "xdg-open");
@@ -17,7 +17,7 @@ public:
     // started; it is reaped in the background, so the game never waits for the browser.
     bool Open(const std::string& url_) override;
 
-private:
+  private:
     std::string m_program;
 };
 

@@ -12,7 +12,9 @@
 namespace mirabelto {
 namespace {
 
-Uint8 channel(float v_) { return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f)); }
+Uint8 channel(float v_) {
+    return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
+}
 
 std::string textKey(const std::string& text_, int size_, int wrap_) {
     return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
@@ -156,7 +158,8 @@ TTF_Font* SdlRenderDevice::font(int pixelSize_) {
     return f;
 }
 
-TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) {
+TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
+                                       IntSize* size_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);
@@ -203,7 +206,8 @@ void SdlRenderDevice::Draw(const Quad& quad_) {
             v1 = (quad_.src.y + quad_.src.h) / float(t.size.h);
         }
     }
-    const SDL_Color c{channel(quad_.color.r), channel(quad_.color.g), channel(quad_.color.b), channel(quad_.color.a)};
+    const SDL_Color c{channel(quad_.color.r), channel(quad_.color.g), channel(quad_.color.b),
+                      channel(quad_.color.a)};
     if (c.a == 0) return;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     SDL_Vertex v[4];
@@ -221,7 +225,8 @@ void SdlRenderDevice::SetClip(const Rect& clip_) {
     }
     // Outward to whole pixels, so content touching the edge of the clip is not shaved off.
     const int x0 = int(std::floor(clip_.x * m_scaleX)), y0 = int(std::floor(clip_.y * m_scaleY));
-    const int x1 = int(std::ceil((clip_.x + clip_.w) * m_scaleX)), y1 = int(std::ceil((clip_.y + clip_.h) * m_scaleY));
+    const int x1 = int(std::ceil((clip_.x + clip_.w) * m_scaleX)),
+              y1 = int(std::ceil((clip_.y + clip_.h) * m_scaleY));
     const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(m_renderer, &r);
 }
@@ -256,8 +261,10 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
         Log::Error("no finished frame to save as " + file_);
         return false;
     }
-    if (m_offscreen && m_frameTexture) SDL_SetRenderTarget(m_renderer, m_frameTexture);
-    else SDL_RenderSetViewport(m_renderer, &m_viewport);
+    if (m_offscreen && m_frameTexture)
+        SDL_SetRenderTarget(m_renderer, m_frameTexture);
+    else
+        SDL_RenderSetViewport(m_renderer, &m_viewport);
     SDL_Rect area{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &area);
     bool ok = false;

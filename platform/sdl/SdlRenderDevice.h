@@ -16,7 +16,7 @@
 namespace mirabelto {
 
 class SdlRenderDevice final : public RenderDevice {
-public:
+  public:
     // Text textures that go this many frames without being asked for or drawn are freed.
     static constexpr long TextKeepFrames = 120;
 
@@ -53,7 +53,7 @@ public:
     void EndFrame() override;
     bool SavePng(const std::string& file_) override;
 
-private:
+  private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         IntSize size;
@@ -82,7 +82,7 @@ private:
 
     std::optional<std::string> m_fontFile;  // unset: not searched for yet
     bool m_fontReported = false;
-    std::map<int, TTF_Font*> m_fonts;       // nullptr: that size failed to open
+    std::map<int, TTF_Font*> m_fonts;  // nullptr: that size failed to open
 };
 
 }  // namespace mirabelto

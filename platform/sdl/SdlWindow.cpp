@@ -23,7 +23,8 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
     if (!SdlLibrary::Acquire(true, error_)) return nullptr;
     w->m_libraryHeld = true;
     // XRGB: the frame is opaque like a screen, so saved pictures carry no stray transparency.
-    w->m_surface = SDL_CreateRGBSurfaceWithFormat(0, w->m_gameSize.w, w->m_gameSize.h, 32, SDL_PIXELFORMAT_RGB888);
+    w->m_surface =
+        SDL_CreateRGBSurfaceWithFormat(0, w->m_gameSize.w, w->m_gameSize.h, 32, SDL_PIXELFORMAT_RGB888);
     if (w->m_surface) w->m_renderer = SDL_CreateSoftwareRenderer(w->m_surface);
     if (!w->m_renderer) {
         if (error_) *error_ = std::string("cannot create the headless renderer: ") + SDL_GetError();
@@ -44,8 +45,10 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string chosen = driver ? driver : "";
     if ((chosen == "offscreen" || chosen == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-        if (error_) *error_ = "no display to open a window on (SDL found only its " + chosen + " driver); "
-                              "run with --headless, or set DISPLAY or WAYLAND_DISPLAY";
+        if (error_)
+            *error_ = "no display to open a window on (SDL found only its " + chosen +
+                      " driver); "
+                      "run with --headless, or set DISPLAY or WAYLAND_DISPLAY";
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -62,8 +65,8 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->m_window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
+    w->m_window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
     if (!w->m_window) {
         if (error_) *error_ = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -126,9 +129,9 @@ void SdlWindow::updateGeometry() {
 void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED ||
-                                          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+             e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
             updateGeometry();
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) updateGeometry();
         m_mapper.Map(e, out_);

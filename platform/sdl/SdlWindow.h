@@ -18,12 +18,12 @@ struct SdlWindowOptions {
     std::string title = "Mirabelto";
     // The game's shape; empty means the 640 × 1136 reference. Headless: the surface size.
     IntSize gameSize;
-    bool fullscreen = false;          // windowed only: the desktop's fullscreen mode
-    float heightOfDisplay = 0.85f;    // windowed only: starting height as a share of the usable display
+    bool fullscreen = false;        // windowed only: the desktop's fullscreen mode
+    float heightOfDisplay = 0.85f;  // windowed only: starting height as a share of the usable display
 };
 
 class SdlWindow final : public Window {
-public:
+  public:
     static constexpr IntSize ReferenceSize{640, 1136};
 
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
@@ -52,7 +52,7 @@ public:
     SDL_Rect Viewport() const { return m_viewport; }
     SDL_Window* Handle() const { return m_window; }
 
-private:
+  private:
     SdlWindow() = default;
     void updateGeometry();
     void openAccelerometer();

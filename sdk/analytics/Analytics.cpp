@@ -9,7 +9,9 @@
 namespace mirabelto::sdk::analytics {
 namespace fs = std::filesystem;
 
-Analytics::~Analytics() { Shutdown(); }
+Analytics::~Analytics() {
+    Shutdown();
+}
 
 bool Analytics::Initialize(const fs::path& dataFolder_) {
     std::lock_guard lock(m_mutex);
@@ -97,7 +99,8 @@ void Analytics::writerLoop(fs::path file_) {
                 text += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 text += '\n';
             }
-            const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+            const bool ok =
+                std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
             if (!ok && !writeFailed) {
                 writeFailed = true;
                 std::fprintf(stderr, "analytics: cannot write %s (%s); events are dropped\n", file_.c_str(),

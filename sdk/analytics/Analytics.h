@@ -27,7 +27,7 @@
 namespace mirabelto::sdk::analytics {
 
 class Analytics {
-public:
+  public:
     static constexpr const char* FileName = "analytics.jsonl";
 
     Analytics() = default;
@@ -46,7 +46,7 @@ public:
     // Events accepted by LogEvent this session.
     std::uint64_t EventCount() const;
 
-private:
+  private:
     struct Event {
         std::string name;
         std::string param;

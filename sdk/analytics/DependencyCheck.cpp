@@ -11,7 +11,7 @@ namespace {
 // Joinable workers rather than detached ones: a continuation still running while the program tears
 // down its statics would touch freed memory.
 class Workers {
-public:
+  public:
     ~Workers() { JoinAll(); }
 
     void Start(std::function<void()> job_) {
@@ -32,7 +32,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::vector<std::thread> m_threads;
 };
@@ -49,14 +49,22 @@ Workers& workers() {
 
 const char* ToString(DependencyStatus status_) {
     switch (status_) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "Unknown";
 }
@@ -80,6 +88,8 @@ void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continua
     });
 }
 
-void WaitForDependencyChecks() { workers().JoinAll(); }
+void WaitForDependencyChecks() {
+    workers().JoinAll();
+}
 
 }  // namespace mirabelto::sdk::analytics

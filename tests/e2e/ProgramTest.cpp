@@ -22,8 +22,8 @@ struct Outcome {
 
 // Runs the program with the given arguments (no shell quoting needed: arguments are simple words).
 Outcome run(const std::string& args_, const mirabelto::test::TempDir& dir_) {
-    const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " + args_ +
-                            " 2>" + dir_.str() + "/stderr.txt";
+    const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " +
+                            args_ + " 2>" + dir_.str() + "/stderr.txt";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -64,9 +64,9 @@ TEST(Program, BootsToHomeWithInputOffDuringTheMove) {
         if (ev == "input") seen.push_back(std::string("input:") + (l["enabled"].get<bool>() ? "on" : "off"));
     }
     const std::vector<std::string> expected = {
-        "scene.active:Boot",  "scene.loaded:Boot",   "scene.loaded:Common", "scene.active:Common",
-        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.active:Home",
-        "scene.unloaded:Boot",  "input:on",            "scene.start:Home"};
+        "scene.active:Boot",   "scene.loaded:Boot", "scene.loaded:Common", "scene.active:Common",
+        "scene.start:Common",  "input:off",         "scene.loaded:Home",   "scene.active:Home",
+        "scene.unloaded:Boot", "input:on",          "scene.start:Home"};
     EXPECT_EQ(seen, expected);
 }
 
@@ -82,7 +82,7 @@ TEST(Program, DumpShowsTheLoadedScenesAndThePersistentServices) {
     const auto& statics = doc["persistent"][0];
     EXPECT_EQ(statics["name"], "Statics");
     const std::vector<std::string> services = {"AppResourceManager", "AppSaveManager", "AppScreen",
-                                               "AppSceneManager", "AppFadeManager", "AppFirebaseManager"};
+                                               "AppSceneManager",    "AppFadeManager", "AppFirebaseManager"};
     EXPECT_EQ(statics["components"].get<std::vector<std::string>>(), services);
     std::vector<std::string> children;
     for (auto& c : statics["children"]) children.push_back(c["name"]);

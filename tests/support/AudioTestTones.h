@@ -26,8 +26,10 @@ inline std::vector<float> ToneSamples(const Tone& tone_) {
     std::vector<float> samples(frames * std::size_t(tone_.channels));
     for (std::size_t f = 0; f < frames; ++f) {
         const float s =
-            tone_.amplitude * float(std::sin(2.0 * std::numbers::pi * tone_.frequency * double(f) / tone_.sampleRate));
-        for (int c = 0; c < tone_.channels; ++c) samples[f * std::size_t(tone_.channels) + std::size_t(c)] = s;
+            tone_.amplitude *
+            float(std::sin(2.0 * std::numbers::pi * tone_.frequency * double(f) / tone_.sampleRate));
+        for (int c = 0; c < tone_.channels; ++c)
+            samples[f * std::size_t(tone_.channels) + std::size_t(c)] = s;
     }
     return samples;
 }
@@ -49,7 +51,7 @@ inline bool WriteToneWav(const std::filesystem::path& file_, const Tone& tone_) 
 
 // A fresh folder under the system temp dir, removed with everything in it on destruction.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
         m_path = std::filesystem::temp_directory_path() / ("mirabelto-audio-" + std::to_string(rd()));
@@ -64,7 +66,7 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path operator/(const std::string& name_) const { return m_path / name_; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

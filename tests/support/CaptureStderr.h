@@ -8,7 +8,7 @@
 namespace mirabelto::test {
 
 class CaptureStderr {
-public:
+  public:
     CaptureStderr() { ::testing::internal::CaptureStderr(); }
     ~CaptureStderr() {
         if (!m_done) ::testing::internal::GetCapturedStderr();
@@ -18,7 +18,7 @@ public:
         return ::testing::internal::GetCapturedStderr();
     }
 
-private:
+  private:
     bool m_done = false;
 };
 

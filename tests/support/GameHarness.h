@@ -27,7 +27,7 @@
 namespace mirabelto::test {
 
 class GameHarness {
-public:
+  public:
     explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = {640, 1136}) {
         Trace::OpenStream(&m_trace);
         std::vector<std::string> roots = std::move(extraRoots_);
@@ -80,9 +80,12 @@ public:
             const std::string ev = l.value("ev", "");
             for (const auto& k : kinds_)
                 if (ev == k) {
-                    if (l.contains("name")) out.push_back(ev + ":" + l["name"].get<std::string>());
-                    else if (l.contains("enabled")) out.push_back(ev + ":" + (l["enabled"].get<bool>() ? "on" : "off"));
-                    else out.push_back(ev);
+                    if (l.contains("name"))
+                        out.push_back(ev + ":" + l["name"].get<std::string>());
+                    else if (l.contains("enabled"))
+                        out.push_back(ev + ":" + (l["enabled"].get<bool>() ? "on" : "off"));
+                    else
+                        out.push_back(ev);
                 }
         }
         return out;

@@ -9,10 +9,11 @@
 namespace mirabelto::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("mirabelto-test-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path = std::filesystem::temp_directory_path() /
+                 ("mirabelto-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempDir() {
@@ -32,7 +33,7 @@ public:
         return file;
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

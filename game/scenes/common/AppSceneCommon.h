@@ -18,7 +18,7 @@ class CommonLoading;
 
 class AppSceneCommon : public AppSceneSingleton<AppSceneCommon> {
     MIRABELTO_COMPONENT(AppSceneCommon)
-public:
+  public:
     std::string Tag() const override { return "AppSceneCommon"; }
 
     CommonMain* Main() const { return m_main.Get(); }
@@ -27,12 +27,12 @@ public:
     // canvas of any loaded scene. No counting: the latest call decides.
     void CollisionAll(bool enable_);
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override { (void)args_; }
     Routine OnLoad() override;
     void OnStart() override {}
 
-private:
+  private:
     Ref<CommonMain> m_main;
     Ref<CommonLoading> m_loading;
     Ref<EventSystem> m_uiEvent;

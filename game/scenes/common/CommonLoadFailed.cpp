@@ -7,7 +7,9 @@
 
 namespace mirabelto::game {
 
-void CommonLoadFailed::Deserialize(FieldReader& fields_) { fields_.Reference("m_img", m_img); }
+void CommonLoadFailed::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_img", m_img);
+}
 
 void CommonLoadFailed::SetUp() {
     gameObject().SetActive(false);
@@ -30,6 +32,8 @@ void CommonLoadFailed::SetUp() {
     });
 }
 
-void CommonLoadFailed::Play() { gameObject().SetActive(true); }
+void CommonLoadFailed::Play() {
+    gameObject().SetActive(true);
+}
 
 }  // namespace mirabelto::game

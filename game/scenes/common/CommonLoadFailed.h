@@ -15,14 +15,14 @@ namespace mirabelto::game {
 
 class CommonLoadFailed : public Behaviour {
     MIRABELTO_COMPONENT(CommonLoadFailed)
-public:
+  public:
     std::function<void()> OnTouch;
 
     void SetUp();
     void Play();
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     Ref<Image> m_img;
 };
 

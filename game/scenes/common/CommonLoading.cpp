@@ -7,9 +7,13 @@
 
 namespace mirabelto::game {
 
-void CommonLoading::Deserialize(FieldReader& fields_) { fields_.Reference("m_anim", m_anim); }
+void CommonLoading::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_anim", m_anim);
+}
 
-void CommonLoading::SetUp() { gameObject().SetActive(false); }
+void CommonLoading::SetUp() {
+    gameObject().SetActive(false);
+}
 
 void CommonLoading::Play() {
     gameObject().SetActive(true);

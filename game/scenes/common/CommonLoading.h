@@ -14,7 +14,7 @@ namespace mirabelto::game {
 
 class CommonLoading : public Behaviour {
     MIRABELTO_COMPONENT(CommonLoading)
-public:
+  public:
     void SetUp();
     // Shows the indicator and (re)starts the forward loop of "Normal".
     void Play();
@@ -22,7 +22,7 @@ public:
     void Stop();
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     Ref<Animator> m_anim;
 };
 

@@ -6,7 +6,9 @@
 
 namespace mirabelto::game {
 
-void CommonMain::Deserialize(FieldReader& fields_) { fields_.Reference("m_img", m_img); }
+void CommonMain::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_img", m_img);
+}
 
 void CommonMain::SetUp() {
     if (Image* img = m_img.Get()) img->SetEnabled(false);

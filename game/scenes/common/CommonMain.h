@@ -15,7 +15,7 @@ namespace mirabelto::game {
 
 class CommonMain : public Behaviour {
     MIRABELTO_COMPONENT(CommonMain)
-public:
+  public:
     // Disables the background image: nothing is drawn until SetImg.
     void SetUp();
     // Enables the image and shows the sprite "Sprite/Img/" + imgPath_ (a missing one leaves the
@@ -24,7 +24,7 @@ public:
     Image* Img() const { return m_img.Get(); }
     void Deserialize(FieldReader& fields_) override;
 
-private:
+  private:
     Ref<Image> m_img;
 };
 

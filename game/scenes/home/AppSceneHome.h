@@ -11,15 +11,15 @@ namespace mirabelto::game {
 
 class AppSceneHome : public AppSceneSingleton<AppSceneHome> {
     MIRABELTO_COMPONENT(AppSceneHome)
-public:
+  public:
     std::string Tag() const override { return "AppSceneHome"; }
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override;
     Routine OnLoad() override;
     void OnStart() override;
 
-private:
+  private:
 };
 
 }  // namespace mirabelto::game

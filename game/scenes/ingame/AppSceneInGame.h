@@ -11,16 +11,16 @@ namespace mirabelto::game {
 
 class AppSceneInGame : public AppSceneSingleton<AppSceneInGame> {
     MIRABELTO_COMPONENT(AppSceneInGame)
-public:
+  public:
     std::string Tag() const override { return "AppSceneInGame"; }
     AppGame::Level Level() const { return m_level; }
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override;
     Routine OnLoad() override;
     void OnStart() override;
 
-private:
+  private:
     AppGame::Level m_level{};
 };
 

@@ -6,7 +6,7 @@
 namespace mirabelto::game {
 
 class InGameCharacterParam {
-public:
+  public:
     static constexpr int MAN = 1;
 
     InGameCharacterParam() = default;
@@ -18,7 +18,7 @@ public:
     const std::string& Voice() const { return m_voice; }
     bool operator==(const InGameCharacterParam&) const = default;
 
-private:
+  private:
     int m_charaId = 0;
     int m_sex = 0;
     std::string m_voice;

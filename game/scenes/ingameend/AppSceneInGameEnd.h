@@ -11,17 +11,17 @@ namespace mirabelto::game {
 
 class AppSceneInGameEnd : public AppSceneSingleton<AppSceneInGameEnd> {
     MIRABELTO_COMPONENT(AppSceneInGameEnd)
-public:
+  public:
     std::string Tag() const override { return "AppSceneInGameEnd"; }
     AppGame::Level Level() const { return m_level; }
     const std::vector<InGameCharacterParam>& ScoreParams() const { return m_scoreParams; }
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override;
     Routine OnLoad() override;
     void OnStart() override;
 
-private:
+  private:
     AppGame::Level m_level{};
     std::vector<InGameCharacterParam> m_scoreParams;
 };

@@ -11,16 +11,16 @@ namespace mirabelto::game {
 
 class AppSceneInGamePrev : public AppSceneSingleton<AppSceneInGamePrev> {
     MIRABELTO_COMPONENT(AppSceneInGamePrev)
-public:
+  public:
     std::string Tag() const override { return "AppSceneInGamePrev"; }
     AppGame::Level Level() const { return m_level; }
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override;
     Routine OnLoad() override;
     void OnStart() override;
 
-private:
+  private:
     AppGame::Level m_level{};
 };
 

@@ -11,17 +11,17 @@ namespace mirabelto::game {
 
 class AppSceneResult : public AppSceneSingleton<AppSceneResult> {
     MIRABELTO_COMPONENT(AppSceneResult)
-public:
+  public:
     std::string Tag() const override { return "AppSceneResult"; }
     AppGame::Level Level() const { return m_level; }
     std::int32_t Score() const { return m_score; }
 
-protected:
+  protected:
     void OnFrom(const SceneArgsPtr& args_) override;
     Routine OnLoad() override;
     void OnStart() override;
 
-private:
+  private:
     AppGame::Level m_level{};
     std::int32_t m_score = 0;
 };

@@ -29,7 +29,8 @@ TEST(AudioClip, DecodesOggWithItsLengthAndRate) {
 
 TEST(AudioClip, DecodesWavInEitherSampleFormat) {
     test::TempDir dir;
-    const test::Tone tone{.seconds = 0.5, .frequency = 1000, .amplitude = 0.25f, .sampleRate = 48000, .channels = 2};
+    const test::Tone tone{
+        .seconds = 0.5, .frequency = 1000, .amplitude = 0.25f, .sampleRate = 48000, .channels = 2};
     ASSERT_TRUE(test::WriteToneWav(dir / "tone.wav", tone));
 
     auto asInt = AudioClip::Load((dir / "tone.wav").string(), "A");
@@ -65,8 +66,10 @@ std::string writeText(const test::TempDir& dir_, const std::string& name_, const
 const BadFile BadFiles[] = {
     {"missing", [](const test::TempDir& dir_) { return (dir_ / "nothing-here.ogg").string(); }},
     {"empty", [](const test::TempDir& dir_) { return writeText(dir_, "empty.ogg", ""); }},
-    {"garbage", [](const test::TempDir& dir_) { return writeText(dir_, "noise.ogg", std::string(4096, '\x5a')); }},
-    {"text named wav", [](const test::TempDir& dir_) { return writeText(dir_, "notes.wav", "RIFF but not really"); }},
+    {"garbage",
+     [](const test::TempDir& dir_) { return writeText(dir_, "noise.ogg", std::string(4096, '\x5a')); }},
+    {"text named wav",
+     [](const test::TempDir& dir_) { return writeText(dir_, "notes.wav", "RIFF but not really"); }},
     {"truncated ogg", [](const test::TempDir&) { return Fixtures + "tone_2s_truncated.ogg"; }},
     {"ogg headers only",
      [](const test::TempDir& dir_) {

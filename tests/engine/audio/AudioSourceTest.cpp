@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioListener.h"
-#include "support/AudioTestTones.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/scene/NodeBuilder.h"
+#include "support/AudioTestTones.h"
 
 namespace mirabelto {
 namespace {
@@ -21,10 +21,12 @@ std::shared_ptr<const AudioClip> tone(double seconds_, const char* name_ = "Tone
 
 // Counts the voices alive on a silent device, to see when sources make and release theirs.
 class CountingDevice final : public AudioDevice {
-public:
+  public:
     class Voice final : public AudioVoice {
-    public:
-        Voice(std::unique_ptr<AudioVoice> inner_, int& live_) : m_inner(std::move(inner_)), m_live(live_) { ++m_live; }
+      public:
+        Voice(std::unique_ptr<AudioVoice> inner_, int& live_) : m_inner(std::move(inner_)), m_live(live_) {
+            ++m_live;
+        }
         ~Voice() override { --m_live; }
         void SetClip(std::shared_ptr<const AudioClip> c_) override { m_inner->SetClip(std::move(c_)); }
         const std::shared_ptr<const AudioClip>& Clip() const override { return m_inner->Clip(); }
@@ -47,7 +49,7 @@ public:
         double PlaybackPosition() const override { return m_inner->PlaybackPosition(); }
         float lastOneShotGain = -1;
 
-    private:
+      private:
         std::unique_ptr<AudioVoice> m_inner;
         int& m_live;
     };
@@ -67,7 +69,7 @@ public:
 };
 
 class AudioSourceTest : public testing::Test {
-protected:
+  protected:
     AudioSourceTest() { engine.SetService<AudioDevice>(&device); }
     void Frames(int n_) {
         for (int i = 0; i < n_; ++i) {

@@ -30,25 +30,21 @@ TEST_P(GameSoundFile, DecodesWithSoundInIt) {
 }
 
 // Music loops run 8-16 s; the in-game loop's tempo is what the round's end speeds up.
-INSTANTIATE_TEST_SUITE_P(Content, GameSoundFile,
-                         testing::Values(GameSound{"Audio/BGM/BGM_Title01", 8, 16},
-                                         GameSound{"Audio/BGM/BGM_InGame01", 8, 16},
-                                         GameSound{"Audio/BGM/BGM_Result01", 8, 16},
-                                         GameSound{"Audio/SE/SE_Click01", 0.03, 0.3},
-                                         GameSound{"Audio/SE/SE_Fall01", 0.3, 1.2},
-                                         GameSound{"Audio/SE/Voice_CountDown3", 0.15, 1.0},
-                                         GameSound{"Audio/SE/Voice_CountDown2", 0.15, 1.0},
-                                         GameSound{"Audio/SE/Voice_CountDown1", 0.15, 1.0},
-                                         GameSound{"Audio/SE/Voice_Start", 0.15, 1.2},
-                                         GameSound{"Audio/SE/Voice_Complete", 0.15, 1.5},
-                                         GameSound{"Audio/SE/Voice_Ojisan", 0.2, 1.5},
-                                         GameSound{"Audio/SE/Voice_Obasan", 0.2, 1.5},
-                                         GameSound{"Audio/SE/Voice_AngryOjisan01", 0.2, 2.0},
-                                         GameSound{"Audio/SE/Voice_AngryObasan01", 0.2, 2.0}),
-                         [](const auto& info_) {
-                             std::string name = info_.param.path;
-                             return name.substr(name.rfind('/') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Content, GameSoundFile,
+    testing::Values(
+        GameSound{"Audio/BGM/BGM_Title01", 8, 16}, GameSound{"Audio/BGM/BGM_InGame01", 8, 16},
+        GameSound{"Audio/BGM/BGM_Result01", 8, 16}, GameSound{"Audio/SE/SE_Click01", 0.03, 0.3},
+        GameSound{"Audio/SE/SE_Fall01", 0.3, 1.2}, GameSound{"Audio/SE/Voice_CountDown3", 0.15, 1.0},
+        GameSound{"Audio/SE/Voice_CountDown2", 0.15, 1.0}, GameSound{"Audio/SE/Voice_CountDown1", 0.15, 1.0},
+        GameSound{"Audio/SE/Voice_Start", 0.15, 1.2}, GameSound{"Audio/SE/Voice_Complete", 0.15, 1.5},
+        GameSound{"Audio/SE/Voice_Ojisan", 0.2, 1.5}, GameSound{"Audio/SE/Voice_Obasan", 0.2, 1.5},
+        GameSound{"Audio/SE/Voice_AngryOjisan01", 0.2, 2.0},
+        GameSound{"Audio/SE/Voice_AngryObasan01", 0.2, 2.0}),
+    [](const auto& info_) {
+        std::string name = info_.param.path;
+        return name.substr(name.rfind('/') + 1);
+    });
 
 }  // namespace
 }  // namespace mirabelto

@@ -10,7 +10,8 @@ namespace {
 constexpr double Frame = 1.0 / 60.0;
 
 std::shared_ptr<const AudioClip> toneClip(double seconds_, int rate_ = 44100) {
-    return std::make_shared<AudioClip>("Tone", rate_, 1, test::ToneSamples({.seconds = seconds_, .sampleRate = rate_}));
+    return std::make_shared<AudioClip>("Tone", rate_, 1,
+                                       test::ToneSamples({.seconds = seconds_, .sampleRate = rate_}));
 }
 
 // Frames of 1/60 s after which the voice reports not playing; -1 when it still plays after `limit_`.

@@ -65,7 +65,8 @@ TEST(Lifecycle, FrameOrderRunsRoutinesBetweenUpdateAndLateUpdateThenSystems) {
     const std::vector<std::string> expected = {
         "r.Awake", "r.OnEnable",
         // frame 1: the routine runs to its first wait inside Update
-        "r.Start", "r.Update", "r.routine.first", "r.LateUpdate", "system.late", "system.render", "system.end",
+        "r.Start", "r.Update", "r.routine.first", "r.LateUpdate", "system.late", "system.render",
+        "system.end",
         // frame 2: the accumulated 0.02 s make one fixed step; the routine resumes after Update
         "r.FixedUpdate", "r.Update", "r.routine.resumed", "r.LateUpdate", "system.late", "system.render",
         "system.end"};

@@ -79,8 +79,8 @@ TEST(Replay, BadLinesAreRefusedWithTheLineNumber) {
 
 TEST(CommandLine, ParsesOptionsAndRefusesUnknownOnesAndBadValues) {
     std::string error;
-    auto c = CommandLine::Parse({"--headless", "--seconds", "2.5", "--seed", "7", "--size", "1080x2160", "--trace", "-",
-                                 "--autoplay", "mixed", "--ads", "nofill"},
+    auto c = CommandLine::Parse({"--headless", "--seconds", "2.5", "--seed", "7", "--size", "1080x2160",
+                                 "--trace", "-", "--autoplay", "mixed", "--ads", "nofill"},
                                 &error);
     ASSERT_TRUE(c) << error;
     EXPECT_TRUE(c->headless);
@@ -92,9 +92,12 @@ TEST(CommandLine, ParsesOptionsAndRefusesUnknownOnesAndBadValues) {
     EXPECT_EQ(c->ads, "nofill");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},          {"--frames"},        {"--frames", "x"},     {"--dt", "0"},
-        {"--seed", "-3"},     {"--size", "10x"},   {"--autoplay", "all"}, {"--ads", "maybe"},
-        {"--seconds", "nan"}, {"--frames", "3", "--seconds", "1"},        {"--trace", ""}};
+        {"--bogus"},           {"--frames"},
+        {"--frames", "x"},     {"--dt", "0"},
+        {"--seed", "-3"},      {"--size", "10x"},
+        {"--autoplay", "all"}, {"--ads", "maybe"},
+        {"--seconds", "nan"},  {"--frames", "3", "--seconds", "1"},
+        {"--trace", ""}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(CommandLine::Parse(args, &error)) << args[0];

@@ -77,7 +77,7 @@ TEST_F(NodeBuilderTest, UnknownTypesFieldsAndBrokenReferencesAreSkippedWithALogL
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->speed, 1.0f);  // a value of the wrong type leaves the default
     EXPECT_FALSE(w->target);
-    EXPECT_FALSE(w->peer);            // "Plain" exists but carries no Widget
+    EXPECT_FALSE(w->peer);  // "Plain" exists but carries no Widget
     EXPECT_EQ(root->childCount(), 1u);
     for (const char* needle : {"NoSuchThing", "colour", "speed", "Missing", "Plain", "JSON object"})
         EXPECT_NE(log.find(needle), std::string::npos) << needle << " in:\n" << log;

@@ -20,7 +20,8 @@ struct SceneManagerTest : ::testing::Test {
     void SetUp() override {
         engine.assets().SetRoots({content.str()});
         content.Write("Scenes/A.json", R"({"name":"A","objects":[{"name":"RootA"}]})");
-        content.Write("Scenes/B.json", R"({"name":"B","objects":[{"name":"RootB","children":[{"name":"Kid"}]}]})");
+        content.Write("Scenes/B.json",
+                      R"({"name":"B","objects":[{"name":"RootB","children":[{"name":"Kid"}]}]})");
     }
 };
 }  // namespace

@@ -1,7 +1,7 @@
+#include "UiTestSupport.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "UiTestSupport.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Text.h"
 #include "support/CaptureStderr.h"
 #include "support/TempDir.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -34,15 +34,19 @@ struct DrawingTest : UiTest {
         }
     }
     static std::string ImageNode(const std::string& name_, const std::string& extra_ = "") {
-        return R"({ "name": ")" + name_ + R"(", "rect": {}, "components": [ { "type": "Image" } ] )" + extra_ + "}";
+        return R"({ "name": ")" + name_ + R"(", "rect": {}, "components": [ { "type": "Image" } ] )" +
+               extra_ + "}";
     }
     static std::string SpriteNode(const std::string& name_, const std::string& layer_, float z_) {
         return R"({ "name": ")" + name_ + R"(", "transform": { "pos": [0, 0, )" + std::to_string(z_) +
-               R"(] }, "components": [ { "type": "SpriteRenderer", "sortingLayer": ")" + layer_ + R"(" } ] })";
+               R"(] }, "components": [ { "type": "SpriteRenderer", "sortingLayer": ")" + layer_ +
+               R"(" } ] })";
     }
     static std::string CanvasNode(const std::string& name_, int order_, const std::string& children_) {
-        return R"({ "name": ")" + name_ + R"(", "rect": {}, "components": [ { "type": "Canvas", "sortOrder": )" +
-               std::to_string(order_) + R"( }, { "type": "CanvasScaler" } ], "children": [ )" + children_ + "] }";
+        return R"({ "name": ")" + name_ +
+               R"(", "rect": {}, "components": [ { "type": "Canvas", "sortOrder": )" +
+               std::to_string(order_) + R"( }, { "type": "CanvasScaler" } ], "children": [ )" + children_ +
+               "] }";
     }
     void ExpectCorners(const Quad& q_, std::initializer_list<Vec2> want_, const std::string& what_) {
         int i = 0;
@@ -61,19 +65,20 @@ struct DrawingTest : UiTest {
 // inactive objects and disabled graphics are left out.
 TEST_F(DrawingTest, OrderAcrossScenesLayersAndHierarchy) {
     TempDir dir;
-    dir.Write("Scenes/A.json", R"({ "name": "A", "objects": [
-        )" + CanvasNode("Sys", 100, ImageNode("A_sys")) + "," +
-                                   CanvasNode("Bg", -10, ImageNode("A_bg")) + "," +
-                                   CanvasNode("Main", 0,
-                                              ImageNode("A_main1", R"(, "children": [ )" + ImageNode("A_main2") + "]") + "," +
-                                                  ImageNode("A_hidden", R"(, "active": false)") + "," +
-                                                  ImageNode("A_main3")) +
-                                   "] }");
-    dir.Write("Scenes/B.json", R"({ "name": "B", "objects": [
-        )" + CanvasNode("Top", 5, ImageNode("B_top")) + "," + CanvasNode("Main", 0, ImageNode("B_main")) + "," +
-                                   SpriteNode("S_front", "Front", 0) + "," + SpriteNode("S_main_near", "Main", 1) + "," +
-                                   SpriteNode("S_main_far", "Main", 5) + "," + SpriteNode("S_unknown", "Nope", 0) + "," +
-                                   SpriteNode("S_back", "Back", -3) + "] }");
+    dir.Write("Scenes/A.json",
+              R"({ "name": "A", "objects": [
+        )" + CanvasNode("Sys", 100, ImageNode("A_sys")) +
+                  "," + CanvasNode("Bg", -10, ImageNode("A_bg")) + "," +
+                  CanvasNode("Main", 0,
+                             ImageNode("A_main1", R"(, "children": [ )" + ImageNode("A_main2") + "]") + "," +
+                                 ImageNode("A_hidden", R"(, "active": false)") + "," + ImageNode("A_main3")) +
+                  "] }");
+    dir.Write("Scenes/B.json",
+              R"({ "name": "B", "objects": [
+        )" + CanvasNode("Top", 5, ImageNode("B_top")) +
+                  "," + CanvasNode("Main", 0, ImageNode("B_main")) + "," + SpriteNode("S_front", "Front", 0) +
+                  "," + SpriteNode("S_main_near", "Main", 1) + "," + SpriteNode("S_main_far", "Main", 5) +
+                  "," + SpriteNode("S_unknown", "Nope", 0) + "," + SpriteNode("S_back", "Back", -3) + "] }");
     engine.assets().SetRoots({dir.str()});
     std::vector<GameObject*> roots;
     for (const char* name : {"A", "B"})
@@ -81,9 +86,9 @@ TEST_F(DrawingTest, OrderAcrossScenesLayersAndHierarchy) {
     NameSprites(roots);
 
     engine.Frame(1.0f / 60);
-    EXPECT_EQ(device.Order(), (std::vector<std::string>{"A_bg", "S_back", "S_unknown", "S_main_far", "S_main_near",
-                                                        "S_front", "A_main1", "A_main2", "A_main3", "B_main", "B_top",
-                                                        "A_sys"}));
+    EXPECT_EQ(device.Order(),
+              (std::vector<std::string>{"A_bg", "S_back", "S_unknown", "S_main_far", "S_main_near", "S_front",
+                                        "A_main1", "A_main2", "A_main3", "B_main", "B_top", "A_sys"}));
     EXPECT_EQ(device.frameSize, (IntSize{640, 1136}));
     EXPECT_EQ(device.endedFrames, 1);
 
@@ -91,8 +96,9 @@ TEST_F(DrawingTest, OrderAcrossScenesLayersAndHierarchy) {
     Engine::Get().Find("Bg")->GetComponent<Canvas>()->SetSortOrder(50);
     ui.SetSortingLayers({"Front", "Default", "Main", "Back"});
     engine.Frame(1.0f / 60);
-    EXPECT_EQ(device.Order(), (std::vector<std::string>{"S_front", "S_unknown", "S_main_far", "S_main_near", "S_back",
-                                                        "A_main1", "A_main3", "B_main", "B_top", "A_bg", "A_sys"}));
+    EXPECT_EQ(device.Order(),
+              (std::vector<std::string>{"S_front", "S_unknown", "S_main_far", "S_main_near", "S_back",
+                                        "A_main1", "A_main3", "B_main", "B_top", "A_bg", "A_sys"}));
 }
 
 // Quads come out in screen pixels with y down: a rotated, half-transparent image on a 2x screen,
@@ -111,7 +117,8 @@ TEST_F(DrawingTest, QuadsAreFlippedRotatedAndTinted) {
     engine.Frame(1.0f / 60);
     ASSERT_EQ(device.drawn.size(), 3u);
     const Quad& world = device.drawn[0].quad;  // sprites sit behind canvases of sort order 0
-    ExpectCorners(world, {{624, 1104}, {656, 1104}, {656, 1168}, {624, 1168}}, "world sprite 16x32 at (320,568)");
+    ExpectCorners(world, {{624, 1104}, {656, 1104}, {656, 1168}, {624, 1168}},
+                  "world sprite 16x32 at (320,568)");
     const Quad& plain = device.drawn[1].quad;
     ExpectCorners(plain, {{200, 1832}, {300, 1832}, {300, 1872}, {200, 1872}}, "plain");
     EXPECT_EQ(plain.src, (Rect{4, 8, 16, 32}));
@@ -132,13 +139,14 @@ TEST_F(DrawingTest, TextIsPlacedByAlignmentAtScreenSize) {
     EXPECT_EQ(device.lastTextPixelSize, 40);
     EXPECT_EQ(device.lastWrapWidth, 400);
     // 40 x 40 pixels of text = 20 x 20 units, centred in 200 x 100.
-    ExpectCorners(device.drawn[0].quad, {{180, 2272 - 120}, {220, 2272 - 120}, {220, 2272 - 80}, {180, 2272 - 80}},
-                  "MiddleCenter");
+    ExpectCorners(device.drawn[0].quad,
+                  {{180, 2272 - 120}, {220, 2272 - 120}, {220, 2272 - 80}, {180, 2272 - 80}}, "MiddleCenter");
     Text* t = c->child(0)->GetComponent<Text>();
     t->SetAlignment(TextAnchor::LowerRight).SetWrap(false);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(device.lastWrapWidth, 0);
-    ExpectCorners(device.drawn[0].quad, {{360, 2272 - 40}, {400, 2272 - 40}, {400, 2272}, {360, 2272}}, "LowerRight");
+    ExpectCorners(device.drawn[0].quad, {{360, 2272 - 40}, {400, 2272 - 40}, {400, 2272}, {360, 2272}},
+                  "LowerRight");
 }
 
 // What lies in a scroll view's viewport is drawn with the viewport as the clip; what follows is not.
@@ -187,6 +195,6 @@ TEST_F(DrawingTest, ImagesResolveSpritesFromContentAndSurviveMissingOnes) {
     EXPECT_NE(device.drawn[1].texture.find("InGame.png"), std::string::npos);
     EXPECT_EQ(device.drawn[1].quad.src, (Rect{0, 0, 200, 260}));
     // 200 x 260 fitted into 200 x 130: 100 x 130 around the centre (320, 568).
-    ExpectCorners(device.drawn[1].quad, {{270, 1136 - 633}, {370, 1136 - 633}, {370, 1136 - 503}, {270, 1136 - 503}},
-                  "fitted");
+    ExpectCorners(device.drawn[1].quad,
+                  {{270, 1136 - 633}, {370, 1136 - 633}, {370, 1136 - 503}, {270, 1136 - 503}}, "fitted");
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyBindings.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 
@@ -12,8 +12,9 @@ struct KeyBindingsTest : test::UiTest {
     GameObject* eventSystem = nullptr;
     void SetUp() override {
         eventSystem = AddEventSystem();
-        BuildCanvas("Canvas", 0, test::ButtonNode("BtnStart", 100, 100, 200, 100) + "," +
-                                     test::ButtonNode("BtnOther", 100, 400, 200, 100));
+        BuildCanvas("Canvas", 0,
+                    test::ButtonNode("BtnStart", 100, 100, 200, 100) + "," +
+                        test::ButtonNode("BtnOther", 100, 400, 200, 100));
         engine.Find("BtnStart")->GetComponent<Button>()->AddListener([this] { ++clicks; });
         engine.Find("BtnOther")->GetComponent<Button>()->AddListener([this] { ++otherClicks; });
     }
@@ -28,7 +29,8 @@ struct KeyBindingsTest : test::UiTest {
 }  // namespace
 
 TEST_F(KeyBindingsTest, AKeyPressesItsButtonThroughTheSameInputLockAsATap) {
-    Build(R"({"name":"Keys","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Return":"BtnStart"}}]})");
+    Build(
+        R"({"name":"Keys","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Return":"BtnStart"}}]})");
     key("Space");
     key("Return");
     key("Left");  // not bound: nothing
@@ -39,7 +41,8 @@ TEST_F(KeyBindingsTest, AKeyPressesItsButtonThroughTheSameInputLockAsATap) {
 }
 
 TEST_F(KeyBindingsTest, TheBindingsEnabledLastWinAndQuitNeedsInput) {
-    Build(R"({"name":"Under","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Escape":"@quit"}}]})");
+    Build(
+        R"({"name":"Under","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","Escape":"@quit"}}]})");
     GameObject* over =
         Build(R"({"name":"Over","components":[{"type":"KeyBindings","keys":{"Space":"BtnOther"}}]})");
     key("Space");

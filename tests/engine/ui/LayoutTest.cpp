@@ -1,7 +1,7 @@
+#include "UiTestSupport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -39,7 +39,7 @@ void ExpectRect(const Rect& got_, const Rect& want_, const std::string& what_) {
 
 TEST_F(LayoutTest, ScalerSizesTheCanvasForEachScreen) {
     const ScalerCase cases[] = {
-        {{640, 1136}, 0, {640, 1136}},  {{640, 1136}, 1, {640, 1136}},  {{1080, 2160}, 0, {640, 1280}},
+        {{640, 1136}, 0, {640, 1136}},  {{640, 1136}, 1, {640, 1136}},   {{1080, 2160}, 0, {640, 1280}},
         {{1080, 2160}, 1, {568, 1136}}, {{320, 568}, 0.5f, {640, 1136}}, {{768, 1024}, 0, {640, 853.333f}},
         {{768, 1024}, 1, {852, 1136}},
     };
@@ -91,10 +91,13 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceRectangles) {
 // leave no gap.
 TEST_F(LayoutTest, GridLaysChildrenOutInRows) {
     std::string cells;
-    for (int i = 0; i < 5; ++i) cells += std::string(i ? "," : "") + R"({ "name": "Cell)" + std::to_string(i) + R"(", "rect": {} })";
-    BuildCanvas("C", 0, R"({ "name": "Grid", "rect": { "anchorMin": [0,1], "anchorMax": [0,1], "pivot": [0,1],
+    for (int i = 0; i < 5; ++i)
+        cells += std::string(i ? "," : "") + R"({ "name": "Cell)" + std::to_string(i) + R"(", "rect": {} })";
+    BuildCanvas("C", 0,
+                R"({ "name": "Grid", "rect": { "anchorMin": [0,1], "anchorMax": [0,1], "pivot": [0,1],
         "pos": [0,0], "size": [350,400] }, "components": [ { "type": "GridLayoutGroup", "cellSize": [100,50],
-        "spacing": [10,20], "padding": [5,5,8,0] } ], "children": [ )" + cells + "] }");
+        "spacing": [10,20], "padding": [5,5,8,0] } ], "children": [ )" +
+                    cells + "] }");
     GameObject* grid = Engine::Get().Find("Grid");
     auto* layout = grid->GetComponent<GridLayoutGroup>();
     EXPECT_EQ(layout->ColumnCount(), 3);  // (350 - 10 + 10) / 110

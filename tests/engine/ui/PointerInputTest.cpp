@@ -1,11 +1,11 @@
 #include <map>
 
+#include "UiTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -56,12 +56,13 @@ TEST_F(PointerInputTest, FrontCanvasTakesTheTapAndASwitchedOffRaycasterLetsItThr
 // graphic with raycastTarget off is transparent to the pointer.
 TEST_F(PointerInputTest, TopmostGraphicIsHitAndTheClickGoesUpToItsButton) {
     AddEventSystem();
-    GameObject* c = BuildCanvas("C", 0,
-                                ButtonNode("Under", 0, 0, 300, 300) + "," +
-                                    ButtonNode("Over", 100, 100, 300, 300,
-                                               R"({ "name": "Label", "rect": { "size": [50, 50] },
+    GameObject* c = BuildCanvas(
+        "C", 0,
+        ButtonNode("Under", 0, 0, 300, 300) + "," +
+            ButtonNode("Over", 100, 100, 300, 300,
+                       R"({ "name": "Label", "rect": { "size": [50, 50] },
                                                     "components": [ { "type": "Text", "text": "x" } ] })") +
-                                    R"(, { "name": "Glass", "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] },
+            R"(, { "name": "Glass", "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] },
                                           "components": [ { "type": "Image", "raycastTarget": false } ] })");
     Count(c);
     Tap(Px(150, 150));
@@ -153,16 +154,22 @@ TEST_F(PointerInputTest, ClickNeedsPressAndReleaseOnTheSameButtonAndOnePointerAt
 // nearest drag handler and cancels the click of a button inside it.
 TEST_F(PointerInputTest, TriggerSequenceAndDragThreshold) {
     AddEventSystem();
-    GameObject* c = BuildCanvas("C", 0, R"({ "name": "Pad", "rect": { "anchorMin": [0,0], "anchorMax": [0,0], "pivot": [0,0],
+    GameObject* c =
+        BuildCanvas("C", 0,
+                    R"({ "name": "Pad", "rect": { "anchorMin": [0,0], "anchorMax": [0,0], "pivot": [0,0],
         "pos": [0,0], "size": [400,400] }, "components": [ { "type": "Image" }, { "type": "EventTrigger" } ],
-        "children": [ )" + ButtonNode("Btn", 0, 0, 100, 100) + "] }");
+        "children": [ )" +
+                        ButtonNode("Btn", 0, 0, 100, 100) + "] }");
     Count(c);
     std::vector<std::string> log;
     EventTrigger* t = Engine::Get().Find("Pad")->GetComponent<EventTrigger>();
-    for (auto [kind, name] : std::vector<std::pair<PointerEventKind, std::string>>{
-             {PointerEventKind::PointerDown, "down"}, {PointerEventKind::PointerUp, "up"},
-             {PointerEventKind::PointerClick, "click"}, {PointerEventKind::BeginDrag, "begin"},
-             {PointerEventKind::Drag, "drag"}, {PointerEventKind::EndDrag, "end"}})
+    for (auto [kind, name] :
+         std::vector<std::pair<PointerEventKind, std::string>>{{PointerEventKind::PointerDown, "down"},
+                                                               {PointerEventKind::PointerUp, "up"},
+                                                               {PointerEventKind::PointerClick, "click"},
+                                                               {PointerEventKind::BeginDrag, "begin"},
+                                                               {PointerEventKind::Drag, "drag"},
+                                                               {PointerEventKind::EndDrag, "end"}})
         t->AddEntry(kind, [&log, name](PointerEventData& d_) {
             log.push_back(name + (name == "end" ? "@" + std::to_string(int(d_.TotalDelta().x)) : ""));
         });
@@ -226,8 +233,8 @@ TEST_F(PointerInputTest, HandlersGetCanvasUnitsOfAScaledScreen) {
     BuildCanvas("C", 0, R"({ "name": "Pad", "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] },
         "components": [ { "type": "Image" }, { "type": "EventTrigger" } ] })");
     Vec2 got;
-    Engine::Get().Find("Pad")->GetComponent<EventTrigger>()->AddEntry(PointerEventKind::PointerDown,
-                                                                     [&](PointerEventData& d_) { got = d_.position; });
+    Engine::Get().Find("Pad")->GetComponent<EventTrigger>()->AddEntry(
+        PointerEventKind::PointerDown, [&](PointerEventData& d_) { got = d_.position; });
     ui.PointerDown({540, 2160 - 337.5f});  // 1.6875 pixels per unit
     EXPECT_NEAR(got.x, 320, 1e-3);
     EXPECT_NEAR(got.y, 200, 1e-3);

@@ -1,8 +1,8 @@
 #include <sstream>
 
+#include "UiTestSupport.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/Text.h"
-#include "UiTestSupport.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;

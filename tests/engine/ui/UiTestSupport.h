@@ -23,7 +23,7 @@ namespace mirabelto::test {
 // Remembers every call; textures get ids in load order; text textures are 10 px per byte wide and
 // `pixelSize` high (one line), so placement can be checked without a font.
 class RecordingRenderDevice final : public RenderDevice {
-public:
+  public:
     struct Drawn {
         Quad quad;
         std::string texture;  // the file or "text:<text>", empty for a plain fill
@@ -65,7 +65,7 @@ public:
     int frames = 0, endedFrames = 0;
     int lastTextPixelSize = 0, lastWrapWidth = -1;
 
-private:
+  private:
     TextureId idOf(const std::string& key_) {
         auto [it, added] = m_ids.emplace(key_, TextureId(m_ids.size() + 1));
         return it->second;
@@ -75,7 +75,7 @@ private:
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     UiTest() : ui(InstallUi(engine)) {
         RegisterEngineComponents(engine.registry());
         engine.SetService<Screen>(&screen);
@@ -88,12 +88,16 @@ protected:
     GameObject* BuildCanvas(const std::string& name_, int sortOrder_, const std::string& children_,
                             Scene* scene_ = nullptr) {
         return Build(R"({ "name": ")" + name_ + R"(", "rect": {}, "components": [
-            { "type": "Canvas", "sortOrder": )" + std::to_string(sortOrder_) + R"( },
+            { "type": "Canvas", "sortOrder": )" +
+                         std::to_string(sortOrder_) + R"( },
             { "type": "CanvasScaler" }, { "type": "GraphicRaycaster" } ],
-            "children": [ )" + children_ + " ] }",
+            "children": [ )" +
+                         children_ + " ] }",
                      scene_);
     }
-    GameObject* AddEventSystem() { return Build(R"({ "name": "EventSystem", "components": [ { "type": "EventSystem" } ] })"); }
+    GameObject* AddEventSystem() {
+        return Build(R"({ "name": "EventSystem", "components": [ { "type": "EventSystem" } ] })");
+    }
 
     // Canvas units of the 640 x 1136 reference screen -> pixels (y-down).
     static Vec2 Px(float x_, float y_) { return {x_, 1136 - y_}; }
@@ -111,10 +115,12 @@ protected:
 // into `clicks_[name_]`.
 inline std::string ButtonNode(const std::string& name_, float x_, float y_, float w_, float h_,
                               const std::string& children_ = "") {
-    return R"({ "name": ")" + name_ + R"(", "rect": { "anchorMin": [0,0], "anchorMax": [0,0], "pivot": [0,0], "pos": [)" +
+    return R"({ "name": ")" + name_ +
+           R"(", "rect": { "anchorMin": [0,0], "anchorMax": [0,0], "pivot": [0,0], "pos": [)" +
            std::to_string(x_) + "," + std::to_string(y_) + R"(], "size": [)" + std::to_string(w_) + "," +
-           std::to_string(h_) + R"(] }, "components": [ { "type": "Image" }, { "type": "Button" } ], "children": [ )" +
-           children_ + " ] }";
+           std::to_string(h_) +
+           R"(] }, "components": [ { "type": "Image" }, { "type": "Button" } ], "children": [ )" + children_ +
+           " ] }";
 }
 
 }  // namespace mirabelto::test

@@ -22,7 +22,8 @@ struct SceneFlow : ::testing::Test {
     bool settled() { return manager() && !manager()->Moving() && AppSceneCommon::Instance(); }
     void SetUp() override {
         game.Boot();
-        ASSERT_TRUE(game.RunUntil([&] { return settled() && manager()->CurrentScene()->sceneType == ST::Home; }));
+        ASSERT_TRUE(
+            game.RunUntil([&] { return settled() && manager()->CurrentScene()->sceneType == ST::Home; }));
     }
     void MoveAndSettle(ST type_, SceneArgsPtr args_ = nullptr) {
         manager()->Next(type_, std::move(args_));
@@ -44,9 +45,9 @@ TEST_F(SceneFlow, BootAddsCommonThenMovesToHomeAndUnloadsBoot) {
     const auto events =
         game.Events({"scene.loaded", "scene.unloaded", "scene.active", "scene.start", "input"});
     const std::vector<std::string> expected = {
-        "scene.active:Boot",  "scene.loaded:Boot",   "scene.loaded:Common", "scene.active:Common",
-        "scene.start:Common", "input:off",           "scene.loaded:Home",   "scene.active:Home",
-        "scene.unloaded:Boot",  "input:on",            "scene.start:Home"};
+        "scene.active:Boot",   "scene.loaded:Boot", "scene.loaded:Common", "scene.active:Common",
+        "scene.start:Common",  "input:off",         "scene.loaded:Home",   "scene.active:Home",
+        "scene.unloaded:Boot", "input:on",          "scene.start:Home"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Common", "Home"}));
     // The services and the two controllers live on the persistent "Statics".
@@ -62,7 +63,8 @@ TEST_F(SceneFlow, PathALoadsTheNewControllerBeforeTheOldOneUnloads) {
     MoveAndSettle(ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 7)));
     game.ClearTrace();
     MoveAndSettle(ST::Home);
-    const auto events = game.Events({"scene.loaded", "scene.ready", "scene.leave", "scene.unloaded", "scene.start"});
+    const auto events =
+        game.Events({"scene.loaded", "scene.ready", "scene.leave", "scene.unloaded", "scene.start"});
     const std::vector<std::string> expected = {"scene.loaded:Home", "scene.ready:Home", "scene.leave:Result",
                                                "scene.unloaded:Result", "scene.start:Home"};
     EXPECT_EQ(events, expected);
@@ -71,15 +73,19 @@ TEST_F(SceneFlow, PathALoadsTheNewControllerBeforeTheOldOneUnloads) {
 }
 
 TEST_F(SceneFlow, PathBUnloadsTheRoundBeforeLoadingItAgainWithTheNewArguments) {
-    MoveAndSettle(ST::InGame, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Normal)));
+    MoveAndSettle(ST::InGame,
+                  std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Normal)));
     Ref<AppSceneInGame> first(AppSceneInGame::Instance());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Level(), AppGame::Level::Normal);
     game.ClearTrace();
-    MoveAndSettle(ST::InGame, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
-    const auto events = game.Events({"scene.leave", "scene.unloaded", "scene.loaded", "scene.ready", "scene.start"});
-    const std::vector<std::string> expected = {"scene.leave:InGame", "scene.unloaded:InGame", "scene.loaded:InGame",
-                                               "scene.ready:InGame", "scene.start:InGame"};
+    MoveAndSettle(ST::InGame,
+                  std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
+    const auto events =
+        game.Events({"scene.leave", "scene.unloaded", "scene.loaded", "scene.ready", "scene.start"});
+    const std::vector<std::string> expected = {"scene.leave:InGame", "scene.unloaded:InGame",
+                                               "scene.loaded:InGame", "scene.ready:InGame",
+                                               "scene.start:InGame"};
     EXPECT_EQ(events, expected);
     EXPECT_FALSE(first);
     ASSERT_NE(AppSceneInGame::Instance(), nullptr);
@@ -147,13 +153,14 @@ TEST_F(SceneFlow, AddAndRemoveOfASceneWithoutAControllerOnlyLoadAndUnloadIt) {
 }
 
 TEST_F(SceneFlow, EachMoveCarriesExactlyItsArgumentsAndAnAbsentDictionaryClearsThem) {
-    MoveAndSettle(ST::Result, std::make_shared<SceneArgs>(SceneArgs()
-                                                              .Set(SceneArgs::LEVEL, AppGame::Level::Normal)
-                                                              .Set(SceneArgs::SCORE, 12)));
+    MoveAndSettle(ST::Result,
+                  std::make_shared<SceneArgs>(
+                      SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Normal).Set(SceneArgs::SCORE, 12)));
     EXPECT_EQ(AppSceneResult::Instance()->Score(), 12);
     EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Normal);
     MoveAndSettle(ST::Home);
-    MoveAndSettle(ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
+    MoveAndSettle(ST::Result,
+                  std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
     // "level" without "score": the level is set and the fresh controller's score stays at zero.
     EXPECT_EQ(AppSceneResult::Instance()->Score(), 0);
     EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Easy);

@@ -18,7 +18,7 @@ TEST(SceneObjectExtensions, GetChildObjectIsDepthFirstInSiblingOrderAndSkipsHidd
     Engine engine;
     GameObject* root = engine.CreateObject("Root");
     GameObject* first = child(engine, root, "First");
-    GameObject* deep = child(engine, first, "Target");  // a matching child of the first child...
+    GameObject* deep = child(engine, first, "Target");   // a matching child of the first child...
     GameObject* second = child(engine, root, "Target");  // ...wins over a matching second child
     EXPECT_EQ(SceneObjectExtensions::GetChildObject(root, "Target", false), deep);
 

@@ -79,10 +79,11 @@ TEST_F(CommonScene, LoadingIndicatorRestartsOnPlayAndStopHidesItOnce) {
 }
 
 TEST_F(CommonScene, LoadFailedNoticeRunsItsCallbackOncePerSetting) {
-    auto t = TemplateAsset::FromJson(nlohmann::json::parse(R"({"name":"Failed","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},
+    auto t = TemplateAsset::FromJson(
+        nlohmann::json::parse(R"({"name":"Failed","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},
         "components":[{"type":"CommonLoadFailed","m_img":"FailedImg"}],
         "children":[{"name":"FailedImg","rect":{"anchorMin":[0,0],"anchorMax":[1,1],"size":[0,0]},"components":[{"type":"Image"}]}]})"),
-                                     "Prefab/Test/Failed");
+        "Prefab/Test/Failed");
     GameObject* notice = t->Instantiate();
     SceneObjectExtensions::SetParent(notice, systemCanvas());
     CommonLoadFailed* failed = notice->GetComponent<CommonLoadFailed>();

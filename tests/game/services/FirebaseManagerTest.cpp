@@ -25,13 +25,18 @@ namespace analytics = mirabelto::sdk::analytics;
 
 namespace {
 
-const std::vector<int> Milestones = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
+const std::vector<int> Milestones = {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  20, 30,
+                                     40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
 
-std::string tier(const char* name_) { return std::string("user_layer_play_count/") + name_ + "=1"; }
-std::string milestone(int m_) { return "CustomEvents/user_segment_count=" + std::to_string(m_); }
+std::string tier(const char* name_) {
+    return std::string("user_layer_play_count/") + name_ + "=1";
+}
+std::string milestone(int m_) {
+    return "CustomEvents/user_segment_count=" + std::to_string(m_);
+}
 
 class FirebaseManager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Trace::OpenStream(&trace);
         engine.SetService<PreferenceStore>(&prefs);
@@ -77,17 +82,26 @@ protected:
 TEST_F(FirebaseManager, TiersAndMilestonesOverThreeHundredRounds) {
     EXPECT_EQ(firebase->Achievement, Milestones);
     EXPECT_EQ(firebase->PlayCounts, (std::vector<int>{1, 30, 100, 300}));
-    EXPECT_EQ(firebase->PlayCountNames, (std::vector<std::string>{"first_1", "light_30", "middle_100", "heavy_300"}));
+    EXPECT_EQ(firebase->PlayCountNames,
+              (std::vector<std::string>{"first_1", "light_30", "middle_100", "heavy_300"}));
 
     const std::map<int, std::vector<std::string>> expected = {
-        {1, {tier("first_1"), milestone(1)}},     {2, {tier("first_1"), milestone(2)}},
-        {10, {tier("first_1"), milestone(10)}},   {11, {tier("first_1")}},
-        {19, {tier("first_1")}},                  {20, {tier("first_1"), milestone(20)}},
-        {29, {tier("first_1")}},                  {30, {tier("light_30"), milestone(30)}},
-        {31, {tier("light_30")}},                 {99, {tier("light_30")}},
-        {100, {tier("middle_100"), milestone(100)}}, {101, {tier("middle_100")}},
-        {150, {tier("middle_100"), milestone(150)}}, {299, {tier("middle_100")}},
-        {300, {tier("heavy_300"), milestone(300)}},  {301, {tier("heavy_300")}},
+        {1, {tier("first_1"), milestone(1)}},
+        {2, {tier("first_1"), milestone(2)}},
+        {10, {tier("first_1"), milestone(10)}},
+        {11, {tier("first_1")}},
+        {19, {tier("first_1")}},
+        {20, {tier("first_1"), milestone(20)}},
+        {29, {tier("first_1")}},
+        {30, {tier("light_30"), milestone(30)}},
+        {31, {tier("light_30")}},
+        {99, {tier("light_30")}},
+        {100, {tier("middle_100"), milestone(100)}},
+        {101, {tier("middle_100")}},
+        {150, {tier("middle_100"), milestone(150)}},
+        {299, {tier("middle_100")}},
+        {300, {tier("heavy_300"), milestone(300)}},
+        {301, {tier("heavy_300")}},
     };
     std::vector<int> reported;
     for (int r = 1; r <= 301; ++r) {
@@ -108,7 +122,8 @@ TEST_F(FirebaseManager, TiersAndMilestonesOverThreeHundredRounds) {
 }
 
 TEST_F(FirebaseManager, APlayerPastSeveralMilestonesCatchesUpOneACall) {
-    prefs.SetString("Firebase_AchievList", JsonHelper::ToJson(std::vector<int>(Milestones.begin() + 4, Milestones.end())));
+    prefs.SetString("Firebase_AchievList",
+                    JsonHelper::ToJson(std::vector<int>(Milestones.begin() + 4, Milestones.end())));
     firebase->AddAchievement(40);
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{milestone(5)}));
     firebase->AddAchievement(40);

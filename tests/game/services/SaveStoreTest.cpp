@@ -22,7 +22,8 @@ using namespace mirabelto::game;
 
 namespace {
 
-const std::vector<int> Milestones = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
+const std::vector<int> Milestones = {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  20, 30,
+                                     40, 50, 60, 70, 80, 90, 100, 150, 200, 250, 300};
 const char* const AfterFirstRound =
     R"({"m_list":[2,3,4,5,6,7,8,9,10,20,30,40,50,60,70,80,90,100,150,200,250,300]})";
 const char* const FullList =
@@ -30,19 +31,19 @@ const char* const FullList =
 
 // A group of our own, to reach the base's typed operations.
 class ProbeSave final : public AppSave {
-public:
+  public:
     using AppSave::Add;
     using AppSave::Get;
     using AppSave::Set;
     using AppSave::Sub;
     void DeleteAll() override { Delete("k"); }
 
-protected:
+  protected:
     std::string_view GroupKey() const override { return "Probe"; }
 };
 
 class SaveStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Trace::OpenStream(&trace);
         engine.SetService<PreferenceStore>(&prefs);
@@ -61,7 +62,8 @@ protected:
             const auto j = nlohmann::json::parse(line);
             if (j["ev"] == "pref") {
                 const auto& v = j["value"];
-                out.push_back(j["key"].get<std::string>() + "=" + (v.is_string() ? v.get<std::string>() : v.dump()));
+                out.push_back(j["key"].get<std::string>() + "=" +
+                              (v.is_string() ? v.get<std::string>() : v.dump()));
             }
         }
         return out;
@@ -106,9 +108,12 @@ TEST_F(SaveStore, EachGroupStoresUnderItsOwnKeys) {
     save->Firebase().RemoveAchiev(1);
 
     const PreferenceStore::Entries expected = {
-        {"Sound_Volume_SE", 0.25f},         {"Sound_Volume_BGM", 0.75f},
-        {"Score_HighScore", std::int32_t(7)}, {"Score_TotalScore", std::int32_t(4)},
-        {"InGame_PlayCount", std::int32_t(2)}, {"Firebase_AchievList", std::string(AfterFirstRound)},
+        {"Sound_Volume_SE", 0.25f},
+        {"Sound_Volume_BGM", 0.75f},
+        {"Score_HighScore", std::int32_t(7)},
+        {"Score_TotalScore", std::int32_t(4)},
+        {"InGame_PlayCount", std::int32_t(2)},
+        {"Firebase_AchievList", std::string(AfterFirstRound)},
     };
     EXPECT_EQ(prefs.AllEntries(), expected);
     EXPECT_EQ(save->Sound().GetVolumeSE(), 0.25f);
@@ -135,11 +140,11 @@ TEST_F(SaveStore, EachGroupStoresUnderItsOwnKeys) {
 TEST_F(SaveStore, ScoresOnlyEverGrow) {
     struct Case {
         const char* name;
-        bool high;           // SetHigh, else SetTotal
-        int stored;          // -1: no entry
+        bool high;   // SetHigh, else SetTotal
+        int stored;  // -1: no entry
         int score;
         bool result;
-        int after;           // -1: still no entry
+        int after;  // -1: still no entry
     };
     const Case cases[] = {
         {"equal high is no record", true, 5, 5, false, 5},
@@ -181,16 +186,18 @@ TEST_F(SaveStore, AddAndSubStartFromTheEntryOrNothing) {
     const Case cases[] = {
         {"sub on absent", [] {}, [&] { return probe.Sub("k", 2); }, std::int32_t(-2)},
         {"add on absent", [] {}, [&] { return probe.Add("k", 3); }, std::int32_t(3)},
-        {"add on stored", [&] { prefs.SetInt("Probe_k", 4); }, [&] { return probe.Add("k", 3); }, std::int32_t(7)},
-        {"sub on stored", [&] { prefs.SetInt("Probe_k", 4); }, [&] { return probe.Sub("k", 6); }, std::int32_t(-2)},
+        {"add on stored", [&] { prefs.SetInt("Probe_k", 4); }, [&] { return probe.Add("k", 3); },
+         std::int32_t(7)},
+        {"sub on stored", [&] { prefs.SetInt("Probe_k", 4); }, [&] { return probe.Sub("k", 6); },
+         std::int32_t(-2)},
         {"add saturates", [&] { prefs.SetInt("Probe_k", INT_MAX); }, [&] { return probe.Add("k", 1); },
          std::int32_t(INT_MAX)},
         {"sub saturates", [&] { prefs.SetInt("Probe_k", INT_MIN); }, [&] { return probe.Sub("k", 1); },
          std::int32_t(INT_MIN)},
         {"float add on absent", [] {}, [&] { return probe.Add("k", 0.25f); }, 0.25f},
         {"float sub on absent", [] {}, [&] { return probe.Sub("k", 0.5f); }, -0.5f},
-        {"float add on stored", [&] { prefs.SetFloat("Probe_k", 1.5f); }, [&] { return probe.Add("k", 0.25f); },
-         1.75f},
+        {"float add on stored", [&] { prefs.SetFloat("Probe_k", 1.5f); },
+         [&] { return probe.Add("k", 0.25f); }, 1.75f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,8 +276,8 @@ TEST_F(SaveStore, RemoveAchievTakesTheFirstMatchAndAlwaysWrites) {
 
 TEST_F(SaveStore, DamagedMilestoneTextReadsAsEveryMilestoneUntilTheNextRemove) {
     // The trace is on: a text that is not even UTF-8 must not take the log line down with it.
-    const char* damaged[] = {"garbage", R"({"m_list":"x"})", R"({"m_list":[1,"a"]})", "", R"({"list":[2]})",
-                             "{\"m_list\":[1,\xff]}"};
+    const char* damaged[] = {"garbage", R"({"m_list":"x"})", R"({"m_list":[1,"a"]})",
+                             "",        R"({"list":[2]})",   "{\"m_list\":[1,\xff]}"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
         prefs.DeleteAll();

@@ -24,7 +24,9 @@ struct ScreenCase {
     bool over;
 };
 // Short names in test listings.
-[[maybe_unused]] void PrintTo(const ScreenCase& c_, std::ostream* os_) { *os_ << c_.w << "x" << c_.h; }
+[[maybe_unused]] void PrintTo(const ScreenCase& c_, std::ostream* os_) {
+    *os_ << c_.w << "x" << c_.h;
+}
 
 class ScreenTable : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -56,14 +58,15 @@ TEST_P(ScreenTable, AspectIsRoundedToTwoDecimalsAndComparedWithTheReference) {
     EXPECT_FLOAT_EQ(AppScreen::AspectDefault(), 1.78f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable,
-                         ::testing::Values(ScreenCase{720, 1280, 1.78f, false}, ScreenCase{1080, 1920, 1.78f, false},
-                                           ScreenCase{1440, 2560, 1.78f, false}, ScreenCase{1080, 2160, 2.0f, true},
-                                           ScreenCase{1080, 2340, 2.17f, true}, ScreenCase{1125, 2436, 2.17f, true},
-                                           ScreenCase{640, 1142, 1.78f, false}, ScreenCase{640, 1143, 1.79f, true}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info_) {
-                             return std::to_string(info_.param.w) + "x" + std::to_string(info_.param.h);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenTable,
+    ::testing::Values(ScreenCase{720, 1280, 1.78f, false}, ScreenCase{1080, 1920, 1.78f, false},
+                      ScreenCase{1440, 2560, 1.78f, false}, ScreenCase{1080, 2160, 2.0f, true},
+                      ScreenCase{1080, 2340, 2.17f, true}, ScreenCase{1125, 2436, 2.17f, true},
+                      ScreenCase{640, 1142, 1.78f, false}, ScreenCase{640, 1143, 1.79f, true}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info_) {
+        return std::to_string(info_.param.w) + "x" + std::to_string(info_.param.h);
+    });
 
 TEST(AppScreen, GetDecimelRoundsHalfwayCasesToEven) {
     EXPECT_FLOAT_EQ(AppScreen::getDecimel(1.775f, 2), 1.78f);
@@ -114,7 +117,9 @@ struct DisplayFixture {
             if (c->name() == name_ && seen++ == index_) return c->rectTransform()->anchoredPosition().y;
         return -99999;
     }
-    float match(AppScene::Layer layer_) { return home->GetCanvas(layer_)->GetComponent<CanvasScaler>()->matchWidthOrHeight(); }
+    float match(AppScene::Layer layer_) {
+        return home->GetCanvas(layer_)->GetComponent<CanvasScaler>()->matchWidthOrHeight();
+    }
 };
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetStore.h"
-#include "support/AudioTestTones.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,6 +15,7 @@
 #include "game/services/AppResourceManager.h"
 #include "game/services/AppSaveManager.h"
 #include "mirabelto/BuildConfig.h"
+#include "support/AudioTestTones.h"
 
 namespace mirabelto::game {
 namespace {
@@ -30,7 +30,7 @@ class SoundOwner final : public Behaviour {
 // A fresh engine with silent audio, prefs in memory, the three services as the boot adds them, and
 // a content root holding a few short tones under the game's sound names.
 class SoundTest : public testing::Test {
-protected:
+  protected:
     SoundTest() {
         Trace::OpenStream(&m_trace);
         writeTone("Audio/SE/SE_Click01.wav", 0.1);
@@ -85,7 +85,7 @@ protected:
     GameObject* soundObject = nullptr;
     AppSoundManager* sound = nullptr;
 
-private:
+  private:
     void writeTone(const std::string& relative_, double seconds_) {
         const auto file = m_content / relative_;
         std::filesystem::create_directories(file.parent_path());

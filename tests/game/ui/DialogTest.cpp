@@ -74,9 +74,7 @@ TEST_F(Dialogs, ASecondDialogOpenedFromTheFirstsCallbackAnimatesWithInputLive) {
     UIDialog* first = make("First");
     UIDialog* second = make("Second");
     bool secondDone = false, inputWhileSecondAnimates = false;
-    first->In([&] {
-        second->In([&] { secondDone = true; });
-    });
+    first->In([&] { second->In([&] { secondDone = true; }); });
     ASSERT_TRUE(game.RunUntil([&] { return second->gameObject().activeSelf(); }, 120));
     game.Frames(2);
     inputWhileSecondAnimates = inputOn();  // the first completion switched input back on

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "support/AudioTestTones.h"
 #include "platform/audio/OpenAlContext.h"
+#include "support/AudioTestTones.h"
 
 namespace mirabelto {
 namespace {
@@ -21,7 +21,7 @@ double rms(const std::vector<float>& samples_, std::size_t from_ = 0) {
 }
 
 class OpenAlLoopback : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         m_device = OpenAlAudioDevice::OpenLoopback(Rate, &why);
@@ -216,7 +216,8 @@ TEST(OpenAudioDevice, HeadlessIsSilentButKeepsTime) {
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->Name(), "silent");
     auto voice = device->CreateVoice();
-    voice->SetClip(std::make_shared<AudioClip>("T", Rate, 1, test::ToneSamples({.seconds = 0.5, .sampleRate = Rate})));
+    voice->SetClip(
+        std::make_shared<AudioClip>("T", Rate, 1, test::ToneSamples({.seconds = 0.5, .sampleRate = Rate})));
     voice->Play();
     device->Update(0.49);
     EXPECT_TRUE(voice->IsPlaying());

@@ -20,7 +20,9 @@ struct ResolveCase {
     fs::path expected;
 };
 // Short names in test listings.
-[[maybe_unused]] void PrintTo(const ResolveCase& c_, std::ostream* os_) { *os_ << c_.name; }
+[[maybe_unused]] void PrintTo(const ResolveCase& c_, std::ostream* os_) {
+    *os_ << c_.name;
+}
 
 class DataFolderResolve : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -36,12 +38,17 @@ TEST_P(DataFolderResolve, PicksTheFirstUsableSource) {
 INSTANTIATE_TEST_SUITE_P(
     DataFolder, DataFolderResolve,
     ::testing::Values(
-        ResolveCase{"OverrideWins", "/tmp/run-1", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/tmp/run-1"},
+        ResolveCase{
+            "OverrideWins", "/tmp/run-1", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/tmp/run-1"},
         ResolveCase{"XdgDataHome", "", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/xdg/mirabelto"},
         // The XDG rules say a relative value is invalid and must be ignored.
-        ResolveCase{"RelativeXdgIsIgnored", "", {{"XDG_DATA_HOME", "rel/dir"}, {"HOME", "/home/p"}},
+        ResolveCase{"RelativeXdgIsIgnored",
+                    "",
+                    {{"XDG_DATA_HOME", "rel/dir"}, {"HOME", "/home/p"}},
                     "/home/p/.local/share/mirabelto"},
-        ResolveCase{"EmptyXdgIsIgnored", "", {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+        ResolveCase{"EmptyXdgIsIgnored",
+                    "",
+                    {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
                     "/home/p/.local/share/mirabelto"},
         ResolveCase{"HomeOnly", "", {{"HOME", "/home/p"}}, "/home/p/.local/share/mirabelto"},
         ResolveCase{"Nothing", "", {}, ""}),

@@ -37,7 +37,8 @@ constexpr const char* ScoreKey = "HighScore";
 }
 
 // Reads whole reports until the child's end closes or `timeout_` passes with nothing to read.
-int readReports(int fd_, std::vector<std::int32_t>& into_, std::chrono::milliseconds timeout_, size_t stopAfter_) {
+int readReports(int fd_, std::vector<std::int32_t>& into_, std::chrono::milliseconds timeout_,
+                size_t stopAfter_) {
     std::int32_t v = 0;
     size_t have = 0;
     while (into_.size() < stopAfter_) {

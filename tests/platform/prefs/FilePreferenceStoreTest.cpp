@@ -33,7 +33,9 @@ void writeFile(const fs::path& path_, const std::string& text_) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text_;
 }
 
-int countLines(const std::string& text_) { return int(std::count(text_.begin(), text_.end(), '\n')); }
+int countLines(const std::string& text_) {
+    return int(std::count(text_.begin(), text_.end(), '\n'));
+}
 
 std::vector<std::string> folderNames(const fs::path& folder_) {
     std::vector<std::string> names;
@@ -187,7 +189,9 @@ struct DamagedCase {
     int dropped;
 };
 // Short names in test listings.
-[[maybe_unused]] void PrintTo(const DamagedCase& c_, std::ostream* os_) { *os_ << c_.name; }
+[[maybe_unused]] void PrintTo(const DamagedCase& c_, std::ostream* os_) {
+    *os_ << c_.name;
+}
 
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
@@ -218,7 +222,9 @@ TEST_P(DamagedFile, KeepsWhatCanBeReadSetsTheFileAsideAndLogsOnce) {
     EXPECT_EQ(folderNames(folder.Path()), (std::vector<std::string>{"prefs.json", "prefs.json.corrupt-1"}));
 }
 
-Entries entries(std::initializer_list<Entries::value_type> list_) { return Entries(list_); }
+Entries entries(std::initializer_list<Entries::value_type> list_) {
+    return Entries(list_);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FilePreferenceStore, DamagedFile,
@@ -226,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"CutInsideTheLastEntry", GoodFile.substr(0, GoodFile.find("\"cee\"")),
                     entries({{"A", 5}, {"B", 0.5f}}), 0},
         // "value":12 may be the start of 1234: an entry that never closed is not trusted.
-        DamagedCase{"CutInsideANumber", R"({"version":1,"entries":{"A":{"type":"int","value":5},)"
-                                        R"("Big":{"type":"int","value":12)",
+        DamagedCase{"CutInsideANumber",
+                    R"({"version":1,"entries":{"A":{"type":"int","value":5},)"
+                    R"("Big":{"type":"int","value":12)",
                     entries({{"A", 5}}), 0},
         DamagedCase{"CutBetweenEntries", GoodFile.substr(0, GoodFile.find("\"B\"")), entries({{"A", 5}}), 0},
-        DamagedCase{"Empty", "", {}, 0},
-        DamagedCase{"NotJson", "\x89PNG\r\n\x1a\n binary junk", {}, 0},
+        DamagedCase{"Empty", "", {}, 0}, DamagedCase{"NotJson", "\x89PNG\r\n\x1a\n binary junk", {}, 0},
         DamagedCase{"TopLevelArray", "[1, 2, 3]", {}, 0},
         DamagedCase{"EntriesNotAnObject", R"({"version":1,"entries":[{"type":"int","value":5}]})", {}, 0},
         DamagedCase{"ValuesOfTheWrongType",
@@ -248,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("B":{"type":"int","value":-2147483649},"C":{"type":"float","value":1e39},)"
                     R"("D":{"type":"int","value":-2147483648}}})",
                     entries({{"D", std::numeric_limits<std::int32_t>::min()}}), 3},
-        DamagedCase{"TrailingJunk", GoodFile + "}}garbage", entries({{"A", 5}, {"B", 0.5f}, {"C", "cee"}}), 0}),
+        DamagedCase{"TrailingJunk", GoodFile + "}}garbage", entries({{"A", 5}, {"B", 0.5f}, {"C", "cee"}}),
+                    0}),
     [](const ::testing::TestParamInfo<DamagedCase>& info_) { return std::string(info_.param.name); });
 
 TEST(FilePreferenceStore, SetAsideNeverOverwritesAnEarlierOne) {

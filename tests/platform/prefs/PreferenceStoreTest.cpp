@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -29,7 +29,7 @@ struct FileBackend {
 
 template <class Backend>
 class PreferenceStoreContract : public ::testing::Test {
-protected:
+  protected:
     Backend m_backend;
 };
 

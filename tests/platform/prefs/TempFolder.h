@@ -10,7 +10,7 @@
 namespace mirabelto::test {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "mirabelto-prefs-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
@@ -25,7 +25,7 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path operator/(const std::string& name_) const { return m_path / name_; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -11,7 +11,8 @@ namespace {
 
 TEST(FontLocator, SearchesInOrderAndNamesThePackageWhenNothingIsFound) {
     TempDir dir;
-    const std::string user = dir.File("user.ttf"), known = dir.File("known.ttf"), matched = dir.File("matched.ttf");
+    const std::string user = dir.File("user.ttf"), known = dir.File("known.ttf"),
+                      matched = dir.File("matched.ttf");
     for (const std::string& f : {user, known, matched}) std::ofstream(f) << "font";
     // A stand-in for fontconfig's matcher that names `matched`.
     const std::string fcMatch = dir.File("fc-match");
@@ -35,8 +36,10 @@ TEST(FontLocator, SearchesInOrderAndNamesThePackageWhenNothingIsFound) {
         std::string error, warning;
         EXPECT_EQ(FontLocator::Find(c.search, &error, &warning), c.want);
         EXPECT_EQ(!warning.empty(), c.warned) << warning;
-        if (c.want.empty()) EXPECT_NE(error.find(FontLocator::Package), std::string::npos) << error;
-        else EXPECT_TRUE(error.empty()) << error;
+        if (c.want.empty())
+            EXPECT_NE(error.find(FontLocator::Package), std::string::npos) << error;
+        else
+            EXPECT_TRUE(error.empty()) << error;
     }
 }
 

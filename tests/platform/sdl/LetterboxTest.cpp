@@ -15,10 +15,10 @@ TEST(Letterbox, ViewportForDrawableSizes) {
         SDL_Rect want;
     };
     const Case cases[] = {
-        {{640, 1136}, Reference, {0, 0, 640, 1136}},      // exact
-        {{1280, 2272}, Reference, {0, 0, 1280, 2272}},    // high-DPI, same shape
-        {{1920, 1080}, Reference, {656, 0, 608, 1080}},   // landscape monitor: bars left and right
-        {{640, 1200}, Reference, {0, 32, 640, 1136}},     // taller: bars top and bottom
+        {{640, 1136}, Reference, {0, 0, 640, 1136}},     // exact
+        {{1280, 2272}, Reference, {0, 0, 1280, 2272}},   // high-DPI, same shape
+        {{1920, 1080}, Reference, {656, 0, 608, 1080}},  // landscape monitor: bars left and right
+        {{640, 1200}, Reference, {0, 32, 640, 1136}},    // taller: bars top and bottom
         {{700, 1136}, Reference, {30, 0, 640, 1136}},
         {{1125, 2436}, Reference, {0, 219, 1125, 1997}},  // a tall phone, rounded height
         {{300, 200}, {100, 100}, {50, 0, 200, 200}},      // a given game size
@@ -28,7 +28,8 @@ TEST(Letterbox, ViewportForDrawableSizes) {
     for (const Case& c : cases) {
         const SDL_Rect r = LetterboxViewport(c.drawable, c.game);
         EXPECT_TRUE(r.x == c.want.x && r.y == c.want.y && r.w == c.want.w && r.h == c.want.h)
-            << c.drawable.w << "x" << c.drawable.h << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+            << c.drawable.w << "x" << c.drawable.h << ": got " << r.x << "," << r.y << " " << r.w << "x"
+            << r.h;
     }
 }
 
@@ -45,7 +46,8 @@ TEST(Letterbox, ViewportIsCentredInsideAndKeepsTheShape) {
             ASSERT_LE(std::abs((w - r.w) - 2 * r.x), 1);
             ASSERT_LE(std::abs((h - r.h) - 2 * r.y), 1);
             // Within one pixel of the exact shape.
-            ASSERT_LE(std::abs(double(r.w) * Reference.h / Reference.w - r.h), Reference.h / double(Reference.w) + 0.5);
+            ASSERT_LE(std::abs(double(r.w) * Reference.h / Reference.w - r.h),
+                      Reference.h / double(Reference.w) + 0.5);
         }
     }
 }

@@ -47,7 +47,7 @@ TEST(LinkPolicy, OnlyPlainWebLinksPass) {
 }
 
 class SdlLinkOpenerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Records its arguments, NUL-separated, in a file of its own, then renames it into place
         // so the test never reads a half-written record.

@@ -12,7 +12,7 @@ namespace {
 constexpr Color Red{1, 0, 0, 1}, Green{0, 1, 0, 1}, Blue{0, 0, 1, 1}, Black{0, 0, 0, 1};
 
 class SdlRenderDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_window = MakeHeadless({64, 64});
         ASSERT_TRUE(m_window);
@@ -77,9 +77,11 @@ TEST_F(SdlRenderDeviceTest, RotatedThinQuadCoversItsDiagonal) {
         Dev().EndFrame();
         const Picture p = Frame();
         for (Vec2 v : c.inside)
-            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {255, 0, 0, 255})) << c.degrees << "° at " << v.x << "," << v.y;
+            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {255, 0, 0, 255}))
+                << c.degrees << "° at " << v.x << "," << v.y;
         for (Vec2 v : c.outside)
-            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {0, 0, 0, 255})) << c.degrees << "° at " << v.x << "," << v.y;
+            EXPECT_TRUE(Near(p.At(int(v.x), int(v.y)), {0, 0, 0, 255}))
+                << c.degrees << "° at " << v.x << "," << v.y;
     }
 }
 
@@ -91,7 +93,7 @@ TEST_F(SdlRenderDeviceTest, TexturesAreSampledByTexelRectangleAndTinted) {
     EXPECT_EQ(Dev().TextureSize(tex), (IntSize{2, 2}));
 
     Dev().BeginFrame({64, 64}, Black);
-    Dev().Draw(RectQuad({0, 0, 64, 32}, {1, 1, 1, 1}, tex, {0, 0, 2, 1}));  // the top row, stretched
+    Dev().Draw(RectQuad({0, 0, 64, 32}, {1, 1, 1, 1}, tex, {0, 0, 2, 1}));   // the top row, stretched
     Dev().Draw(RectQuad({0, 32, 64, 32}, {1, 1, 0, 1}, tex, {1, 1, 1, 1}));  // white texel tinted yellow
     Dev().EndFrame();
     const Picture p = Frame();
@@ -159,7 +161,7 @@ TEST_F(SdlRenderDeviceTest, WithoutAFontTextIsEmptyAndDrawsNothing) {
 
 // Text needs a real font; the tests below skip on machines without one.
 class SdlTextTest : public SdlRenderDeviceTest {
-protected:
+  protected:
     void SetUp() override {
         SdlRenderDeviceTest::SetUp();
         std::string error;

@@ -15,7 +15,7 @@
 namespace mirabelto::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "mirabelto-sdl-XXXXXX").string();
         if (mkdtemp(pattern.data())) m_path = pattern;
@@ -27,7 +27,7 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::string File(const std::string& name_) const { return (m_path / name_).string(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -44,7 +44,8 @@ inline std::unique_ptr<SdlWindow> MakeHeadless(IntSize size_) {
 struct Picture {
     SDL_Surface* surface = nullptr;
     Picture() = default;
-    explicit Picture(SDL_Surface* s_) : surface(s_ ? SDL_ConvertSurfaceFormat(s_, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
+    explicit Picture(SDL_Surface* s_)
+        : surface(s_ ? SDL_ConvertSurfaceFormat(s_, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
         if (s_) SDL_FreeSurface(s_);
     }
     Picture(Picture&& o) noexcept : surface(o.surface) { o.surface = nullptr; }
@@ -68,9 +69,9 @@ inline Picture Snapshot(SdlWindow& window_, const TempDir& dir_) {
 inline ::testing::AssertionResult Near(SDL_Color got_, SDL_Color want_, int tolerance_ = 3) {
     auto off = [&](Uint8 a, Uint8 b) { return std::abs(int(a) - int(b)) > tolerance_; };
     if (off(got_.r, want_.r) || off(got_.g, want_.g) || off(got_.b, want_.b))
-        return ::testing::AssertionFailure() << "got (" << int(got_.r) << "," << int(got_.g) << "," << int(got_.b)
-                                             << ") want (" << int(want_.r) << "," << int(want_.g) << ","
-                                             << int(want_.b) << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << int(got_.r) << "," << int(got_.g) << "," << int(got_.b) << ") want ("
+               << int(want_.r) << "," << int(want_.g) << "," << int(want_.b) << ")";
     return ::testing::AssertionSuccess();
 }
 

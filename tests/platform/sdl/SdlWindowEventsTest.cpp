@@ -58,7 +58,7 @@ std::vector<Kind> Kinds(const std::vector<InputEvent>& events_) {
 
 // These go through SDL's own queue into a headless window, as the frame loop will see them.
 class SdlWindowEventsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_window = MakeHeadless({64, 128});
         ASSERT_TRUE(m_window);
@@ -88,15 +88,17 @@ TEST_F(SdlWindowEventsTest, BackgroundStayIsOnePauseThenOneResume) {
 }
 
 TEST_F(SdlWindowEventsTest, PointerHeldWhenPausedIsReleasedOutsideTheViewport) {
-    const auto out = Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
-                              MouseButton(SDL_MOUSEBUTTONUP, 10, 10)});
+    const auto out =
+        Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                 MouseButton(SDL_MOUSEBUTTONUP, 10, 10)});
     ASSERT_EQ(Kinds(out), (std::vector<Kind>{Kind::PointerDown, Kind::PointerUp, Kind::Pause}));
     EXPECT_EQ(out[1].pos, (Vec2{-1, -1}));
 }
 
 TEST_F(SdlWindowEventsTest, MouseAndTouchAreOnePointerInViewportPixels) {
     // SDL's mouse copies of touches are dropped: the finger events already carry them.
-    EXPECT_TRUE(Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID), MouseMotion(6, 6, SDL_TOUCH_MOUSEID),
+    EXPECT_TRUE(Deliver({MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID),
+                         MouseMotion(6, 6, SDL_TOUCH_MOUSEID),
                          MouseButton(SDL_MOUSEBUTTONUP, 6, 6, SDL_TOUCH_MOUSEID)})
                     .empty());
 
@@ -115,8 +117,9 @@ TEST_F(SdlWindowEventsTest, MouseAndTouchAreOnePointerInViewportPixels) {
 }
 
 TEST_F(SdlWindowEventsTest, KeysArePressedOnceAndNamedLikeSdl) {
-    const auto out = Deliver({Key(SDLK_LEFT, 0), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 0, SDL_KEYUP),
-                              Key(SDLK_RIGHT, 0), Key(SDLK_SPACE, 0), Key(SDLK_RETURN, 0), Key(SDLK_ESCAPE, 0)});
+    const auto out =
+        Deliver({Key(SDLK_LEFT, 0), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 0, SDL_KEYUP),
+                 Key(SDLK_RIGHT, 0), Key(SDLK_SPACE, 0), Key(SDLK_RETURN, 0), Key(SDLK_ESCAPE, 0)});
     std::vector<std::string> names;
     for (const InputEvent& e : out) {
         EXPECT_EQ(e.kind, Kind::Key);

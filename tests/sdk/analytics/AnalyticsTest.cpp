@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "mirabelto-analytics-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
@@ -33,7 +33,7 @@ public:
     }
     const fs::path& Path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -55,7 +55,8 @@ TEST(Analytics, EventsArriveInOrderAfterShutdown) {
     ASSERT_EQ(lines.size(), 1000u);
     for (int i = 0; i < 1000; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i], (json{{"name", "RoundEnd"}, {"param", "score"}, {"value", i * 3}, {"seq", i + 1}}));
+        EXPECT_EQ(lines[i],
+                  (json{{"name", "RoundEnd"}, {"param", "score"}, {"value", i * 3}, {"seq", i + 1}}));
     }
     // One JSON object a line, keys in the documented order.
     std::ifstream in(folder.Path() / "data" / Analytics::FileName);

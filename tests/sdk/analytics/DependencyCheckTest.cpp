@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 // The settings are process-wide; every test leaves them as it found them.
 class DependencyCheck : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         WaitForDependencyChecks();
         SetDependencySettings({});
