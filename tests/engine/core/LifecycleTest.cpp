@@ -109,3 +109,27 @@ TEST(Trace, InvalidUtf8TextIsReplacedRatherThanStoppingTheTrace) {
     EXPECT_NE(out.str().find("\"ev\":\"text\""), std::string::npos);
     EXPECT_NE(out.str().find("ok"), std::string::npos);
 }
+
+namespace {
+struct PauseProbe : Behaviour {
+    MIRABELTO_COMPONENT(PauseProbe)
+    std::vector<bool> pauses;
+    void OnApplicationPause(bool paused_) override { pauses.push_back(paused_); }
+};
+}  // namespace
+
+TEST(Lifecycle, PauseAndResumeEventsReachEveryActiveBehaviour) {
+    Engine engine;
+    PauseProbe* awake = engine.CreateObject("A")->AddComponent<PauseProbe>();
+    PauseProbe* hidden = engine.CreateObject("B")->AddComponent<PauseProbe>();
+    hidden->gameObject().SetActive(false);
+    InputEvent pause, resume;
+    pause.kind = InputEvent::Kind::Pause;
+    resume.kind = InputEvent::Kind::Resume;
+    engine.PushInput(pause);
+    engine.Frame(1 / 60.f);
+    engine.PushInput(resume);
+    engine.Frame(1 / 60.f);
+    EXPECT_EQ(awake->pauses, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(hidden->pauses.empty());
+}
