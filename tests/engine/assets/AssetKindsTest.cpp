@@ -8,7 +8,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClipAsset.h"
 #include "engine/assets/DataTable.h"
-#include "engine/assets/LogLines.h"
+#include "support/LogLines.h"
 #include "engine/assets/PngSize.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"

@@ -8,7 +8,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/assets/LogLines.h"
+#include "support/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/services/AnimatorHelper.h"
