@@ -144,7 +144,7 @@ TEST(Program, ACorruptSaveFileIsSetAsideAndTheGameStillRuns) {
     Outcome r = run("--headless --seconds 1", dir);
     EXPECT_EQ(r.code, 0);
     bool setAside = false;
-    for (auto& e : std::filesystem::directory_iterator(dir.path() / "data"))
+    for (auto& e : std::filesystem::directory_iterator(dir.Path() / "data"))
         if (e.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) setAside = true;
     EXPECT_TRUE(setAside);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace mirabelto::test {
 
 struct Tone {
@@ -48,26 +50,5 @@ inline bool WriteToneWav(const std::filesystem::path& file_, const Tone& tone_) 
     sf_close(sf);
     return ok;
 }
-
-// A fresh folder under the system temp dir, removed with everything in it on destruction.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("mirabelto-audio-" + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name_) const { return m_path / name_; }
-
-  private:
-    std::filesystem::path m_path;
-};
 
 }  // namespace mirabelto::test

@@ -148,7 +148,7 @@ TEST_F(FirebaseManager, CountsBelowTheFirstTierOrMilestoneSendNothing) {
 TEST_F(FirebaseManager, EventsReachTheAnalyticsServiceAsTraced) {
     test::TempDir dir;
     analytics::Analytics sdk;
-    ASSERT_TRUE(sdk.Initialize(dir.path()));
+    ASSERT_TRUE(sdk.Initialize(dir.Path()));
     engine.SetService<analytics::Analytics>(&sdk);
     std::vector<std::string> traced;
     for (int r = 1; r <= 31; ++r)
@@ -157,7 +157,7 @@ TEST_F(FirebaseManager, EventsReachTheAnalyticsServiceAsTraced) {
     engine.SetService<analytics::Analytics>(nullptr);
 
     std::vector<std::string> written;
-    std::ifstream in(dir.path() / analytics::Analytics::FileName);
+    std::ifstream in(dir.Path() / analytics::Analytics::FileName);
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
         written.push_back(j["name"].get<std::string>() + "/" + j["param"].get<std::string>() + "=" +

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/prefs/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace mirabelto {
 namespace {
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResolveCase>& info_) { return std::string(info_.param.name); });
 
 TEST(DataFolder, EnsureCreatesNestedFoldersAndRefusesAFileInTheWay) {
-    test::TempFolder root;
+    test::TempDir root;
     const fs::path nested = root / "a" / "b" / "mirabelto";
     std::string error;
     EXPECT_TRUE(DataFolder::Ensure(nested, &error)) << error;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/prefs/FilePreferenceStore.h"
-#include "platform/prefs/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace mirabelto {
 namespace {
@@ -65,7 +65,7 @@ int readReports(int fd_, std::vector<std::int32_t>& into_, std::chrono::millisec
 }
 
 TEST(FilePreferenceStore, EveryKillLeavesAScoreTheChildWrote) {
-    test::TempFolder folder;
+    test::TempDir folder;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/prefs/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace mirabelto {
 namespace {
@@ -77,7 +77,7 @@ TEST(FilePreferenceStore, TypedValuesSurviveAReopen) {
         {"Text_Escapes", "quote \" backslash \\ newline \n tab \t end"},
         {"Key with spaces / ключ", 1},
     };
-    test::TempFolder folder;
+    test::TempDir folder;
     {
         FilePreferenceStore store(folder.Path());
         EXPECT_FALSE(store.Loaded().fileFound);
@@ -129,7 +129,7 @@ TEST(FilePreferenceStore, EveryFloatBitPatternReadsBackExactly) {
 }
 
 TEST(FilePreferenceStore, WritesTheDocumentedFormatAndNoLeftovers) {
-    test::TempFolder folder;
+    test::TempDir folder;
     FilePreferenceStore store(folder.Path());
     store.SetInt("HighScore", 42).SetFloat("Sound_Volume_SE", 0.1f).SetString("Name", "Mira");
     ASSERT_TRUE(store.Save());
@@ -146,7 +146,7 @@ TEST(FilePreferenceStore, WritesTheDocumentedFormatAndNoLeftovers) {
 }
 
 TEST(FilePreferenceStore, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
-    test::TempFolder folder;
+    test::TempDir folder;
     {
         FilePreferenceStore store(folder.Path());
         store.SetString("Name", "Mi\xffra").SetString("Bad\xc3", "x").SetInt("HighScore", 7);
@@ -160,7 +160,7 @@ TEST(FilePreferenceStore, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
 }
 
 TEST(FilePreferenceStore, FlushWritesOnlyWhenDirty) {
-    test::TempFolder folder;
+    test::TempDir folder;
     FilePreferenceStore store(folder.Path());
     store.SetInt("Score", 1);
     ASSERT_TRUE(store.Flush());
@@ -197,7 +197,7 @@ class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, KeepsWhatCanBeReadSetsTheFileAsideAndLogsOnce) {
     const DamagedCase& c = GetParam();
-    test::TempFolder folder;
+    test::TempDir folder;
     writeFile(folder / FilePreferenceStore::FileName, c.text);
 
     ::testing::internal::CaptureStderr();
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DamagedCase>& info_) { return std::string(info_.param.name); });
 
 TEST(FilePreferenceStore, SetAsideNeverOverwritesAnEarlierOne) {
-    test::TempFolder folder;
+    test::TempDir folder;
     writeFile(folder / "prefs.json.corrupt-1", "older damage");
     writeFile(folder / FilePreferenceStore::FileName, "not json 1");
     ::testing::internal::CaptureStderr();
@@ -277,7 +277,7 @@ TEST(FilePreferenceStore, SetAsideNeverOverwritesAnEarlierOne) {
 }
 
 TEST(FilePreferenceStore, UnwritableFolderKeepsValuesUntilAWriteSucceeds) {
-    test::TempFolder root;
+    test::TempDir root;
     // The tests run as root, which ignores permission bits; a regular file in the way of the folder
     // makes creating it fail for everyone.
     writeFile(root / "file", "in the way");

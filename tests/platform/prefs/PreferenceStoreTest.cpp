@@ -13,7 +13,7 @@
 #include "engine/core/Trace.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "platform/prefs/FilePreferenceStore.h"
-#include "platform/prefs/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace mirabelto {
 namespace {
@@ -23,7 +23,7 @@ struct MemoryBackend {
 };
 
 struct FileBackend {
-    test::TempFolder folder;
+    test::TempDir folder;
     std::unique_ptr<PreferenceStore> Open() { return std::make_unique<FilePreferenceStore>(folder.Path()); }
 };
 

@@ -11,25 +11,9 @@
 #include <string>
 
 #include "platform/sdl/SdlWindow.h"
+#include "support/TempDir.h"
 
 namespace mirabelto::test {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mirabelto-sdl-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string File(const std::string& name_) const { return (m_path / name_).string(); }
-
-  private:
-    std::filesystem::path m_path;
-};
 
 inline std::unique_ptr<SdlWindow> MakeHeadless(IntSize size_) {
     SdlWindowOptions options;

@@ -15,27 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/TempDir.h"
+
 namespace mirabelto::sdk::analytics {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "mirabelto-analytics-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-  private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 std::vector<json> readLines(const fs::path& file_) {
     std::ifstream in(file_);
@@ -45,7 +32,7 @@ std::vector<json> readLines(const fs::path& file_) {
 }
 
 TEST(Analytics, EventsArriveInOrderAfterShutdown) {
-    TempFolder folder;
+    TempDir folder;
     Analytics analytics;
     ASSERT_TRUE(analytics.Initialize(folder.Path() / "data"));
     for (int i = 0; i < 1000; ++i) analytics.LogEvent("RoundEnd", "score", i * 3);
@@ -66,7 +53,7 @@ TEST(Analytics, EventsArriveInOrderAfterShutdown) {
 }
 
 TEST(Analytics, ThreadsKeepTheirOwnOrderAndSeqFollowsTheFile) {
-    TempFolder folder;
+    TempDir folder;
     Analytics analytics;
     ASSERT_TRUE(analytics.Initialize(folder.Path()));
     constexpr int Threads = 4, PerThread = 500;
@@ -90,7 +77,7 @@ TEST(Analytics, ThreadsKeepTheirOwnOrderAndSeqFollowsTheFile) {
 }
 
 TEST(Analytics, DestructionFlushesAndALaterSessionAppends) {
-    TempFolder folder;
+    TempDir folder;
     {
         Analytics analytics;
         analytics.Initialize(folder.Path());
@@ -115,7 +102,7 @@ TEST(Analytics, DestructionFlushesAndALaterSessionAppends) {
 }
 
 TEST(Analytics, LogEventDoesNotWaitForTheDisk) {
-    TempFolder folder;
+    TempDir folder;
     // A FIFO with no reader: the writer's open blocks until the test reads, like a disk that hangs.
     const fs::path fifo = folder.Path() / Analytics::FileName;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -135,7 +122,7 @@ TEST(Analytics, LogEventDoesNotWaitForTheDisk) {
 }
 
 TEST(Analytics, UnwritableFolderLogsOnceAndDropsEvents) {
-    TempFolder folder;
+    TempDir folder;
     // The tests run as root; a regular file in the way stops the folder being created for anyone.
     std::ofstream(folder.Path() / "file") << "in the way";
     ::testing::internal::CaptureStderr();
