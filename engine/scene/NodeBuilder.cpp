@@ -30,6 +30,22 @@ Vec2 vec2(const nlohmann::json& v_, Vec2 fallback_) {
     return fallback_;
 }
 
+// The third value of an [x, y] or [x, y, z] list, or fallback_.
+float zOf(const nlohmann::json& v_, float fallback_) {
+    return v_.is_array() && v_.size() > 2 && v_[2].is_number() ? v_[2].get<float>() : fallback_;
+}
+
+// "rot" and "scale" read the same in a "rect" and a "transform".
+void applyRotationAndScale(Transform& t_, const nlohmann::json& placement_) {
+    if (auto rot = placement_.find("rot"); rot != placement_.end() && rot->is_number())
+        t_.SetLocalRotation(rot->get<float>());
+    const auto scale = placement_.value("scale", nlohmann::json());
+    if (scale.is_array() && scale.size() >= 2) {
+        const Vec2 s = vec2(scale, {1, 1});
+        t_.SetLocalScale({s.x, s.y, zOf(scale, 1.0f)});
+    }
+}
+
 void applyPlacement(GameObject& obj_, const nlohmann::json& node_) {
     if (auto it = node_.find("rect"); it != node_.end() && it->is_object()) {
         RectTransform& r = obj_.MakeRect();
@@ -40,31 +56,17 @@ void applyPlacement(GameObject& obj_, const nlohmann::json& node_) {
         r.SetSizeDelta(vec2(rect.value("size", nlohmann::json()), r.sizeDelta()));
         const auto pos = rect.value("pos", nlohmann::json());
         r.SetAnchoredPosition(vec2(pos, {0, 0}));
-        if (pos.is_array() && pos.size() > 2 && pos[2].is_number())
-            r.SetLocalPosition({r.localPosition().x, r.localPosition().y, pos[2].get<float>()});
-        if (rect.contains("rot") && rect["rot"].is_number()) r.SetLocalRotation(rect["rot"].get<float>());
-        const auto scale = rect.value("scale", nlohmann::json());
-        if (scale.is_array() && scale.size() >= 2) {
-            const Vec2 s = vec2(scale, {1, 1});
-            r.SetLocalScale(
-                {s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
-        }
+        r.SetLocalPosition({r.localPosition().x, r.localPosition().y, zOf(pos, r.localPosition().z)});
+        applyRotationAndScale(r, rect);
     }
     if (auto it = node_.find("transform"); it != node_.end() && it->is_object()) {
         Transform& t = obj_.transform();
-        const auto& tr = *it;
-        const auto pos = tr.value("pos", nlohmann::json());
+        const auto pos = it->value("pos", nlohmann::json());
         if (pos.is_array() && pos.size() >= 2) {
             const Vec2 p = vec2(pos, {0, 0});
-            t.SetLocalPosition({p.x, p.y, pos.size() > 2 && pos[2].is_number() ? pos[2].get<float>() : 0.0f});
+            t.SetLocalPosition({p.x, p.y, zOf(pos, 0.0f)});
         }
-        if (tr.contains("rot") && tr["rot"].is_number()) t.SetLocalRotation(tr["rot"].get<float>());
-        const auto scale = tr.value("scale", nlohmann::json());
-        if (scale.is_array() && scale.size() >= 2) {
-            const Vec2 s = vec2(scale, {1, 1});
-            t.SetLocalScale(
-                {s.x, s.y, scale.size() > 2 && scale[2].is_number() ? scale[2].get<float>() : 1.0f});
-        }
+        applyRotationAndScale(t, *it);
     }
 }
 
