@@ -105,16 +105,16 @@ void Engine::DontDestroyOnLoad(GameObject* object_) {
 GameObject* Engine::Find(const std::string& name_) const {
     std::vector<Scene*> scenes = m_scenes->loadedScenes();
     scenes.push_back(&m_scenes->persistentScene());
-    std::vector<GameObject*> stack;
+    // Root by root, each breadth first, so a shallow object wins over a deeper one of its tree.
+    std::vector<GameObject*> queue;
     for (Scene* s : scenes) {
         for (GameObject* root : s->GetRootGameObjects()) {
-            stack = {root};
-            while (!stack.empty()) {
-                GameObject* o = stack.front();
-                stack.erase(stack.begin());
+            queue = {root};
+            for (std::size_t i = 0; i < queue.size(); ++i) {
+                GameObject* o = queue[i];
                 if (!o->activeInHierarchy()) continue;
                 if (o->name() == name_) return o;
-                for (auto& c : o->children()) stack.push_back(c.get());
+                for (auto& c : o->children()) queue.push_back(c.get());
             }
         }
     }
