@@ -192,8 +192,7 @@ class Recorder {
 
 }  // namespace
 
-int RunGame(const CommandLine& options_, const char* argv0_) {
-    (void)argv0_;
+int RunGame(const CommandLine& options_) {
     Log::SetEnabled(options_.log);
     if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
         std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());

@@ -7,6 +7,6 @@
 namespace mirabelto {
 
 // Runs the game as the command line says; returns the process exit code.
-int RunGame(const CommandLine& options_, const char* argv0_);
+int RunGame(const CommandLine& options_);
 
 }  // namespace mirabelto

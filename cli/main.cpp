@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
         std::printf("mirabelto %s\n", mirabelto::build::Version);
         return 0;
     }
-    return mirabelto::RunGame(*options, argv[0]);
+    return mirabelto::RunGame(*options);
 }
