@@ -1,9 +1,10 @@
 // The runtime: object graph, scenes, time, routines, assets, devices and the frame loop.
 // One Engine exists at a time (tests make a fresh one per case); Engine::Get() reaches it.
 //
-// Frame order: scene loads/unloads carried out -> input events -> Start of new behaviours ->
-// fixed steps (0.02 s each) -> Update -> routines resume -> LateUpdate -> systems' late work
-// (animators apply poses) -> render -> end of frame (deferred frees, pending saves flushed).
+// Frame order: main-thread queue drained -> scene loads/unloads carried out -> input events ->
+// Start of new behaviours -> fixed steps (0.02 s each) -> Update -> routines resume -> LateUpdate
+// -> systems' late work (animators apply poses) -> render -> end of frame (deferred frees, pending
+// saves flushed).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
 #include "engine/input/InputEvent.h"
 
@@ -70,6 +72,8 @@ class Engine {
     AssetStore& assets() { return *m_assets; }
     ComponentRegistry& registry() { return *m_registry; }
     RoutineScheduler& routines() { return m_routines; }
+    // Work from other threads; drained first thing each frame, at the frame's game time.
+    MainThreadQueue& mainThread() { return m_mainThread; }
 
     // --- systems and devices ---
     template <class T>
@@ -136,6 +140,7 @@ class Engine {
     std::unique_ptr<AssetStore> m_assets;
     std::unique_ptr<SceneManager> m_scenes;
     RoutineScheduler m_routines;
+    MainThreadQueue m_mainThread;
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
     std::map<std::type_index, EngineSystem*> m_systemIndex;
     std::map<std::type_index, void*> m_services;

@@ -1,0 +1,59 @@
+// Work handed to the frame loop from any thread. The engine drains the queue once a frame, first
+// thing, so everything posted here runs on the main thread between frames' other stages.
+//
+// Two kinds of work:
+//  - Post(work): runs at the next drain. Which frame that is depends on when the poster got there,
+//    so use it only for work whose timing does not show (a log line, a status kept for later).
+//  - Reserve(due) on the main thread, then Fill(slot, work) from any thread: the work runs on the
+//    first drain at or after game time `due`, whenever the other thread computed it. If a due slot
+//    is still empty at that drain, the drain waits for it (a short wait: the worker was told what
+//    to compute). That keeps a seeded headless run's trace the same every time although an SDK
+//    stand-in computes its answers on a worker thread. A slot that is Cancel()led never runs.
+//
+// Due work runs in order of due time, then of posting; work posted by work runs at the next drain.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace mirabelto {
+
+class MainThreadQueue {
+  public:
+    using Slot = std::uint64_t;
+
+    // Any thread.
+    void Post(std::function<void()> work_);
+    // Main thread: a place for work that must run at game time `due_` (seconds of the engine clock).
+    Slot Reserve(double due_);
+    // Any thread: the work of a reserved slot. Filling an unknown or cancelled slot does nothing.
+    void Fill(Slot slot_, std::function<void()> work_);
+    // Any thread: the slot's work will not run (a released ad, say); waiting drains skip it.
+    void Cancel(Slot slot_);
+
+    // Main thread: runs what is due at `now_`.
+    void Drain(double now_);
+    // Entries not yet run (reserved, filled or posted).
+    std::size_t Pending() const;
+    // Drops everything (engine teardown).
+    void Clear();
+
+  private:
+    struct Entry {
+        double due = 0;
+        std::uint64_t order = 0;
+        Slot slot = 0;  // 0: posted work
+        bool filled = false;
+        std::function<void()> work;
+    };
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_filled;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_next = 1;
+};
+
+}  // namespace mirabelto
