@@ -80,23 +80,29 @@ Rect RectTransform::LocalRect() const {
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
+Vec2 RectTransform::anchorReference() const {
+    bool hasParent = false;
+    const Rect pr = parentRect(&hasParent);
+    if (!hasParent) return {};
+    // The anchor reference point is the pivot's place inside the anchor rectangle.
+    const float ax0 = pr.x + pr.w * m_anchorMin.x, ax1 = pr.x + pr.w * m_anchorMax.x;
+    const float ay0 = pr.y + pr.h * m_anchorMin.y, ay1 = pr.y + pr.h * m_anchorMax.y;
+    return {ax0 + (ax1 - ax0) * m_pivot.x, ay0 + (ay1 - ay0) * m_pivot.y};
+}
+
 Vec3 RectTransform::localPosition() const {
     if (m_hasRootRect)
         return {m_rootRect.x + m_pivot.x * m_rootRect.w, m_rootRect.y + m_pivot.y * m_rootRect.h,
                 m_localPosition.z};
-    bool hasParent = false;
-    const Rect pr = parentRect(&hasParent);
-    if (!hasParent) return {m_anchoredPosition.x, m_anchoredPosition.y, m_localPosition.z};
-    // The anchor reference point is the pivot's place inside the anchor rectangle.
-    const float ax0 = pr.x + pr.w * m_anchorMin.x, ax1 = pr.x + pr.w * m_anchorMax.x;
-    const float ay0 = pr.y + pr.h * m_anchorMin.y, ay1 = pr.y + pr.h * m_anchorMax.y;
-    const float rx = ax0 + (ax1 - ax0) * m_pivot.x, ry = ay0 + (ay1 - ay0) * m_pivot.y;
-    return {rx + m_anchoredPosition.x, ry + m_anchoredPosition.y, m_localPosition.z};
+    const Vec2 r = anchorReference();
+    return {r.x + m_anchoredPosition.x, r.y + m_anchoredPosition.y, m_localPosition.z};
 }
 
 Transform& RectTransform::SetLocalPosition(Vec3 p_) {
-    const Vec3 now = localPosition();
-    m_anchoredPosition = {m_anchoredPosition.x + (p_.x - now.x), m_anchoredPosition.y + (p_.y - now.y)};
+    // Measured from the reference point itself rather than as a change of the current position:
+    // with the reference at the parent's origin the position then reads back bit for bit.
+    const Vec2 r = anchorReference();
+    m_anchoredPosition = {p_.x - r.x, p_.y - r.y};
     m_localPosition.z = p_.z;
     return *this;
 }

@@ -89,6 +89,7 @@ class RectTransform final : public Transform {
 
   private:
     Rect parentRect(bool* hasParent_) const;
+    Vec2 anchorReference() const;
 
     Vec2 m_anchorMin{0.5f, 0.5f}, m_anchorMax{0.5f, 0.5f}, m_pivot{0.5f, 0.5f};
     Vec2 m_sizeDelta{100, 100}, m_anchoredPosition;
