@@ -87,6 +87,27 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceRectangles) {
     ExpectRect(CanvasRect("TopBar"), {20, 1160, 600, 80}, "TopBar on a tall screen");
 }
 
+// A local position set on a rectangle reads back as it was set: exactly when the anchor point is
+// the parent's origin, whatever the rectangle's earlier position (motion code compares positions).
+TEST_F(LayoutTest, ALocalPositionReadsBackAsSet) {
+    BuildCanvas("C", 0, R"(
+        { "name": "Box", "rect": { "size": [300,200] }, "children": [
+            { "name": "Mover", "rect": { "pivot": [0.5,0], "size": [80,1000] } },
+            { "name": "Cornered", "rect": { "anchorMin": [0,0], "anchorMax": [0,0], "size": [10,10] } } ] })");
+    Transform& mover = Engine::Get().Find("Mover")->transform();
+    const Vec3 steps[] = {{294.0f, -1042.3711f, -20}, {0, 0.1f, -3}, {-7.0f, 1000.3f, 0}, {0, 127.4f, -9}};
+    for (const Vec3& p : steps) {
+        mover.SetLocalPosition(p);
+        EXPECT_EQ(mover.localPosition(), p);
+    }
+    Transform& cornered = Engine::Get().Find("Cornered")->transform();
+    cornered.SetLocalPosition({1, 2, 3});
+    const Vec3 got = cornered.localPosition();
+    EXPECT_FLOAT_EQ(got.x, 1);
+    EXPECT_FLOAT_EQ(got.y, 2);
+    EXPECT_EQ(got.z, 3);
+}
+
 // Rows of cells from the top-left, as many columns as fit (or a fixed count); inactive children
 // leave no gap.
 TEST_F(LayoutTest, GridLaysChildrenOutInRows) {
