@@ -75,9 +75,6 @@ class InGameCharacter : public Behaviour {
     bool IsOjisan() const { return m_param.Sex() == int(Sex::Male); }
     // The rect height H that spaces the slots (0 when the object has no rect).
     float Height() const;
-    // Where the current step goes, and how far it has come (0 to 1).
-    Vec3 MovedPos() const { return m_movedPos; }
-    float MoveTime() const { return m_movePosYTime; }
 
     SpriteRenderer* CharaImg() const { return m_charaImg.Get(); }
     SpriteRenderer* BeltImg() const { return m_beltImg.Get(); }
