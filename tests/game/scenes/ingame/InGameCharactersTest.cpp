@@ -222,11 +222,11 @@ TEST_F(Line, TheVerdictByButtonAndSex) {
 }
 
 // The fall: nothing moves in the frame of the call; from the next one the character drifts 7
-// units a frame (right for a man, left for anyone else) and drops 60 T + 0.5 g (2T)^2 a frame, T
+// units a frame (right for a man, left for anyone else, sex 3 too) and drops 60 T + 0.5 g (2T)^2 a frame, T
 // the frame time summed since the fall began; the first frame that finds it at or below -1000
 // deactivates it. From slot 0 that is 42 moves and the deactivation on the 43rd frame.
 TEST_F(Line, AFallDriftsSidewaysEachFrameAndDropsFasterAndFaster) {
-    for (int sex : {1, 2}) {
+    for (int sex : {1, 2, 3}) {
         SCOPED_TRACE(sex);
         ASSERT_TRUE(Start(table({{6, sex}})));
         InGameCharacter* c = at(0);
