@@ -7,6 +7,10 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/ingame/InGameAngry.h"
+#include "game/scenes/ingame/InGameAssistChara.h"
+#include "game/scenes/ingame/InGameStart.h"
+#include "game/scenes/ingame/ShutterMain.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
@@ -24,6 +28,10 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonMain>();
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
+    registry_.Register<InGameStart>();
+    registry_.Register<ShutterMain>();
+    registry_.Register<InGameAssistChara>();
+    registry_.Register<InGameAngry>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
 }
