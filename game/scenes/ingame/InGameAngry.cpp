@@ -2,8 +2,9 @@
 
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/ui/Image.h"
+#include "game/app/App.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/services/AppResourceManager.h"
 #include "game/services/AppSound.h"
@@ -54,12 +55,13 @@ void InGameAngry::angry(const std::string& imgName_) {
     m_limitTime = LIMIT_TIME;
     m_imgNames[0] = format(imgName_, "1a");
     m_imgNames[1] = format(imgName_, "1b");
+    // The first frame's pose at once, so the face never shows up blank for a frame.
+    showPose(m_imgNames[0]);
 }
 
 void InGameAngry::DoUpdate(float deltaTime_) {
     if (m_limitTime <= 0) return;
-    if (SpriteRenderer* face = m_renderer.Get())
-        face->SetSprite(m_atlas ? m_atlas->GetSprite(m_imgNames[m_imgIdx]) : nullptr);
+    showPose(m_imgNames[m_imgIdx]);
     if (m_cnt == FRAMES_PER_PICTURE - 1) {
         m_imgIdx = 1 - m_imgIdx;
         m_cnt = 0;
@@ -78,8 +80,19 @@ void InGameAngry::end() {
     showFace(false);
 }
 
+void InGameAngry::showPose(const std::string& name_) {
+    Image* face = m_renderer.Get();
+    if (!face) return;
+    std::shared_ptr<Sprite> pose = m_atlas ? m_atlas->GetSprite(name_) : nullptr;
+    if (!pose && m_missing.insert(name_).second)
+        App::Log("[" + std::string(ATLAS) + "#" + name_ + "]が見つかりませんでした。", "ff0000");
+    // An image without a sprite would fill its rectangle with colour: leave the face blank instead.
+    face->SetEnabled(pose != nullptr);
+    face->SetSprite(std::move(pose));
+}
+
 void InGameAngry::showFace(bool show_) {
-    if (SpriteRenderer* face = m_renderer.Get()) face->gameObject().SetActive(show_);
+    if (Image* face = m_renderer.Get()) face->gameObject().SetActive(show_);
 }
 
 }  // namespace mirabelto::game

@@ -8,11 +8,14 @@
 // while the length of the reaction is frame time: input is off for exactly as many frames as it
 // takes 2.0 s of frame time to pass. A missing atlas or pose leaves the face blank; the lock
 // still holds.
-// Template field: "m_renderer" (the face's node, with a SpriteRenderer; hidden while idle).
+// Template field: "m_renderer" (the face's node, with an Image; hidden while idle). The face is a
+// UI image rather than a world sprite so that it draws over the line of characters and over the
+// play screen's own pictures, whatever canvases lie in between.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -21,7 +24,7 @@
 
 namespace mirabelto {
 class SpriteAtlas;
-class SpriteRenderer;
+class Image;
 }  // namespace mirabelto
 
 namespace mirabelto::game {
@@ -46,7 +49,7 @@ class InGameAngry final : public Behaviour {
 
     bool running() const { return m_limitTime > 0; }
     float limitTime() const { return m_limitTime; }
-    SpriteRenderer* renderer() const { return m_renderer.Get(); }
+    Image* renderer() const { return m_renderer.Get(); }
 
     void Deserialize(FieldReader& fields_) override;
 
@@ -55,13 +58,15 @@ class InGameAngry final : public Behaviour {
     void angry(const std::string& imgName_);
     void end();
     void showFace(bool show_);
+    void showPose(const std::string& name_);
 
-    Ref<SpriteRenderer> m_renderer;
+    Ref<Image> m_renderer;
     std::shared_ptr<SpriteAtlas> m_atlas;
     float m_limitTime = 0;
     std::array<std::string, 2> m_imgNames;
     int m_imgIdx = 0;
     int m_cnt = 0;
+    std::set<std::string> m_missing;  // poses already reported missing, so a reaction logs once
 };
 
 }  // namespace mirabelto::game

@@ -7,7 +7,7 @@
 #include "RoundPartsSupport.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/SpriteAtlas.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/ingame/InGameAngry.h"
 
@@ -111,4 +111,21 @@ TEST_F(AngryFace, LocksAllInputForExactlyTwoSecondsOfFrames) {
         angry->DoUpdate(c.dt);
         EXPECT_TRUE(inputOn());
     }
+}
+
+TEST_F(AngryFace, WithoutItsAtlasTheFaceStaysBlankButTheLockHolds) {
+    GameObject* obj = Create("InGame/InGameAngry");
+    ASSERT_NE(obj, nullptr);
+    auto* bare = obj->GetComponent<InGameAngry>();  // never set up: no atlas
+    bare->Obasan();
+    int updates = 0;
+    while (bare->running() && updates < 400) {
+        EXPECT_FALSE(inputOn());
+        EXPECT_FALSE(bare->renderer()->enabled()) << "an image without a sprite would show a filled box";
+        bare->DoUpdate(1.0f / 60.0f);
+        Frame(1.0f / 60.0f);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 120);
+    EXPECT_TRUE(inputOn());
 }
