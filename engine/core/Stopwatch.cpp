@@ -25,11 +25,6 @@ void Stopwatch::Reset() {
     m_elapsed = 0;
 }
 
-void Stopwatch::Restart() {
-    Reset();
-    Start();
-}
-
 double Stopwatch::ElapsedSeconds() const {
     return m_running ? m_elapsed + (now() - m_startedAt) : m_elapsed;
 }

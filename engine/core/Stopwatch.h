@@ -14,8 +14,6 @@ class Stopwatch {
     void Stop();
     // Stops and sets the elapsed time to zero.
     void Reset();
-    // Sets the elapsed time to zero and starts.
-    void Restart();
 
     bool IsRunning() const { return m_running; }
     // Total running time in seconds, and the same as a count of milliseconds.
