@@ -9,6 +9,10 @@
 #include "game/scenes/common/CommonMain.h"
 #include "game/scenes/ingame/InGameCharacter.h"
 #include "game/scenes/ingame/InGameCharacters.h"
+#include "game/scenes/ingame/InGameAngry.h"
+#include "game/scenes/ingame/InGameAssistChara.h"
+#include "game/scenes/ingame/InGameStart.h"
+#include "game/scenes/ingame/ShutterMain.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
@@ -28,6 +32,10 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonLoadFailed>();
     registry_.Register<InGameCharacter>();
     registry_.Register<InGameCharacters>();
+    registry_.Register<InGameStart>();
+    registry_.Register<ShutterMain>();
+    registry_.Register<InGameAssistChara>();
+    registry_.Register<InGameAngry>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
 }

@@ -31,3 +31,12 @@ endforeach()
 add_test(NAME packaging.atlas_ingame
   COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
           "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/InGame.json" ${atlas_sources})
+
+# The Angry atlas likewise holds the four poses of the angry faces.
+set(angry_sources "")
+foreach(pose IN ITEMS ojisanAngry_1a ojisanAngry_1b obasanAngry_1a obasanAngry_1b)
+  list(APPEND angry_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Angry/${pose}.png")
+endforeach()
+add_test(NAME packaging.atlas_angry
+  COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
+          "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/Angry.json" ${angry_sources})

@@ -1,0 +1,35 @@
+#include "game/scenes/ingame/InGameScore.h"
+
+#include <string>
+
+#include "engine/scene/FieldReader.h"
+#include "engine/ui/Text.h"
+
+namespace mirabelto::game {
+
+void InGameScore::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_score", m_score);
+}
+
+InGameScore& InGameScore::SetLabel(Text* score_) {
+    m_score = Ref<Text>(score_);
+    return *this;
+}
+
+void InGameScore::Setup() {
+    m_myScore = 0;
+    m_scoreParam.clear();
+    show();
+}
+
+void InGameScore::Add(const InGameCharacterParam& param_) {
+    m_scoreParam.push_back(param_);
+    ++m_myScore;
+    show();
+}
+
+void InGameScore::show() {
+    if (Text* label = m_score.Get()) label->SetText(std::to_string(m_myScore));
+}
+
+}  // namespace mirabelto::game
