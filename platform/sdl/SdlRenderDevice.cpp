@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlLibrary.h"
@@ -162,7 +163,12 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_) {
 TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     if (auto it = m_fileIds.find(file_); it != m_fileIds.end()) return it->second;
     TextureId id = 0;
-    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
+    std::string why;
+    // The header first: a PNG claiming a huge size would make the decoder allocate all of it.
+    if (!ReadPngSize(file_, &why) && why == PngTooLarge) {
+        Log::Error("cannot load image " + file_ + ": it " + why + " (" + std::to_string(MaxTextureSide) +
+                   " pixels a side at most)");
+    } else if (SDL_Surface* s = IMG_Load(file_.c_str())) {
         id = addTexture(s, {});
         if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
         SDL_FreeSurface(s);
