@@ -518,6 +518,7 @@ bool FilePreferenceStore::keepDamagedCopy() {
         syncFolder(m_folder);
         m_report.setAsidePath = std::move(target);
         m_asidePending = false;
+        std::string().swap(m_damagedText);  // kept on disk now; up to MaxFileBytes of memory back
         return true;
     }
     return false;

@@ -199,8 +199,12 @@ TEST(Program, WithoutADataFolderTheWorkingFolderIsNotTouched) {
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
     EXPECT_EQ(slurp(dir.str() + "/cwd/prefs.json"), mine);
-    const std::string err = slurp(dir.str() + "/err.txt");
-    EXPECT_NE(err.find("no data folder"), std::string::npos) << err;
+    // One line says so, and nothing else complains about the missing folder.
+    std::istringstream err(slurp(dir.str() + "/err.txt"));
+    int mentions = 0;
+    for (std::string line; std::getline(err, line);)
+        mentions += line.find("data folder") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << slurp(dir.str() + "/err.txt");
 }
 
 // A run that changes no preference leaves the save file alone, down to its formatting: a newer
