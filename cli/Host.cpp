@@ -137,14 +137,23 @@ class ReplayDriver {
 // Writes what the player does in a window as a replay file, in canvas units.
 class Recorder {
   public:
+    ~Recorder() { Close(); }
+    // Close-on-exec ("e"): the file stays open while the game starts other programs.
     bool Open(const std::string& file_, std::uint64_t seed_, float dt_) {
-        m_out.open(file_, std::ios::trunc);
+        m_out = std::fopen(file_.c_str(), "we");
         if (!m_out) return false;
         nlohmann::ordered_json head;
         head["seed"] = seed_;
         head["dt"] = dt_;  // every digit: the replay must step the very same frame time
-        m_out << head.dump() << '\n';
+        write(head.dump());
         return true;
+    }
+    // False when some line could not be written.
+    bool Close() {
+        if (!m_out) return !m_failed;
+        if (std::fclose(m_out) != 0) m_failed = true;
+        m_out = nullptr;
+        return !m_failed;
     }
     void Note(const InputEvent& ev_, double time_, UiSystem* ui_) {
         if (!m_out) return;
@@ -182,12 +191,18 @@ class Recorder {
             default:
                 return;  // moves are not recorded: drags replay as straight lines
         }
-        m_out << Replay::Line(e) << '\n';
-        m_out.flush();
+        write(Replay::Line(e));
     }
 
   private:
-    std::ofstream m_out;
+    void write(const std::string& line_) {
+        // Flushed each line, so a crash still leaves every event so far.
+        if (std::fputs(line_.c_str(), m_out) < 0 || std::fputc('\n', m_out) == EOF || std::fflush(m_out) != 0)
+            m_failed = true;
+    }
+
+    std::FILE* m_out = nullptr;
+    bool m_failed = false;
 };
 
 }  // namespace
@@ -196,7 +211,7 @@ int RunGame(const CommandLine& options_) {
     Log::SetEnabled(options_.log);
     if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
         std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
-        return 2;
+        return 1;
     }
 
     std::optional<Replay> replay;
@@ -207,6 +222,18 @@ int RunGame(const CommandLine& options_) {
             std::fprintf(stderr, "mirabelto: bad replay file: %s\n", error.c_str());
             return 2;
         }
+    }
+
+    // No data folder at all (no HOME, no XDG_DATA_HOME): saves stay in memory, and the working
+    // folder is never used in its place. A --data-dir that is not a usable folder is a usage error.
+    const fs::path dataFolder = DataFolder::Resolve(options_.dataDir);
+    std::string folderError;
+    if (!dataFolder.empty() && !DataFolder::Ensure(dataFolder, &folderError)) {
+        if (!options_.dataDir.empty()) {
+            std::fprintf(stderr, "mirabelto: --data-dir: %s\n", folderError.c_str());
+            return 2;
+        }
+        Log::Error("data folder: " + folderError);
     }
 
     SdlWindowOptions windowOptions;
@@ -227,10 +254,6 @@ int RunGame(const CommandLine& options_) {
     if (!options_.seed && !(replay && replay->seed) && !options_.headless) seed = std::random_device{}();
     Random::Seed(seed);
 
-    const fs::path dataFolder = DataFolder::Resolve(options_.dataDir);
-    std::string folderError;
-    if (!DataFolder::Ensure(dataFolder, &folderError)) Log::Error("data folder: " + folderError);
-
     // Devices and services outlive the engine: components release their voices and saves into them
     // while the engine tears down.
     std::unique_ptr<AudioDevice> audio = OpenAudioDevice(options_.headless);
@@ -241,7 +264,7 @@ int RunGame(const CommandLine& options_) {
     else
         links = std::make_unique<SdlLinkOpener>();
     sdk::analytics::Analytics analytics;
-    analytics.Initialize(dataFolder);
+    if (!dataFolder.empty()) analytics.Initialize(dataFolder);
     Screen screen;
     screen.size = window->ViewportSize();
     int code = 0;
@@ -275,7 +298,7 @@ int RunGame(const CommandLine& options_) {
         Recorder recorder;
         if (!options_.record.empty() && !recorder.Open(options_.record, seed, dt)) {
             std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
-            code = 2;
+            code = 1;
             engine.RequestQuit();
         }
         std::optional<ReplayDriver> driver;
@@ -330,12 +353,20 @@ int RunGame(const CommandLine& options_) {
                 code = 1;
             }
         }
+        if (!recorder.Close()) {
+            std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
+            code = 1;
+        }
         game::TearDownGame(engine);
     }
-    // Last: whatever the teardown stored is on disk too.
-    prefs.Save();
+    // Last: whatever the teardown stored is on disk too. Only a change writes: a file this build
+    // does not fully understand (a newer game's) is not rewritten by merely starting.
+    prefs.Flush();
     analytics.Shutdown();
-    Trace::Close();
+    if (!Trace::Close()) {
+        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
+        code = 1;
+    }
     return code;
 }
 

@@ -8,8 +8,6 @@ namespace mirabelto {
 namespace {
 
 constexpr std::array<unsigned char, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// Far beyond any texture we ship; a bigger value means a damaged header.
-constexpr std::uint32_t MaxSide = 1u << 16;
 
 std::uint32_t bigEndian(const unsigned char* p_) {
     return (std::uint32_t(p_[0]) << 24) | (std::uint32_t(p_[1]) << 16) | (std::uint32_t(p_[2]) << 8) |
@@ -35,7 +33,9 @@ std::optional<IntSize> ReadPngSize(const std::string& file_, std::string* why_) 
     if (bigEndian(&head[8]) != 13 || head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R')
         return fail(why_, "has no IHDR chunk first");
     const std::uint32_t w = bigEndian(&head[16]), h = bigEndian(&head[20]);
-    if (w == 0 || h == 0 || w > MaxSide || h > MaxSide) return fail(why_, "declares an invalid size");
+    if (w == 0 || h == 0) return fail(why_, "declares an invalid size");
+    if (w > std::uint32_t(MaxTextureSide) || h > std::uint32_t(MaxTextureSide))
+        return fail(why_, PngTooLarge);
     return IntSize{int(w), int(h)};
 }
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClipAsset.h"
@@ -53,12 +54,14 @@ AudioSource& AudioSource::SetClip(std::shared_ptr<const AudioClip> clip_) {
 }
 
 AudioSource& AudioSource::SetVolume(float volume_) {
+    if (!std::isfinite(volume_)) return *this;
     m_volume = std::clamp(volume_, 0.0f, 1.0f);
     if (m_voice) m_voice->SetGain(m_volume);
     return *this;
 }
 
 AudioSource& AudioSource::SetPitch(float pitch_) {
+    if (!std::isfinite(pitch_)) return *this;
     m_pitch = pitch_;
     if (m_voice) m_voice->SetPitch(m_pitch);
     return *this;
@@ -93,7 +96,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip_, float volumeScale_) {
-    if (!clip_ || !isActiveAndEnabled()) return;
+    if (!clip_ || !std::isfinite(volumeScale_) || !isActiveAndEnabled()) return;
     if (AudioVoice* voice = ensureVoice()) voice->PlayOneShot(std::move(clip_), std::max(volumeScale_, 0.0f));
 }
 

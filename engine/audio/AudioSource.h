@@ -45,10 +45,12 @@ class AudioSource final : public Component {
     AudioSource& SetClip(std::shared_ptr<const AudioClip> clip_);
 
     float volume() const { return m_volume; }
-    // Kept in [0, 1].
+    // Kept in [0, 1]. NaN and the infinities are refused (the volume stays as it was): a clamp
+    // lets NaN through, and it would reach the device and the trace.
     AudioSource& SetVolume(float volume_);
     float pitch() const { return m_pitch; }
-    // Playback-rate factor; the device keeps it within AudioVoice::MinPitch..MaxPitch.
+    // Playback-rate factor; the device keeps it within AudioVoice::MinPitch..MaxPitch. A value that
+    // is not finite is refused.
     AudioSource& SetPitch(float pitch_);
     bool loop() const { return m_loop; }
     AudioSource& SetLoop(bool loop_);
@@ -62,7 +64,8 @@ class AudioSource final : public Component {
     // Holds everything the source plays where it is; only a playing source pauses.
     void Pause();
     void UnPause();
-    // Plays clip_ once beside the own clip at volume × volumeScale_; nullptr does nothing.
+    // Plays clip_ once beside the own clip at volume × volumeScale_; nullptr, or a scale that is not
+    // finite, does nothing.
     void PlayOneShot(std::shared_ptr<const AudioClip> clip_, float volumeScale_ = 1.0f);
 
     bool isPlaying() const;

@@ -1,13 +1,66 @@
 #include "engine/core/Trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <iostream>
+#include <streambuf>
 
 namespace mirabelto {
 namespace {
+
+// A stream buffer over a descriptor of our own: std::ofstream cannot open a file close-on-exec, and
+// the trace stays open while the game starts other programs (a browser for a link). It also keeps
+// the first write error, which a stream would only hint at.
+class FdBuffer final : public std::streambuf {
+  public:
+    explicit FdBuffer(int fd_) : m_fd(fd_) { setp(m_buf, m_buf + sizeof m_buf); }
+    ~FdBuffer() override { Close(); }
+    // Writes what is buffered and closes; false if any write (or the close) failed.
+    bool Close() {
+        if (m_fd < 0) return !m_failed;
+        drain();
+        if (::close(m_fd) != 0) m_failed = true;
+        m_fd = -1;
+        return !m_failed;
+    }
+
+  protected:
+    int_type overflow(int_type c_) override {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c_, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c_);
+            pbump(1);
+        }
+        return traits_type::not_eof(c_);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+  private:
+    bool drain() {
+        const char* p = pbase();
+        while (p < pptr() && !m_failed) {
+            const ssize_t n = ::write(m_fd, p, size_t(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                m_failed = true;
+            else
+                p += n;
+        }
+        setp(m_buf, m_buf + sizeof m_buf);
+        return !m_failed;
+    }
+
+    int m_fd;
+    bool m_failed = false;
+    char m_buf[8192];
+};
+
 std::ostream* g_out = nullptr;
-std::unique_ptr<std::ofstream> g_file;
+std::unique_ptr<FdBuffer> g_buffer;
+std::unique_ptr<std::ostream> g_file;
 long g_frame = 0;
 double g_time = 0;
 }  // namespace
@@ -17,11 +70,10 @@ bool Trace::Open(const std::string& target_) {
     if (target_ == "-") {
         g_out = &std::cout;
     } else {
-        g_file = std::make_unique<std::ofstream>(target_, std::ios::trunc);
-        if (!*g_file) {
-            g_file.reset();
-            return false;
-        }
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) return false;
+        g_buffer = std::make_unique<FdBuffer>(fd);
+        g_file = std::make_unique<std::ostream>(g_buffer.get());
         g_out = g_file.get();
     }
     s_enabled = true;
@@ -34,11 +86,15 @@ void Trace::OpenStream(std::ostream* stream_) {
     s_enabled = stream_ != nullptr;
 }
 
-void Trace::Close() {
-    if (g_out) g_out->flush();
+bool Trace::Close() {
+    bool ok = true;
+    if (g_out) ok = bool(g_out->flush());
+    if (g_buffer) ok = g_buffer->Close() && ok;
     g_out = nullptr;
     g_file.reset();
+    g_buffer.reset();
     s_enabled = false;
+    return ok;
 }
 
 void Trace::SetClock(long frame_, double time_) {

@@ -17,11 +17,13 @@ class Trace {
     static bool Enabled() { return s_enabled; }
     // Writes {"frame":…, "t":…, "ev":ev_, …fields_} when the trace is on.
     static void Emit(std::string_view ev_, const Fields& fields_ = Fields::object());
-    // "-" is standard output. False when the file cannot be opened.
+    // "-" is standard output. False when the file cannot be opened. A file is opened close-on-exec:
+    // programs the game starts never inherit it.
     static bool Open(const std::string& target_);
     // Tests: send lines to a stream they own (nullptr turns the trace off).
     static void OpenStream(std::ostream* stream_);
-    static void Close();
+    // False when some line could not be written (a full disk, /dev/full).
+    static bool Close();
     // The frame counter and clock stamped on each line; the frame loop sets them.
     static void SetClock(long frame_, double time_);
 

@@ -1,6 +1,7 @@
 #include "engine/host/Replay.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,10 +10,16 @@
 namespace mirabelto {
 namespace {
 
+// Numbers are used as floats: 1e300 passes a check as a double and becomes infinity (or 1e-300
+// becomes 0) once stored, so each is checked as the float it turns into.
+bool finiteFloat(const nlohmann::json& v_, float& out_) {
+    if (!v_.is_number()) return false;
+    out_ = v_.get<float>();
+    return std::isfinite(out_);
+}
+
 bool point(const nlohmann::json& v_, Vec2& out_) {
-    if (!v_.is_array() || v_.size() != 2 || !v_[0].is_number() || !v_[1].is_number()) return false;
-    out_ = {v_[0].get<float>(), v_[1].get<float>()};
-    return std::isfinite(out_.x) && std::isfinite(out_.y);
+    return v_.is_array() && v_.size() == 2 && finiteFloat(v_[0], out_.x) && finiteFloat(v_[1], out_.y);
 }
 
 std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why_) {
@@ -46,10 +53,15 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
             return std::nullopt;
         }
         e.kind = ReplayEvent::Kind::Drag;
-        e.duration = j_.value("duration", 0.2);
-        if (!std::isfinite(e.duration) || e.duration < 0 || e.duration > 60) {
-            *why_ = "\"duration\" must be between 0 and 60 seconds";
-            return std::nullopt;
+        e.duration = 0.2;
+        if (j_.contains("duration")) {
+            const auto& d = j_["duration"];
+            if (!d.is_number() || !std::isfinite(d.get<double>()) || d.get<double>() < 0 ||
+                d.get<double>() > 60) {
+                *why_ = "\"duration\" must be a number of seconds between 0 and 60";
+                return std::nullopt;
+            }
+            e.duration = d.get<double>();
         }
     } else if (j_.contains("pause")) {
         if (!j_["pause"].is_boolean()) {
@@ -60,12 +72,12 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
         e.flag = j_["pause"].get<bool>();
     } else if (j_.contains("tilt")) {
         const auto& v = j_["tilt"];
-        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-            *why_ = "\"tilt\" needs [x, y, z]";
+        if (!v.is_array() || v.size() != 3 || !finiteFloat(v[0], e.tilt.x) || !finiteFloat(v[1], e.tilt.y) ||
+            !finiteFloat(v[2], e.tilt.z)) {
+            *why_ = "\"tilt\" needs [x, y, z] (numbers within float range)";
             return std::nullopt;
         }
         e.kind = ReplayEvent::Kind::Tilt;
-        e.tilt = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     } else if (j_.contains("key")) {
         if (!j_["key"].is_string() || j_["key"].get<std::string>().empty()) {
             *why_ = "\"key\" needs a key name";
@@ -74,6 +86,10 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
         e.kind = ReplayEvent::Kind::Key;
         e.name = j_["key"].get<std::string>();
     } else if (j_.contains("quit")) {
+        if (j_["quit"] != true) {
+            *why_ = "\"quit\" needs true";
+            return std::nullopt;
+        }
         e.kind = ReplayEvent::Kind::Quit;
     } else {
         *why_ = "no known event (press, down, up, tap, drag, pause, tilt, key, quit)";
@@ -105,9 +121,12 @@ std::optional<Replay> Replay::Parse(const std::string& text_, std::string* error
             if (!j["seed"].is_number_unsigned()) return fail("\"seed\" needs a whole number");
             replay.seed = j["seed"].get<unsigned long long>();
             if (j.contains("dt")) {
-                if (!j["dt"].is_number() || j["dt"].get<double>() <= 0 || j["dt"].get<double>() > 1)
-                    return fail("\"dt\" needs a frame time in seconds");
-                replay.dt = j["dt"].get<float>();
+                // Checked as the float the frame loop steps: 1e-300 is positive as a double and 0 as a
+                // float, and a run that steps 0 never ends.
+                float dt = 0;
+                if (!finiteFloat(j["dt"], dt) || dt < MinDt || dt > MaxDt)
+                    return fail("\"dt\" needs a frame time between 0.001 and 1 second");
+                replay.dt = dt;
             }
             continue;
         }
@@ -122,6 +141,12 @@ std::optional<Replay> Replay::Parse(const std::string& text_, std::string* error
 }
 
 std::optional<Replay> Replay::Load(const std::string& file_, std::string* error_) {
+    // A folder opens as a stream and reads as nothing: it would run as an empty replay.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file_, ec)) {
+        if (error_) *error_ = file_ + " is a folder, not a replay file";
+        return std::nullopt;
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         if (error_) *error_ = "cannot read " + file_;

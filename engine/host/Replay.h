@@ -9,7 +9,9 @@
 //   {"t":9,"key":"Right"}
 //   {"t":60,"quit":true}
 // A first line {"seed":N,"dt":S} (written by --record) gives the random seed and the frame time.
-// Blank lines and lines starting with '#' are ignored. Events must come in time order.
+// Blank lines and lines starting with '#' are ignored. Events must come in time order. Every field
+// is checked for its type, and every number must be finite as the float it is stored in; "dt" lies
+// within [MinDt, MaxDt]. Any fault refuses the whole file with its line number.
 #pragma once
 
 #include <optional>
@@ -32,6 +34,10 @@ struct ReplayEvent {
 };
 
 struct Replay {
+    // The frame times a replay may ask for, in seconds.
+    static constexpr float MinDt = 0.001f;
+    static constexpr float MaxDt = 1.0f;
+
     std::optional<unsigned long long> seed;
     std::optional<float> dt;
     std::vector<ReplayEvent> events;

@@ -1,6 +1,8 @@
 // The sound settings: sound-effect and music volumes, 0.5 until the player changes them.
 #pragma once
 
+#include <cmath>
+
 #include "game/services/AppSave.h"
 
 namespace mirabelto::game {
@@ -11,16 +13,25 @@ class AppSaveSound final : public AppSave {
     static constexpr const char* VOLUME_BGM = "Volume_BGM";
     static constexpr float DEFAULT_VOLUME = 0.5f;
 
-    float GetVolumeSE() const { return Get(VOLUME_SE, DEFAULT_VOLUME); }
-    float GetVolumeBGM() const { return Get(VOLUME_BGM, DEFAULT_VOLUME); }
-    void SetVolumeSE(float volume_) { Set(VOLUME_SE, volume_); }
-    void SetVolumeBGM(float volume_) { Set(VOLUME_BGM, volume_); }
+    // A stored volume that is not finite (a hand-edited "nan") reads as the default; setting one
+    // is refused, so none is ever stored.
+    float GetVolumeSE() const { return finiteOrDefault(Get(VOLUME_SE, DEFAULT_VOLUME)); }
+    float GetVolumeBGM() const { return finiteOrDefault(Get(VOLUME_BGM, DEFAULT_VOLUME)); }
+    void SetVolumeSE(float volume_) {
+        if (std::isfinite(volume_)) Set(VOLUME_SE, volume_);
+    }
+    void SetVolumeBGM(float volume_) {
+        if (std::isfinite(volume_)) Set(VOLUME_BGM, volume_);
+    }
     // Stores the default volume for both.
     void Init();
     void DeleteAll() override;
 
   protected:
     std::string_view GroupKey() const override { return "Sound"; }
+
+  private:
+    static float finiteOrDefault(float v_) { return std::isfinite(v_) ? v_ : DEFAULT_VOLUME; }
 };
 
 }  // namespace mirabelto::game

@@ -1,6 +1,7 @@
 #include "platform/prefs/FilePreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +25,13 @@ namespace {
 
 constexpr const char* TempSuffix = ".tmp";
 constexpr const char* AsideSuffix = ".corrupt-";
+
+FilePreferenceStore::StepHook g_stepHook;
+
+// False when a test stops the write at this step, as a kill would.
+bool step(std::string_view name_) {
+    return !g_stepHook || g_stepHook(name_);
+}
 
 // Builds a document from SAX events so that a parse error still leaves what came before it. A file
 // cut short by a full disk or a bad copy is still mostly good; throwing it all away would lose the
@@ -177,9 +186,30 @@ bool entryFromJson(const json& e_, PreferenceStore::Value& out_, std::string& wh
     return why_ = "unknown type \"" + t + "\"", false;
 }
 
-bool readWholeFile(const fs::path& path_, std::string& out_, int& errno_) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_ = errno, false;
+enum class ReadResult { Ok, Missing, Failed, NotRegular, TooBig };
+
+// Reads the save only if it is a regular file of a sane size. Non-blocking, so that a FIFO cannot
+// stall the start (no writer) and a device cannot feed us for ever: both are refused after fstat.
+ReadResult readSaveFile(const fs::path& path_, std::string& out_, int& errno_) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        errno_ = errno;
+        return errno_ == ENOENT || errno_ == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        errno_ = errno;
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
+    if (st.st_size > FilePreferenceStore::MaxFileBytes) {
+        ::close(fd);
+        return ReadResult::TooBig;
+    }
     char buf[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -188,12 +218,17 @@ bool readWholeFile(const fs::path& path_, std::string& out_, int& errno_) {
             if (errno == EINTR) continue;
             errno_ = errno;
             ::close(fd);
-            return false;
+            return ReadResult::Failed;
         }
         out_.append(buf, size_t(n));
+        // A file still growing while we read it is not a save either.
+        if (out_.size() > size_t(FilePreferenceStore::MaxFileBytes)) {
+            ::close(fd);
+            return ReadResult::TooBig;
+        }
     }
     ::close(fd);
-    return true;
+    return ReadResult::Ok;
 }
 
 bool writeAll(int fd_, const std::string& text_) {
@@ -238,17 +273,45 @@ int renameNoReplace(const fs::path& from_, const fs::path& to_) {
 
 }  // namespace
 
-FilePreferenceStore::FilePreferenceStore(fs::path folder_) : m_folder(std::move(folder_)) {
+FilePreferenceStore::FilePreferenceStore(fs::path folder_)
+    : m_folder(std::move(folder_)), m_memoryOnly(m_folder.empty()) {
+    if (m_memoryOnly) {
+        // An empty path would mean the working folder: whatever folder the game was started from.
+        Log::Error(
+            "prefs: no data folder (neither HOME nor XDG_DATA_HOME is set); saves are kept in "
+            "memory for this run only");
+        return;
+    }
     load();
 }
 
+void FilePreferenceStore::SetStepHookForTests(StepHook hook_) {
+    g_stepHook = std::move(hook_);
+}
+
 std::string FilePreferenceStore::Serialize(const Entries& entries_) {
+    return Serialize(entries_, Extras{});
+}
+
+std::string FilePreferenceStore::Serialize(const Entries& entries_, const Extras& extras_) {
     // Written by hand: this runs at the end of any frame that changed a preference, and building a
-    // JSON document first costs more than the write. One entry a line reads well in an editor.
-    std::string text = "{\"version\":" + std::to_string(FormatVersion) + ",\"entries\":{";
+    // JSON document first costs more than the write. One entry a line reads well in an editor, and
+    // lets a damaged file be read again from the next line.
+    std::string text = "{\"version\":" + std::to_string(extras_.version) + ",\"entries\":{";
     text.reserve(64 + entries_.size() * 48);
     bool first = true;
+    auto raw = extras_.entries.begin();
+    auto putRaw = [&](const std::string& key_, const std::string& json_) {
+        text += first ? "\n" : ",\n";
+        first = false;
+        appendJsonString(text, key_);
+        text += ':';
+        text += json_;
+    };
     for (const auto& [key, value] : entries_) {
+        // Entries this game does not understand, in key order; a key set by this game wins.
+        for (; raw != extras_.entries.end() && raw->first <= key; ++raw)
+            if (raw->first != key) putRaw(raw->first, raw->second);
         text += first ? "\n" : ",\n";
         first = false;
         appendJsonString(text, key);
@@ -263,34 +326,97 @@ std::string FilePreferenceStore::Serialize(const Entries& entries_) {
             appendJsonString(text, std::get<std::string>(value));
         text += '}';
     }
-    text += "\n}}\n";
+    for (; raw != extras_.entries.end(); ++raw) putRaw(raw->first, raw->second);
+    text += "\n}";
+    for (const auto& [key, json] : extras_.fields) {
+        text += ',';
+        appendJsonString(text, key);
+        text += ':';
+        text += json;
+    }
+    text += "}\n";
     return text;
 }
 
-void FilePreferenceStore::Parse(std::string_view text_, Entries& entries_, LoadReport& report_) {
+void FilePreferenceStore::Parse(std::string_view text_, Entries& entries_, LoadReport& report_,
+                                Extras* extras_) {
     auto fail = [&](std::string why_) {
         report_.damaged = true;
         if (report_.problem.empty()) report_.problem = std::move(why_);
     };
     SalvagingReader reader;
-    if (!json::sax_parse(text_, &reader)) fail(reader.Error().empty() ? "not JSON" : reader.Error());
+    const bool whole = json::sax_parse(text_, &reader);
+    if (!whole) fail(reader.Error().empty() ? "not JSON" : reader.Error());
     const json root = reader.Salvage(2);
-    if (!root.is_object()) return fail("not a JSON object");
-    const auto version = root.find("version");
-    if (version != root.end() && !version->is_number_integer()) fail("version is not a number");
-    const auto entries = root.find("entries");
-    if (entries == root.end()) return fail("no entries");
-    if (!entries->is_object()) return fail("entries is not an object");
-    for (const auto& [key, e] : entries->items()) {
+    std::set<std::string, std::less<>> seen;  // keys the whole-file pass already judged
+    bool newer = false;
+
+    auto readEntry = [&](const std::string& key_, const json& e_) {
+        seen.insert(key_);
         Value value;
         std::string why;
-        if (entryFromJson(e, value, why)) {
-            entries_[key] = std::move(value);
+        if (entryFromJson(e_, value, why)) {
+            entries_[key_] = std::move(value);
             ++report_.entriesKept;
+        } else if (newer && extras_ && e_.is_object() && e_.contains("type") && e_.contains("value") &&
+                   why.rfind("unknown type", 0) == 0) {
+            // A newer game's own kind of entry: not damage, and not ours to drop.
+            extras_->entries[key_] = e_.dump();
         } else {
             ++report_.entriesDropped;
-            fail("entry \"" + key + "\": " + why);
+            fail("entry \"" + key_ + "\": " + why);
         }
+    };
+
+    if (!root.is_object()) {
+        fail("not a JSON object");
+    } else {
+        const auto version = root.find("version");
+        if (version != root.end() && !version->is_number_integer()) fail("version is not a number");
+        if (version != root.end() && version->is_number_integer() &&
+            version->get<long long>() > FormatVersion) {
+            newer = true;
+            if (extras_) extras_->version = version->get<long long>();
+        }
+        if (extras_)
+            for (const auto& [key, v] : root.items())
+                if (key != "version" && key != "entries") extras_->fields[key] = v.dump();
+        const auto entries = root.find("entries");
+        if (entries == root.end())
+            fail("no entries");
+        else if (!entries->is_object())
+            fail("entries is not an object");
+        else
+            for (const auto& [key, e] : entries->items()) readEntry(key, e);
+    }
+    if (whole) return;
+
+    // The whole-file pass stopped at the first bad byte. The file holds one entry a line, so every
+    // later line is read on its own: damage costs the entries on its line, not every one after it.
+    std::size_t begin = 0;
+    while (begin < text_.size()) {
+        std::size_t end = text_.find('\n', begin);
+        if (end == std::string_view::npos) end = text_.size();
+        std::string_view line = text_.substr(begin, end - begin);
+        begin = end + 1;
+        while (!line.empty() && std::strchr(" \t\r", line.front())) line.remove_prefix(1);
+        while (!line.empty() && std::strchr(" \t\r,", line.back())) line.remove_suffix(1);
+        if (line.empty() || line.front() != '"') continue;  // not an entry line
+        std::string wrapped;
+        wrapped.reserve(line.size() + 2);
+        wrapped += '{';
+        wrapped += line;
+        wrapped += '}';
+        SalvagingReader lineReader;
+        const bool ok = json::sax_parse(wrapped, &lineReader);
+        const json one = lineReader.Salvage(0);
+        if (!ok || !one.is_object()) {
+            // Counted once: the whole-file pass never reached this line, or stopped inside it.
+            ++report_.entriesDropped;
+            continue;
+        }
+        for (const auto& [key, e] : one.items())
+            if (!seen.contains(key)) readEntry(key, e);
     }
 }
 
@@ -299,29 +425,47 @@ void FilePreferenceStore::load() {
     std::string text;
     int err = 0;
     Entries entries;
-    if (readWholeFile(path, text, err)) {
-        m_report.fileFound = true;
-        Parse(text, entries, m_report);
-    } else if (err != ENOENT && err != ENOTDIR) {  // no file, or no folder yet: a first start
-        m_report.fileFound = true;
-        m_report.damaged = true;
-        m_report.problem = std::strerror(err);
+    switch (readSaveFile(path, text, err)) {
+        case ReadResult::Ok:
+            m_report.fileFound = true;
+            m_damagedReadable = true;
+            Parse(text, entries, m_report, &m_extras);
+            break;
+        case ReadResult::Missing:  // no file, or no folder yet: a first start
+            break;
+        case ReadResult::Failed:
+            m_report.fileFound = m_report.damaged = true;
+            m_report.problem = std::strerror(err);
+            break;
+        case ReadResult::NotRegular:
+            m_report.fileFound = m_report.damaged = true;
+            m_report.problem = "not a regular file";
+            break;
+        case ReadResult::TooBig:
+            m_report.fileFound = m_report.damaged = true;
+            m_report.problem = "larger than " + std::to_string(MaxFileBytes >> 20) + " MiB";
+            break;
     }
     loadEntries(std::move(entries));
     if (!m_report.damaged) return;
+    m_damagedText = std::move(text);
 
     m_asidePending = true;
-    const bool moved = setAsideDamaged();
+    // Write the clean file now: if the game died before its first save, the next start would find
+    // the damage again, and the kept entries would live only in the set-aside copy.
+    markDirty();
+    const bool saved = Save();
     std::string line = "prefs: " + path.string() + " could not be read fully (" + m_report.problem +
                        "); kept " + std::to_string(m_report.entriesKept) + " entries, " +
                        std::to_string(m_report.entriesDropped) + " unreadable; ";
-    line += moved ? "set it aside as " + m_report.setAsidePath.filename().string()
-                  : "could not set it aside, so it will not be overwritten";
+    if (!m_report.setAsidePath.empty())
+        line += "kept it as " + m_report.setAsidePath.filename().string();
+    else if (m_asidePending)
+        line += "could not keep it aside, so it will not be overwritten";
+    else
+        line += "it was gone before it could be kept aside";
+    if (!saved && !m_asidePending) line += "; the clean file could not be written yet";
     Log::Error(line);
-    // Write the clean file now: if the game died before its first save, the next start would find
-    // no prefs at all and the kept entries would live only in the set-aside copy.
-    markDirty();
-    if (moved) Save();
 }
 
 bool FilePreferenceStore::setAsideDamaged() {
@@ -344,6 +488,63 @@ bool FilePreferenceStore::setAsideDamaged() {
     return false;
 }
 
+bool FilePreferenceStore::keepDamagedCopy() {
+    // Not a regular file (a FIFO, a device, a folder): nothing was read from it, so it moves aside
+    // before the clean file exists. A huge file we did not read whole, likewise.
+    if (!m_damagedReadable) return setAsideDamaged();
+    const fs::path path = FilePath();
+    for (int n = 1; n < 100000; ++n) {
+        fs::path target = path;
+        target += AsideSuffix + std::to_string(n);
+        // A second name for the damaged file: prefs.json stays where it is until the rename.
+        if (::link(path.c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            if (errno == ENOENT) {  // gone already: nothing left to protect
+                m_asidePending = false;
+                return true;
+            }
+            // No hard links here (some removable media): a copy of the bytes we read.
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            const bool ok = writeAll(fd, m_damagedText) && ::fsync(fd) == 0;
+            if (::close(fd) != 0 || !ok) {
+                ::unlink(target.c_str());
+                return false;
+            }
+        }
+        syncFolder(m_folder);
+        m_report.setAsidePath = std::move(target);
+        m_asidePending = false;
+        std::string().swap(m_damagedText);  // kept on disk now; up to MaxFileBytes of memory back
+        return true;
+    }
+    return false;
+}
+
+bool FilePreferenceStore::clearTempPath(const fs::path& temp_) {
+    struct stat st {};
+    if (::lstat(temp_.c_str(), &st) != 0) return errno == ENOENT;
+    // A regular file there is our own write cut short by a kill.
+    if (S_ISREG(st.st_mode)) return ::unlink(temp_.c_str()) == 0 || errno == ENOENT;
+    // A link, folder or anything else was put there by someone else: never follow it, never delete
+    // what it may hold; move it aside like a damaged save.
+    for (int n = 1; n < 100000; ++n) {
+        fs::path target = temp_;
+        target += AsideSuffix + std::to_string(n);
+        const int err = renameNoReplace(temp_, target);
+        if (err == EEXIST) continue;
+        if (err != 0 && err != ENOENT) return false;
+        if (err == 0)
+            Log::Error("prefs: " + temp_.string() + " was not a file of ours; set it aside as " +
+                       target.filename().string());
+        return true;
+    }
+    return false;
+}
+
 void FilePreferenceStore::reportWriteFailure(const std::string& what_) {
     if (m_failureLogged) return;
     m_failureLogged = true;
@@ -352,22 +553,25 @@ void FilePreferenceStore::reportWriteFailure(const std::string& what_) {
 }
 
 bool FilePreferenceStore::writeEntries(const Entries& entries_) {
-    if (m_asidePending && !setAsideDamaged()) {
-        reportWriteFailure("the damaged prefs file could not be set aside");
-        return false;
-    }
+    if (m_memoryOnly) return true;  // said once at the start; the values live in memory
     std::error_code ec;
     fs::create_directories(m_folder, ec);
     if (ec) {
         reportWriteFailure(ec.message());
         return false;
     }
-    const std::string text = Serialize(entries_);
+    const std::string text = Serialize(entries_, m_extras);
     const fs::path path = FilePath();
     fs::path temp = path;
     temp += TempSuffix;
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!clearTempPath(temp)) {
+        reportWriteFailure(temp.filename().string() + " is in the way and cannot be moved");
+        return false;
+    }
+    if (!step("temp")) return false;
+    // Exclusive and never through a link: a planted prefs.json.tmp link cannot make us write its target.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         reportWriteFailure(std::strerror(errno));
         return false;
@@ -382,6 +586,17 @@ bool FilePreferenceStore::writeEntries(const Entries& entries_) {
         ::unlink(temp.c_str());
         return false;
     }
+    // The damaged file is kept aside only now, with the clean file ready: there is never a moment
+    // without a prefs.json holding at least what could be read.
+    if (m_asidePending) {
+        if (!step("aside")) return false;
+        if (!keepDamagedCopy()) {
+            reportWriteFailure("the damaged prefs file could not be kept aside");
+            ::unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (!step("rename")) return false;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         reportWriteFailure(std::strerror(errno));
         ::unlink(temp.c_str());

@@ -1,10 +1,16 @@
 #include "platform/sdl/SdlRenderDevice.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlLibrary.h"
@@ -18,6 +24,52 @@ Uint8 channel(float v_) {
 
 std::string textKey(const std::string& text_, int size_, int wrap_) {
     return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
+}
+
+// SDL_image writes through stdio and never looks at the close, so a full disk (or /dev/full) would
+// report success: the image is encoded into memory and written here, where every error is seen.
+SDL_RWops* memoryWriter(std::vector<unsigned char>* into_) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = into_;
+    rw->size = [](SDL_RWops* rw_) -> Sint64 {
+        return Sint64(static_cast<std::vector<unsigned char>*>(rw_->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* rw_, Sint64, int) -> Sint64 {
+        return Sint64(static_cast<std::vector<unsigned char>*>(rw_->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* rw_, const void* p_, size_t size_, size_t n_) -> size_t {
+        auto* out = static_cast<std::vector<unsigned char>*>(rw_->hidden.unknown.data1);
+        const auto* bytes = static_cast<const unsigned char*>(p_);
+        out->insert(out->end(), bytes, bytes + size_ * n_);
+        return n_;
+    };
+    rw->close = [](SDL_RWops* rw_) -> int {
+        SDL_FreeRW(rw_);
+        return 0;
+    };
+    return rw;
+}
+
+// False with `error_` set when any byte could not be written or the close failed.
+bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes_, std::string& error_) {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return error_ = std::strerror(errno), false;
+    std::size_t done = 0;
+    while (done < bytes_.size()) {
+        const ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    if (::close(fd) != 0) return error_ = std::strerror(errno), false;
+    return true;
 }
 
 }  // namespace
@@ -111,7 +163,12 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_) {
 TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     if (auto it = m_fileIds.find(file_); it != m_fileIds.end()) return it->second;
     TextureId id = 0;
-    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
+    std::string why;
+    // The header first: a PNG claiming a huge size would make the decoder allocate all of it.
+    if (!ReadPngSize(file_, &why) && why == PngTooLarge) {
+        Log::Error("cannot load image " + file_ + ": it " + why + " (" + std::to_string(MaxTextureSide) +
+                   " pixels a side at most)");
+    } else if (SDL_Surface* s = IMG_Load(file_.c_str())) {
         id = addTexture(s, {});
         if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
         SDL_FreeSurface(s);
@@ -270,8 +327,14 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
     bool ok = false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
-        ok = IMG_SavePNG(s, file_.c_str()) == 0;
-        if (!ok) Log::Error("cannot write " + file_ + ": " + IMG_GetError());
+        std::vector<unsigned char> png;
+        std::string why;
+        SDL_RWops* rw = memoryWriter(&png);
+        if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0)
+            why = IMG_GetError();
+        else
+            ok = writeFile(file_, png, why);
+        if (!ok) Log::Error("cannot write " + file_ + ": " + why);
     } else {
         Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());
     }

@@ -2,9 +2,13 @@
 // codes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -147,4 +151,120 @@ TEST(Program, ACorruptSaveFileIsSetAsideAndTheGameStillRuns) {
     for (auto& e : std::filesystem::directory_iterator(dir.Path() / "data"))
         if (e.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) setAside = true;
     EXPECT_TRUE(setAside);
+}
+
+namespace {
+// Runs a whole shell command line (for runs that need their own environment or folder).
+int runShell(const std::string& cmd_) {
+    const int status = std::system(cmd_.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+// Usage errors (what was asked for cannot be used as given) exit with 2, failed output with 1, each
+// with a line on standard error.
+TEST(Program, ExitCodesSayWhetherTheCommandLineOrTheOutputFailed) {
+    mirabelto::test::TempDir dir;
+    dir.Write("a-file", "not a folder");
+    const std::string bin = MIRABELTO_TEST_BINARY;
+    const std::string d = dir.str();
+    const std::pair<std::string, int> cases[] = {
+        {"--headless --seconds 1 --data-dir " + d + " --replay " + d, 2},
+        {"--headless --seconds 1 --data-dir " + d + "/a-file", 2},
+        {"--headless --seconds 1 --data-dir " + d + "/a-file/sub", 2},
+        {"--headless --seconds 1 --data-dir " + d + "/data --trace /dev/full", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --screenshot /dev/full", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --trace " + d + "/no/such/folder/t.jsonl", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --record " + d + "/no/such/folder/r.jsonl", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --record /dev/full", 1},
+    };
+    for (const auto& [args, code] : cases) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(runShell(bin + " " + args + " >/dev/null 2>" + d + "/err.txt"), code);
+        EXPECT_NE(slurp(d + "/err.txt").find("mirabelto: "), std::string::npos) << slurp(d + "/err.txt");
+    }
+}
+
+// No HOME and no XDG_DATA_HOME: the game keeps its saves in memory and leaves the folder it was
+// started from exactly as it was.
+TEST(Program, WithoutADataFolderTheWorkingFolderIsNotTouched) {
+    mirabelto::test::TempDir dir;
+    const std::string mine = R"({"version":1,"entries":{"Score_HighScore":{"type":"int","value":5}}})";
+    dir.Write("cwd/prefs.json", mine);
+    const int code = runShell("cd " + dir.str() + "/cwd && env -u HOME -u XDG_DATA_HOME " +
+                              MIRABELTO_TEST_BINARY + " --headless --seconds 1 >/dev/null 2>../err.txt");
+    EXPECT_EQ(code, 0) << slurp(dir.str() + "/err.txt");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "cwd"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(slurp(dir.str() + "/cwd/prefs.json"), mine);
+    // One line says so, and nothing else complains about the missing folder.
+    std::istringstream err(slurp(dir.str() + "/err.txt"));
+    int mentions = 0;
+    for (std::string line; std::getline(err, line);)
+        mentions += line.find("data folder") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << slurp(dir.str() + "/err.txt");
+}
+
+// A run that changes no preference leaves the save file alone, down to its formatting: a newer
+// game's file, or one edited by hand, is not rewritten by merely starting.
+TEST(Program, ARunThatChangesNothingDoesNotRewriteTheSave) {
+    mirabelto::test::TempDir dir;
+    const std::string newer = "{ \"version\": 2,\n  \"entries\": {},\n  \"sync\": {\"at\": 17} }\n";
+    dir.Write("data/prefs.json", newer);
+    Outcome r = run("--headless --seconds 1", dir);
+    EXPECT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    EXPECT_EQ(slurp(dir.str() + "/data/prefs.json"), newer);
+}
+
+// Files the game holds open while it runs (trace, recording, fonts, saves) must not reach the
+// programs it starts, such as a browser for a link: every descriptor past the standard three is
+// close-on-exec.
+TEST(Program, EveryFileTheGameHoldsOpenIsCloseOnExec) {
+    mirabelto::test::TempDir dir;
+    const std::string trace = dir.str() + "/trace.jsonl";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string data = dir.str() + "/data", record = dir.str() + "/rec.jsonl";
+        ::freopen("/dev/null", "w", stdout);
+        ::freopen("/dev/null", "w", stderr);
+        // Only the game's own descriptors count, not what this test program holds.
+        ::close_range(3, ~0u, 0);
+        ::execl(MIRABELTO_TEST_BINARY, MIRABELTO_TEST_BINARY, "--headless", "--seconds", "100000",
+                "--data-dir", data.c_str(), "--trace", trace.c_str(), "--record", record.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait until the game is in its frame loop: the trace shows the first scene.
+    for (int i = 0; i < 500 && slurp(trace).find("\"scene.") == std::string::npos; ++i) ::usleep(10000);
+    ::usleep(200000);
+    std::vector<std::string> leaks;
+    int seen = 0;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(proc + "/fd", ec)) {
+        const std::string fd = e.path().filename().string();
+        if (std::stoi(fd) <= 2) continue;
+        std::ifstream info(proc + "/fdinfo/" + fd);
+        std::string field;
+        unsigned long flags = 0;
+        while (info >> field)
+            if (field == "flags:") info >> std::oct >> flags;
+        ++seen;
+        // O_CLOEXEC shows in fdinfo's octal flags as 02000000.
+        if (!(flags & 02000000))
+            leaks.push_back(fd + " -> " + std::filesystem::read_symlink(e.path(), ec).string());
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it could be looked at";
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(leaks.empty()) << [&] {
+        std::string all;
+        for (const auto& l : leaks) all += l + "\n";
+        return all;
+    }();
 }

@@ -8,13 +8,14 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClipAsset.h"
 #include "engine/assets/DataTable.h"
-#include "support/LogLines.h"
 #include "engine/assets/PngSize.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "support/LogLines.h"
+#include "support/TempDir.h"
 
 using namespace mirabelto;
 
@@ -30,6 +31,14 @@ class AssetKinds : public ::testing::Test {
     }
     Engine engine;
 };
+
+// The first 24 bytes of a PNG, as far as its IHDR size; enough for the header check.
+std::string pngHeader(std::uint32_t w_, std::uint32_t h_) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t v : {w_, h_})
+        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xff);
+    return s + std::string(17, '\0');
+}
 
 bool endsWith(const std::string& s_, const std::string& tail_) {
     return s_.size() >= tail_.size() && s_.compare(s_.size() - tail_.size(), tail_.size(), tail_) == 0;
@@ -60,6 +69,32 @@ TEST(PngSize, ReadsTheHeaderAndRejectsWhatIsNotAPng) {
         } else {
             EXPECT_FALSE(size.has_value());
             EXPECT_EQ(why, c.why);
+        }
+    }
+}
+
+// A header claiming more than a texture can hold is refused before any decoder would allocate it.
+TEST(PngSize, RefusesSizesBeyondATexture) {
+    test::TempDir dir;
+    const struct {
+        std::uint32_t w, h;
+        const char* why;
+    } cases[] = {
+        {MaxTextureSide, MaxTextureSide, ""}, {1, MaxTextureSide, ""},
+        {65536, 65536, PngTooLarge},          {MaxTextureSide + 1, 1, PngTooLarge},
+        {1, MaxTextureSide + 1, PngTooLarge}, {0xffffffffu, 2, PngTooLarge},
+        {0, 5, "declares an invalid size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        std::string why;
+        const auto size = ReadPngSize(dir.Write("p.png", pngHeader(c.w, c.h)).string(), &why);
+        if (*c.why) {
+            EXPECT_FALSE(size);
+            EXPECT_EQ(why, c.why);
+        } else {
+            ASSERT_TRUE(size) << why;
+            EXPECT_EQ(*size, (IntSize{int(c.w), int(c.h)}));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/SilentAudioDevice.h"
@@ -145,6 +147,27 @@ TEST_F(AudioSourceTest, SettingsMadeBeforeTheVoiceReachItAndOneVoicePerSource) {
 
     engine.Destroy(obj);
     EXPECT_EQ(device.live, 0) << "OnDestroy releases the voice";
+}
+
+// NaN passes a clamp; it and the infinities are refused where they enter, never reaching the voice.
+TEST_F(AudioSourceTest, VolumesAndPitchesThatAreNotFiniteAreRefused) {
+    AudioSource* s = NewSource(tone(1.0));
+    s->SetVolume(0.25f).SetPitch(1.5f);
+    s->Play();
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), Inf, -Inf}) {
+        SCOPED_TRACE(bad);
+        s->SetVolume(bad).SetPitch(bad);
+        EXPECT_EQ(s->volume(), 0.25f);
+        EXPECT_EQ(s->voice()->Gain(), 0.25f);
+        EXPECT_EQ(s->pitch(), 1.5f);
+        EXPECT_EQ(s->voice()->Pitch(), 1.5f);
+        s->PlayOneShot(tone(0.5), 0.4f);
+        s->PlayOneShot(tone(0.5), bad);
+        auto* voice = dynamic_cast<const CountingDevice::Voice*>(s->voice());
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->lastOneShotGain, 0.4f);
+    }
 }
 
 TEST_F(AudioSourceTest, OneShotsPlayBesideTheClipAtTheirOwnScale) {

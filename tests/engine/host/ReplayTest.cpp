@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/host/CommandLine.h"
 #include "engine/host/Replay.h"
 
@@ -69,12 +71,50 @@ TEST(Replay, BadLinesAreRefusedWithTheLineNumber) {
         {"{\"t\":2,\"quit\":true}\n{\"t\":1,\"quit\":true}", "time order"},
         {"{\"t\":1,\"quit\":true}\n{\"seed\":3}", "seed line"},
         {"[1,2,3]", "JSON object"},
+        // Each field has its type; a wrong one is refused, never thrown.
+        {"{\"t\":1,\"drag\":[[1,2],[3,4]],\"duration\":\"slow\"}", "duration"},
+        {"{\"t\":1,\"drag\":[[1,2],[3,4]],\"duration\":null}", "duration"},
+        {"{\"t\":\"1\",\"quit\":true}", "\"t\""},
+        {"{\"t\":1,\"press\":7}", "\"press\""},
+        {"{\"t\":1,\"key\":[\"A\"]}", "\"key\""},
+        {"{\"t\":1,\"pause\":1}", "\"pause\""},
+        {"{\"t\":1,\"quit\":\"yes\"}", "\"quit\""},
+        {"{\"t\":1,\"tap\":[\"1\",2]}", "\"tap\""},
+        {"{\"seed\":\"3\"}", "\"seed\""},
+        {"{\"seed\":3,\"dt\":\"0.02\"}", "\"dt\""},
+        // Finite as a double is not enough: each number must be finite as the float it becomes.
+        {"{\"t\":1,\"tilt\":[1e39,0,0]}", "\"tilt\""},
+        {"{\"t\":1,\"tilt\":[0,-1e300,0]}", "\"tilt\""},
+        {"{\"t\":1,\"down\":[1e39,0]}", "\"down\""},
+        {"{\"t\":1,\"drag\":[[0,0],[0,4e38]]}", "\"drag\""},
+        // A frame time that becomes 0 as a float would step for ever; one too long skips the game.
+        {"{\"seed\":3,\"dt\":1e-300}", "\"dt\""},
+        {"{\"seed\":3,\"dt\":0.0009}", "\"dt\""},
+        {"{\"seed\":3,\"dt\":1.5}", "\"dt\""},
+        {"{\"seed\":3,\"dt\":0}", "\"dt\""},
+        {"{\"t\":1,\"key\":\"A\"}\n\n{\"t\":2,\"drag\":[[1,2],[3,4]],\"duration\":\"x\"}", "line 3"},
     };
     for (const auto& [text, needle] : cases) {
         std::string error;
         EXPECT_FALSE(Replay::Parse(text, &error)) << text;
         EXPECT_NE(error.find(needle), std::string::npos) << text << " -> " << error;
     }
+}
+
+TEST(Replay, FrameTimesAtTheBoundsAreAccepted) {
+    for (const char* dt : {"0.001", "1", "1.0", "0.016666666666666666"}) {
+        std::string error;
+        const auto r = Replay::Parse(std::string("{\"seed\":3,\"dt\":") + dt + "}\n", &error);
+        ASSERT_TRUE(r) << dt << ": " << error;
+        EXPECT_GE(*r->dt, Replay::MinDt);
+        EXPECT_LE(*r->dt, Replay::MaxDt);
+    }
+}
+
+TEST(Replay, AFolderIsNotAnEmptyReplay) {
+    std::string error;
+    EXPECT_FALSE(Replay::Load(std::filesystem::temp_directory_path().string(), &error));
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
 
 TEST(CommandLine, ParsesOptionsAndRefusesUnknownOnesAndBadValues) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 #include <functional>
 #include <sstream>
@@ -96,6 +98,22 @@ TEST_F(SaveStore, FirstRunReadsDefaultsAndWritesNothing) {
     EXPECT_TRUE(prefs.AllEntries().empty());
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(prefs.WriteCount(), 0);
+}
+
+// A save may hold "nan" (the file format allows it for any float); a volume never becomes one.
+TEST_F(SaveStore, VolumesThatAreNotFiniteReadAsTheDefaultAndAreNeverStored) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        prefs.SetFloat("Sound_Volume_SE", bad).SetFloat("Sound_Volume_BGM", -bad);
+        EXPECT_EQ(save->Sound().GetVolumeSE(), AppSaveSound::DEFAULT_VOLUME);
+        EXPECT_EQ(save->Sound().GetVolumeBGM(), AppSaveSound::DEFAULT_VOLUME);
+        save->Sound().SetVolumeSE(0.25f);
+        save->Sound().SetVolumeSE(bad);
+        save->Sound().SetVolumeBGM(-bad);
+        EXPECT_EQ(prefs.GetFloat("Sound_Volume_SE"), 0.25f);
+        EXPECT_EQ(save->Sound().GetVolumeBGM(), AppSaveSound::DEFAULT_VOLUME);
+    }
 }
 
 TEST_F(SaveStore, EachGroupStoresUnderItsOwnKeys) {

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "platform/prefs/FilePreferenceStore.h"
@@ -21,6 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* ScoreKey = "HighScore";
+
+std::string slurp(const fs::path& path_) {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Runs in the child: continues from whatever the file holds. Each score is reported through the
 // pipe before its save starts, so the parent knows an upper bound, and every report before the last
@@ -122,6 +131,55 @@ TEST(FilePreferenceStore, EveryKillLeavesAScoreTheChildWrote) {
     EXPECT_GT(roundsWithProgress, 0);
     for (const auto& e : fs::directory_iterator(folder.Path()))
         EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
+// Kills land anywhere in the repair of a damaged file, fsyncs included: after every one there must be
+// a prefs.json holding every entry that could be read, and the damaged bytes must still exist.
+TEST(FilePreferenceStore, EveryKillDuringARepairLeavesTheReadableEntries) {
+    PreferenceStore::Entries kept{{"A_Score", 11}, {"B_Name", "Mira"}, {"C_Best", 900},
+                                  {"D_Level", 3},  {"E_Volume", 0.5f}, {"F_Last", "end"}};
+    std::string damaged = FilePreferenceStore::Serialize(kept);
+    damaged.replace(damaged.find("\"type\"", damaged.find("\"C_Best\"")), 6, "\"ty\xffpe\"");
+    kept.erase("C_Best");
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 2500);
+    int rounds = 0, killedMidway = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        SCOPED_TRACE("round " + std::to_string(rounds));
+        test::TempDir folder;
+        const fs::path file = folder / FilePreferenceStore::FileName;
+        std::ofstream(file, std::ios::binary) << damaged;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(STDERR_FILENO);  // the repair's log line is not this test's output
+            { FilePreferenceStore repairing(folder.Path()); }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status)) ++killedMidway;
+
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "no prefs.json after the kill";
+        bool bytesKept = false;
+        for (const auto& e : fs::directory_iterator(folder.Path()))
+            if (e.path().filename().string().find(".tmp") == std::string::npos)
+                bytesKept = bytesKept || slurp(e.path()) == damaged;
+        EXPECT_TRUE(bytesKept) << "the damaged bytes are gone";
+        ::testing::internal::CaptureStderr();
+        FilePreferenceStore after(folder.Path());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(after.AllEntries(), kept);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GE(rounds, 50) << "too few rounds ran before the time limit to mean much";
+    EXPECT_GT(killedMidway, 0) << "no kill landed before the repair ended";
 }
 
 }  // namespace

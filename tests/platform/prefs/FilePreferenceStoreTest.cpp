@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -302,6 +305,233 @@ TEST(FilePreferenceStore, UnwritableFolderKeepsValuesUntilAWriteSucceeds) {
     EXPECT_EQ(reopened.GetInt("HighScore"), 99);
     EXPECT_EQ(reopened.GetString("Name"), "Mira");
     EXPECT_EQ(reopened.GetFloat("Volume"), 0.75f);
+}
+
+namespace hostile {
+
+// Six entries, written the way the game writes them: one a line.
+Entries sixEntries() {
+    return entries({{"A_Score", 11},
+                    {"B_Name", "Mira"},
+                    {"C_Volume", 0.25f},
+                    {"D_Best", 900},
+                    {"E_Level", 3},
+                    {"F_Last", "end"}});
+}
+
+// The line of `text_` holding `key_`, for damaging one entry in place.
+std::size_t lineOf(const std::string& text_, const std::string& key_) {
+    return text_.find("\"" + key_ + "\"");
+}
+
+struct EntryDamage {
+    const char* name;
+    std::string from, to;  // replaced in the damaged entry's line
+};
+
+}  // namespace hostile
+
+// Every complete entry survives a bad byte anywhere else: the reading resumes at the next line.
+TEST(FilePreferenceStore, DamageInOneEntryCostsOnlyThatEntry) {
+    using namespace hostile;
+    const EntryDamage damages[] = {
+        {"Nul", "\"type\"", std::string("\"ty\0pe\"", 7)},
+        {"InvalidUtf8", "\"type\"", "\"ty\xffpe\""},
+        {"LoneSurrogate", "\"type\"", "\"ty\\ud800pe\""},
+        {"ControlCharacter", "\"type\"", "\"ty\x01pe\""},
+        {"NumberBeyondDouble", "\"value\":", "\"value\":1e400,\"was\":"},
+        {"CutShort", "\"type\"", "\"ty"},
+    };
+    const Entries all = sixEntries();
+    const std::string clean = FilePreferenceStore::Serialize(all);
+    for (const auto& d : damages) {
+        for (const char* victim : {"A_Score", "C_Volume", "F_Last"}) {
+            SCOPED_TRACE(std::string(d.name) + " in " + victim);
+            std::string text = clean;
+            const std::size_t at = text.find(d.from, lineOf(text, victim));
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, d.from.size(), d.to);
+            Entries expected = all;
+            expected.erase(victim);
+
+            Entries got;
+            FilePreferenceStore::LoadReport report;
+            FilePreferenceStore::Parse(text, got, report);
+            EXPECT_TRUE(report.damaged);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(report.entriesKept, 5);
+            EXPECT_EQ(report.entriesDropped, 1);
+        }
+    }
+}
+
+// A kill may land between any two steps of the repair; at each of them a prefs.json must exist that
+// holds at least what could be read, and the damaged bytes must never be lost.
+TEST(FilePreferenceStore, RepairLeavesAReadablePrefsFileAtEveryStep) {
+    using namespace hostile;
+    Entries kept = sixEntries();
+    std::string damaged = FilePreferenceStore::Serialize(kept);
+    damaged.replace(damaged.find("\"type\"", lineOf(damaged, "B_Name")), 6, std::string("\"t\0pe\"", 6));
+    kept.erase("B_Name");
+
+    for (const char* stopAt : {"temp", "aside", "rename", ""}) {
+        SCOPED_TRACE(std::string("killed before step \"") + stopAt + "\"");
+        test::TempDir folder;
+        writeFile(folder / FilePreferenceStore::FileName, damaged);
+        ::testing::internal::CaptureStderr();
+        FilePreferenceStore::SetStepHookForTests([&](std::string_view step_) { return step_ != stopAt; });
+        { FilePreferenceStore killed(folder.Path()); }
+        FilePreferenceStore::SetStepHookForTests({});
+
+        ASSERT_TRUE(fs::is_regular_file(folder / FilePreferenceStore::FileName));
+        {
+            FilePreferenceStore next(folder.Path());
+            for (const auto& [key, value] : kept)
+                EXPECT_TRUE(sameBits(next.AllEntries().at(key), value)) << key;
+        }
+        ::testing::internal::GetCapturedStderr();
+        // Whichever start repaired it, the damaged bytes sit aside untouched.
+        EXPECT_EQ(readFile(folder / "prefs.json.corrupt-1"), damaged);
+        const FilePreferenceStore last(folder.Path());
+        EXPECT_FALSE(last.Loaded().damaged) << last.Loaded().problem;
+        EXPECT_EQ(last.AllEntries(), kept);
+    }
+}
+
+// What sits at prefs.json may not be a file at all: start-up must neither block nor read for ever.
+TEST(FilePreferenceStore, OnlyARegularFileOfSaneSizeIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"Fifo", [](const fs::path& p_) { ASSERT_EQ(::mkfifo(p_.c_str(), 0644), 0); }},
+        {"LinkToEndlessDevice", [](const fs::path& p_) { fs::create_symlink("/dev/zero", p_); }},
+        {"Folder", [](const fs::path& p_) { fs::create_directory(p_); }},
+        {"Huge",
+         [](const fs::path& p_) {
+             writeFile(p_, R"({"version":1,"entries":{"A":{"type":"int","value":5}}})");
+             fs::resize_file(p_, FilePreferenceStore::MaxFileBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const fs::path file = folder / FilePreferenceStore::FileName;
+        c.make(file);
+        const auto before = fs::symlink_status(file).type();
+        ::testing::internal::CaptureStderr();
+        FilePreferenceStore store(folder.Path());
+        store.SetInt("HighScore", 3);
+        EXPECT_TRUE(store.Flush());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(store.Loaded().damaged);
+        EXPECT_EQ(store.GetInt("A", -1), -1);
+        EXPECT_EQ(countLines(log), 1) << log;
+        // Set aside as it was (a FIFO stays a FIFO, a link stays a link); a clean file in its place.
+        EXPECT_EQ(fs::symlink_status(folder / "prefs.json.corrupt-1").type(), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("HighScore"), 3);
+    }
+}
+
+// A planted prefs.json.tmp must never be followed: whatever it points at stays as it was.
+TEST(FilePreferenceStore, WhateverIsInTheWayOfTheTemporaryFileIsNeverFollowed) {
+    test::TempDir outside;
+    const fs::path victim = outside / "victim.txt";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        bool setAside;  // a regular leftover is ours (a write cut short) and simply goes
+    };
+    const Case cases[] = {
+        {"LinkToAFile", [&](const fs::path& p_) { fs::create_symlink(victim, p_); }, true},
+        {"DanglingLink", [&](const fs::path& p_) { fs::create_symlink(outside / "new.txt", p_); }, true},
+        {"Folder",
+         [&](const fs::path& p_) {
+             fs::create_directory(p_);
+             writeFile(p_ / "inside", "keep");
+         },
+         true},
+        {"LeftoverFromAKill", [&](const fs::path& p_) { writeFile(p_, "{\"version\":1,\"ent"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(victim, "not yours");
+        test::TempDir folder;
+        const fs::path temp = folder / "prefs.json.tmp";
+        c.plant(temp);
+        const auto planted = fs::symlink_status(temp).type();
+        ::testing::internal::CaptureStderr();
+        FilePreferenceStore store(folder.Path());
+        store.SetInt("HighScore", 77);
+        EXPECT_TRUE(store.Save());
+        ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(readFile(victim), "not yours");
+        EXPECT_FALSE(fs::exists(outside / "new.txt"));
+        EXPECT_EQ(FilePreferenceStore(folder.Path()).GetInt("HighScore"), 77);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        if (c.setAside) {
+            EXPECT_EQ(fs::symlink_status(folder / "prefs.json.tmp.corrupt-1").type(), planted);
+            if (planted == fs::file_type::directory)
+                EXPECT_EQ(readFile(folder / "prefs.json.tmp.corrupt-1/inside"), "keep");
+        }
+    }
+}
+
+// Without a data folder the store must not fall back on the working folder.
+TEST(FilePreferenceStore, NoDataFolderKeepsSavesInMemoryAndTouchesNoFolder) {
+    test::TempDir cwd;
+    const std::string mine = R"({"version":1,"entries":{"HighScore":{"type":"int","value":5}}})";
+    writeFile(cwd / "prefs.json", mine);
+    const fs::path was = fs::current_path();
+    fs::current_path(cwd.Path());
+    ::testing::internal::CaptureStderr();
+    {
+        FilePreferenceStore store({});
+        EXPECT_EQ(store.GetInt("HighScore", -1), -1);
+        store.SetInt("HighScore", 9);
+        EXPECT_TRUE(store.Save());
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(store.GetInt("HighScore"), 9);
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    fs::current_path(was);
+    EXPECT_EQ(countLines(log), 1) << log;
+    EXPECT_EQ(folderNames(cwd.Path()), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(readFile(cwd / "prefs.json"), mine);
+}
+
+// A newer game's file: what this game does not understand is written back, not dropped.
+TEST(FilePreferenceStore, KeepsANewerVersionAndFieldsItDoesNotKnow) {
+    test::TempDir folder;
+    writeFile(folder / FilePreferenceStore::FileName,
+              R"({"version":3,"entries":{"A":{"type":"int","value":5},"Z":{"type":"color","value":"#ff0"}},)"
+              R"("cloud":{"id":7,"tags":["x"]}})");
+    {
+        ::testing::internal::CaptureStderr();
+        FilePreferenceStore store(folder.Path());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(store.Loaded().damaged) << store.Loaded().problem;
+        EXPECT_TRUE(log.empty()) << log;
+        EXPECT_FALSE(store.Dirty());
+        store.SetInt("A", 6).SetInt("M", 1).SetInt("ZZ", 2);
+        ASSERT_TRUE(store.Flush());
+    }
+    const auto doc = nlohmann::json::parse(readFile(folder / FilePreferenceStore::FileName));
+    EXPECT_EQ(doc["version"], 3);
+    EXPECT_EQ(doc["cloud"], (nlohmann::json{{"id", 7}, {"tags", {"x"}}}));
+    EXPECT_EQ(doc["entries"]["Z"], (nlohmann::json{{"type", "color"}, {"value", "#ff0"}}));
+    EXPECT_EQ(doc["entries"]["A"]["value"], 6);
+    EXPECT_EQ(doc["entries"]["M"]["value"], 1);
+    EXPECT_EQ(doc["entries"]["ZZ"]["value"], 2);
+    // A key this game sets replaces the newer game's entry of that name.
+    FilePreferenceStore again(folder.Path());
+    again.SetString("Z", "mine");
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(FilePreferenceStore(folder.Path()).GetString("Z"), "mine");
 }
 
 }  // namespace

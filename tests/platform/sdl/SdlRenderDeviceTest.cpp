@@ -102,6 +102,19 @@ TEST_F(SdlRenderDeviceTest, TexturesAreSampledByTexelRectangleAndTinted) {
     EXPECT_TRUE(Near(p.At(32, 48), {255, 255, 0, 255}));
 }
 
+// The decoder never sees a PNG whose header claims more than a texture can be: it would allocate
+// the whole claimed image before finding the data missing.
+TEST_F(SdlRenderDeviceTest, APngClaimingAHugeSizeIsRefusedBeforeDecoding) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0", 29);
+    png += std::string(4, '\0') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string file = m_dir.Write("huge.png", png).string();  // 16384 x 16384
+    std::ostringstream trace;
+    Trace::OpenStream(&trace);
+    EXPECT_EQ(Dev().LoadTexture(file), 0u);
+    Trace::Close();
+    EXPECT_NE(trace.str().find("larger than a texture"), std::string::npos) << trace.str();
+}
+
 TEST_F(SdlRenderDeviceTest, MissingPngIsTextureZeroWithOneLogLine) {
     std::ostringstream trace;
     Trace::OpenStream(&trace);
