@@ -35,6 +35,9 @@ struct InterstitialCore;
 void Register(const std::shared_ptr<BannerCore>& banner_);
 void Register(const std::shared_ptr<InterstitialCore>& interstitial_);
 
+// What the SDK draws may have changed.
+void ShownChanged();
+
 // Raises every handler of a list, from a copy: a handler may destroy the object that raises it.
 template <class H, class... A>
 void Raise(const std::vector<H>& handlers_, const A&... args_) {

@@ -30,7 +30,9 @@ void BannerView::LoadAd(const AdRequest&) {
         auto core = weak.lock();
         if (!core) return;
         if (filled_) {
+            const bool changed = !core->hasAd && core->visible;
             core->hasAd = true;
+            if (changed) detail::ShownChanged();
             detail::Raise(core->onLoaded);
         } else {
             detail::Raise(core->onFailedToLoad, message_);
@@ -39,16 +41,22 @@ void BannerView::LoadAd(const AdRequest&) {
 }
 
 void BannerView::Show() {
-    if (!m_core->destroyed) m_core->visible = true;
+    if (m_core->destroyed || m_core->visible) return;
+    m_core->visible = true;
+    if (m_core->hasAd) detail::ShownChanged();
 }
 
 void BannerView::Hide() {
+    if (!m_core->visible) return;
     m_core->visible = false;
+    if (m_core->hasAd) detail::ShownChanged();
 }
 
 void BannerView::Destroy() {
+    const bool wasShown = !m_core->destroyed && m_core->visible && m_core->hasAd;
     detail::DestroyCore(*m_core);
     m_core->visible = false;
+    if (wasShown) detail::ShownChanged();
     m_core->onLoaded.clear();
     m_core->onFailedToLoad.clear();
 }

@@ -54,13 +54,16 @@ void InterstitialAd::Show() {
     if (!IsLoaded() || m_core->showing) return;
     m_core->loaded = false;  // an ad is shown once
     m_core->showing = true;
+    detail::ShownChanged();
     detail::Raise(m_core->onOpening);
 }
 
 void InterstitialAd::Destroy() {
+    const bool wasShowing = m_core->showing;
     detail::DestroyCore(*m_core);
     m_core->loaded = false;
     m_core->showing = false;
+    if (wasShowing) detail::ShownChanged();
     m_core->onLoaded.clear();
     m_core->onFailedToLoad.clear();
     m_core->onOpening.clear();

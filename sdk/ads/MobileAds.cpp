@@ -25,6 +25,7 @@ std::uint64_t g_generation = 0;
 float g_screenWidth = 640, g_screenHeight = 1136;
 std::vector<std::weak_ptr<detail::BannerCore>> g_banners;
 std::vector<std::weak_ptr<detail::InterstitialCore>> g_interstitials;
+std::function<void()> g_shownChanged;
 
 // One worker answers requests in order. Declared after the state above so it is joined before
 // that state goes at exit.
@@ -152,6 +153,11 @@ void DestroyCore(AdCore& core_) {
         for (Scheduler::Ticket t : tickets) g_scheduler.cancel(t);
 }
 
+void ShownChanged() {
+    const std::function<void()> handler = g_shownChanged;
+    if (handler) handler();
+}
+
 void Register(const std::shared_ptr<BannerCore>& banner_) {
     prune(g_banners);
     g_banners.push_back(banner_);
@@ -231,9 +237,14 @@ void MobileAds::DismissInterstitial() {
     for (auto& w : g_interstitials)
         if (auto i = w.lock(); i && i->showing) {
             i->showing = false;
+            detail::ShownChanged();
             detail::Raise(i->onClosed);
             return;
         }
+}
+
+void MobileAds::SetShownChangedHandler(std::function<void()> handler_) {
+    g_shownChanged = std::move(handler_);
 }
 
 void MobileAds::WaitForWorker() {

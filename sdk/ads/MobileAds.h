@@ -114,6 +114,9 @@ class MobileAds {
     static std::optional<std::string> ShownInterstitial();
     // The player dismisses the interstitial on screen; its closed event follows at once.
     static void DismissInterstitial();
+    // Called whenever what ShownBanners or ShownInterstitial report may have changed, on the
+    // thread that changed it (the app's, once a scheduler is set), so the app can redraw at once.
+    static void SetShownChangedHandler(std::function<void()> handler_);
 
     // Blocks until the worker has answered every request made so far. Tests; never from a handler
     // running on the worker.
