@@ -11,7 +11,8 @@
 // after every other canvas and the world, whatever the sort orders (overlays sort among themselves),
 // and its pointer input and key bindings work even while no EventSystem is active, so the game's
 // input lock does not reach it. A modal overlay, while it is active, also takes all input: pointer
-// presses reach no other canvas and key presses reach no other bindings.
+// presses reach no other canvas and key presses reach no other bindings. In content files:
+//   { "type": "Canvas", "sortOrder": 1, "overlay": true, "modal": true }
 #pragma once
 
 #include <vector>

@@ -97,7 +97,9 @@ class MobileAds {
     static Settings GetSettings();
 
     // Replaces the scheduler (an empty one: events on the worker). Once it returns, the worker no
-    // longer uses the old one, so the app may tear down what the old one delivered to.
+    // longer uses the old one, so the app may tear down what the old one delivered to. Tickets
+    // reserved under the old one are then neither delivered nor cancelled: replace it only when
+    // whatever holds them is going away too.
     static void SetScheduler(Scheduler scheduler_);
 
     static void SetScreenSize(float width_, float height_);
