@@ -26,6 +26,10 @@ using Answer = std::function<void(bool filled_, const std::string& message_)>;
 // Makes a load request for `core_`. `answer_` runs once on the app's thread (or, without a
 // scheduler, on the worker), unless the core is destroyed first.
 void RequestLoad(const std::shared_ptr<AdCore>& core_, Answer answer_);
+// Runs `work_` on the app's thread `seconds_` from now, unless the core is destroyed first. Needs a
+// scheduler (HasScheduler); without one it does nothing.
+void RequestAfter(const std::shared_ptr<AdCore>& core_, double seconds_, std::function<void()> work_);
+bool HasScheduler();
 // Marks the core destroyed and cancels its tickets; no answer runs after it returns.
 void DestroyCore(AdCore& core_);
 

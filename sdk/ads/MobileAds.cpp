@@ -140,6 +140,30 @@ void RequestLoad(const std::shared_ptr<AdCore>& core_, Answer answer_) {
     });
 }
 
+bool HasScheduler() {
+    std::lock_guard lock(g_schedulerMutex);
+    return bool(g_scheduler);
+}
+
+void RequestAfter(const std::shared_ptr<AdCore>& core_, double seconds_, std::function<void()> work_) {
+    Scheduler scheduler;
+    {
+        std::lock_guard lock(g_schedulerMutex);
+        scheduler = g_scheduler;
+    }
+    if (!scheduler) return;
+    // Nothing to compute, so the ticket is filled at once, on this thread.
+    const Scheduler::Ticket ticket = scheduler.reserve(seconds_);
+    core_->tickets.push_back(ticket);
+    std::weak_ptr<AdCore> weak = core_;
+    scheduler.deliver(ticket, [weak, ticket, work = std::move(work_)] {
+        auto core = weak.lock();
+        if (!core || core->destroyed) return;
+        std::erase(core->tickets, ticket);
+        work();
+    });
+}
+
 void DestroyCore(AdCore& core_) {
     {
         std::lock_guard lock(core_.mutex);

@@ -63,6 +63,9 @@ struct Settings {
     std::string noFillMessage = "No fill";       // the failed-to-load event's message text
     double loadSeconds = 0.5;                    // from a request to its answer
     std::chrono::milliseconds workerLatency{0};  // how long the worker takes to compute an answer
+    // A banner with an ad asks for a fresh one this long after each filled load (0: never). Only
+    // with a scheduler: without one the answer comes on the worker, where no request may start.
+    double bannerRefreshSeconds = 60;
 };
 
 // How events reach the app's thread (see above). All three or none.
@@ -70,7 +73,8 @@ struct Scheduler {
     using Ticket = std::uint64_t;
     // Caller's thread, when a request is made: a place for an event due `delaySeconds_` from now.
     std::function<Ticket(double delaySeconds_)> reserve;
-    // Worker thread: the event of a reserved ticket, to be run on the app's thread when due.
+    // Any thread (the worker's, as a rule): the event of a reserved ticket, to be run on the app's
+    // thread when due.
     std::function<void(Ticket, std::function<void()>)> deliver;
     // Caller's thread: the ticket's event must never run.
     std::function<void(Ticket)> cancel;

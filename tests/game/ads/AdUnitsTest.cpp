@@ -94,8 +94,11 @@ TEST_F(AdUnits, EachKindHasItsSizePositionAndUnitId) {
     EXPECT_EQ(AdsMobInterstitial().AdUnitId(), AdUnitIds::Interstitial);
 }
 
-TEST_F(AdUnits, BannerLoadDoesNothingAndSetupAloneRequestsAndShowsOnLoaded) {
+TEST_F(AdUnits, BannerLoadDoesNothingAndSetupAloneRequestsAndShowsOnEveryLoaded) {
     Boot();
+    ads::Settings settings = ads::MobileAds::GetSettings();
+    settings.bannerRefreshSeconds = 2;
+    ads::MobileAds::SetSettings(settings);
     const std::string id = AdUnitIds::Banner;
     AdsMobBanner banner(AdPosition::Bottom);
     banner.Load();
@@ -117,6 +120,9 @@ TEST_F(AdUnits, BannerLoadDoesNothingAndSetupAloneRequestsAndShowsOnLoaded) {
     banner.Load();
     Seconds(1);
     EXPECT_EQ(OpsOf(id).size(), 4u) << "Load asked the SDK for another ad";
+    // The SDK refreshes the banner 2 s after its ad came; the new ad shows it again.
+    Seconds(1.5);
+    EXPECT_EQ(OpsOf(id), (Ops{"setup", "load", "loaded", "show", "loaded", "show"}));
 }
 
 TEST_F(AdUnits, ReleaseTwiceOrBeforeSetupIsHarmlessAndStopsThePendingAnswer) {

@@ -115,6 +115,7 @@ TEST(AdsSdk, LoadsAreAnsweredOnTheAppsThreadAtTheDueTimeFilledOrNot) {
         s.noFillMessage = "nothing to show";
         s.loadSeconds = 0.5;
         s.workerLatency = std::chrono::milliseconds(5);
+        s.bannerRefreshSeconds = 0;  // a refresh is timed on the caller's thread
         MobileAds::SetSettings(s);
         BannerView banner("unit-b", AdSize::SmartBanner(), AdPosition::Bottom);
         std::vector<std::string> events;
@@ -185,7 +186,8 @@ TEST(AdsSdk, DestroyCancelsPendingAnswersAndTakesTheUnitOffTheScreen) {
     }  // the destructors destroy
     app.RunUntil(5.0);
     EXPECT_EQ(raised, 1);
-    EXPECT_EQ(app.cancelled, 2);
+    // The banner's refresh and its load in flight, and the interstitial's load.
+    EXPECT_EQ(app.cancelled, 3);
 }
 
 TEST(AdsSdk, InterstitialShowsOnlyALoadedAdAndClosesWhenDismissed) {
