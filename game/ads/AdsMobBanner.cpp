@@ -5,10 +5,6 @@
 
 namespace mirabelto::game {
 
-AdsMobBannerBase::~AdsMobBannerBase() {
-    if (m_ads) m_ads->Destroy();
-}
-
 void AdsMobBannerBase::Setup() {
     const std::string id = AdUnitId();
     if (m_ads) m_ads->Destroy();

@@ -27,7 +27,7 @@ class AdsMobBannerBase : public IAds {
     explicit AdsMobBannerBase(AdSize size_) : AdsMobBannerBase(size_, AdPosition::Top) {}
     explicit AdsMobBannerBase(AdPosition position_) : AdsMobBannerBase(AdSize::SmartBanner(), position_) {}
     AdsMobBannerBase(AdSize size_, AdPosition position_) : m_size(size_), m_position(position_) {}
-    ~AdsMobBannerBase() override;
+    ~AdsMobBannerBase() override = default;  // the SDK object destroys itself
     AdsMobBannerBase(const AdsMobBannerBase&) = delete;
     AdsMobBannerBase& operator=(const AdsMobBannerBase&) = delete;
 

@@ -6,10 +6,6 @@
 
 namespace mirabelto::game {
 
-AdsMobInterstitialBase::~AdsMobInterstitialBase() {
-    if (m_ads) m_ads->Destroy();
-}
-
 void AdsMobInterstitialBase::Setup() {
     const std::string id = AdUnitId();
     if (m_ads) m_ads->Destroy();

@@ -18,7 +18,7 @@ namespace mirabelto::game {
 class AdsMobInterstitialBase : public IAds, public IAdsEvent {
   public:
     AdsMobInterstitialBase() = default;
-    ~AdsMobInterstitialBase() override;
+    ~AdsMobInterstitialBase() override = default;  // the SDK object destroys itself
     AdsMobInterstitialBase(const AdsMobInterstitialBase&) = delete;
     AdsMobInterstitialBase& operator=(const AdsMobInterstitialBase&) = delete;
 
