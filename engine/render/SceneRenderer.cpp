@@ -48,7 +48,8 @@ void SceneRenderer::Render(RenderDevice& device_) {
         c_.Refresh();
         drawCanvasNode(c_.gameObject(), c_.ToScreenMatrix());
     };
-    for (; i < canvases.size() && canvases[i]->sortOrder() < 0; ++i) drawCanvas(*canvases[i]);
+    for (; i < canvases.size() && !canvases[i]->overlay() && canvases[i]->sortOrder() < 0; ++i)
+        drawCanvas(*canvases[i]);
     drawSprites();
     for (; i < canvases.size(); ++i) drawCanvas(*canvases[i]);
     device_.EndFrame();

@@ -86,6 +86,7 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     for (Canvas* c : enabledCanvases())
         if (c->IsRoot()) entries.push_back({c, HierarchyKey(c->gameObject())});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a_, const Entry& b_) {
+        if (a_.canvas->overlay() != b_.canvas->overlay()) return b_.canvas->overlay();
         if (a_.canvas->sortOrder() != b_.canvas->sortOrder())
             return a_.canvas->sortOrder() < b_.canvas->sortOrder();
         return a_.key < b_.key;
@@ -96,8 +97,21 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     return out;
 }
 
+bool Canvas::ModalOverlayUp() {
+    for (Canvas* c : enabledCanvases())
+        if (c->modal() && c->IsRoot()) return true;
+    return false;
+}
+
+bool Canvas::InOverlay(const GameObject& object_) {
+    const Canvas* root = RootCanvasOf(object_);
+    return root && root->overlay();
+}
+
 void Canvas::Deserialize(FieldReader& fields_) {
     fields_.Read("sortOrder", m_sortOrder);
+    fields_.Read("overlay", m_overlay);
+    fields_.Read("modal", m_modal);
 }
 
 void Canvas::OnEnable() {

@@ -6,6 +6,13 @@
 // Canvases draw by sort order across all loaded scenes (ties: scene load order with the
 // persistent scene first, then hierarchy order) and are hit-tested in the reverse order. A canvas
 // below another canvas has no order of its own: it is part of the tree above it.
+//
+// An overlay canvas is for what outside code draws over the game (an ads SDK's units): it draws
+// after every other canvas and the world, whatever the sort orders (overlays sort among themselves),
+// and its pointer input and key bindings work even while no EventSystem is active, so the game's
+// input lock does not reach it. A modal overlay, while it is active, also takes all input: pointer
+// presses reach no other canvas and key presses reach no other bindings. In content files:
+//   { "type": "Canvas", "sortOrder": 1, "overlay": true, "modal": true }
 #pragma once
 
 #include <vector>
@@ -26,6 +33,18 @@ class Canvas final : public Component {
         m_sortOrder = order_;
         return *this;
     }
+
+    bool overlay() const { return m_overlay; }
+    bool modal() const { return m_overlay && m_modal; }
+    Canvas& SetOverlay(bool overlay_, bool modal_ = false) {
+        m_overlay = overlay_;
+        m_modal = modal_;
+        return *this;
+    }
+    // An active, enabled modal overlay exists.
+    static bool ModalOverlayUp();
+    // The root canvas of `object_` is an overlay.
+    static bool InOverlay(const GameObject& object_);
 
     bool IsRoot() const;
     // The canvas size in canvas units for the current screen.
@@ -59,6 +78,8 @@ class Canvas final : public Component {
 
   private:
     int m_sortOrder = 0;
+    bool m_overlay = false;
+    bool m_modal = false;
 };
 
 }  // namespace mirabelto

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 
 namespace mirabelto {
@@ -47,9 +48,11 @@ void KeyBindingSystem::Disabled(KeyBindings* bindings_) {
 
 bool KeyBindingSystem::OnInput(const InputEvent& event_) {
     if (event_.kind != InputEvent::Kind::Key) return false;
+    const bool modal = Canvas::ModalOverlayUp();
     for (auto it = m_active.rbegin(); it != m_active.rend(); ++it) {
         KeyBindings* b = it->Get();
         if (!b || !b->isActiveAndEnabled()) continue;
+        if (modal && !Canvas::InOverlay(b->gameObject())) continue;
         const std::string target = b->TargetOf(event_.key);
         if (target.empty()) continue;
         UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
@@ -60,7 +63,8 @@ bool KeyBindingSystem::OnInput(const InputEvent& event_) {
         }
         return true;
     }
-    return false;
+    // A modal overlay swallows the keys it does not bind, so nothing below reacts to them.
+    return modal;
 }
 
 KeyBindingSystem& InstallKeyBindings(Engine& engine_) {

@@ -3,7 +3,8 @@
 // A key press becomes a press of the first active object of that name through the same
 // hit-testing as a tap, so whatever blocks a tap (an input lock, a cover) blocks the key too.
 // "@quit" asks the program to quit, and only while input is enabled. When several screens bind
-// the same key, the one enabled last wins.
+// the same key, the one enabled last wins. While a modal overlay canvas is up, only bindings inside
+// an overlay count, and every other key is swallowed.
 #pragma once
 
 #include <map>

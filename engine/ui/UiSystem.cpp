@@ -120,11 +120,23 @@ void UiSystem::refreshCanvases() {
     for (Canvas* c : Canvas::RootsInDrawOrder()) c->Refresh();
 }
 
+bool UiSystem::gameInput() const {
+    return inputEnabled() && !Canvas::ModalOverlayUp();
+}
+
+bool UiSystem::pressAllowed() const {
+    return m_press.overlay || gameInput();
+}
+
 std::optional<UiSystem::Hit> UiSystem::HitTest(Vec2 screen_) {
+    return hitTest(screen_, Canvas::ModalOverlayUp());
+}
+
+std::optional<UiSystem::Hit> UiSystem::hitTest(Vec2 screen_, bool overlaysOnly_) {
     const std::vector<Canvas*> canvases = Canvas::RootsInDrawOrder();
     for (std::size_t i = canvases.size(); i-- > 0;) {
         Canvas& c = *canvases[i];
-        if (!raycastable(c)) continue;
+        if (!raycastable(c) || (overlaysOnly_ && !c.overlay())) continue;
         c.Refresh();
         GameObject* obj = nullptr;
         if (Graphic* g = hitNode(c.gameObject(), c.ToScreenMatrix(), screen_, &obj))
@@ -148,14 +160,18 @@ PointerEventData UiSystem::eventData(Vec2 screen_) {
 }
 
 bool UiSystem::PointerDown(Vec2 screen_) {
-    if (!inputEnabled()) {
+    if (m_press.held) {
+        if (pressAllowed()) return false;  // one pointer at a time
         cancelPress();
-        return false;
     }
-    if (m_press.held) return false;  // one pointer at a time
     refreshCanvases();
-    const std::optional<Hit> hit = HitTest(screen_);
+    // With the game's input off (or a modal overlay up) only overlays can take the press.
+    const bool game = gameInput();
+    const std::optional<Hit> hit = hitTest(screen_, !game);
+    const bool onOverlay = hit && hit->canvas->overlay();
+    if (!inputEnabled() && !onOverlay) return false;
     m_press = Press{};
+    m_press.overlay = onOverlay;
     m_press.held = true;
     m_press.eligibleForClick = true;
     m_press.pressScreen = m_press.lastScreen = screen_;
@@ -179,7 +195,7 @@ bool UiSystem::PointerDown(Vec2 screen_) {
 
 void UiSystem::PointerMove(Vec2 screen_) {
     if (!m_press.held) return;
-    if (!inputEnabled()) {
+    if (!pressAllowed()) {
         cancelPress();
         return;
     }
@@ -207,7 +223,7 @@ void UiSystem::PointerMove(Vec2 screen_) {
 
 void UiSystem::PointerUp(Vec2 screen_) {
     if (!m_press.held) return;
-    if (!inputEnabled()) {
+    if (!pressAllowed()) {
         cancelPress();
         return;
     }
@@ -263,7 +279,7 @@ bool UiSystem::OnInput(const InputEvent& event_) {
 
 void UiSystem::OnLateFrame() {
     // Input switched off between events: the press in progress ends now, not at the next event.
-    if (m_press.held && !inputEnabled()) cancelPress();
+    if (m_press.held && !pressAllowed()) cancelPress();
     // Without a render device nothing else would size the canvases to a changed screen.
     refreshCanvases();
 }

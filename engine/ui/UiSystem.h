@@ -8,7 +8,8 @@
 // ignored. A drag begins once the pointer has moved DRAG_THRESHOLD pixels from the press; an
 // object that takes the drag cancels the click of another one. While no EventSystem is active
 // every pointer event is dropped, and a press in progress ends (pointer up and end of drag to its
-// handlers, no click).
+// handlers, no click). Overlay canvases (Canvas.h) are the exception: they take presses while no
+// EventSystem is active, and while a modal overlay is up nothing below it gets any.
 //
 // Drawing: OnRender draws the frame through the RenderDevice service (nothing without one); see
 // SceneRenderer for the order.
@@ -51,7 +52,8 @@ class UiSystem final : public EngineSystem {
     bool pointerHeld() const { return m_press.held; }
     // Whether pointer input is delivered at all (an EventSystem is active and enabled).
     bool inputEnabled() const;
-    // The graphic a press at that point would hit (regardless of the EventSystem).
+    // The graphic a press at that point would hit (regardless of the EventSystem; only overlays
+    // while a modal overlay is up).
     std::optional<Hit> HitTest(Vec2 screen_);
 
     // Pointer down and up at the centre of the first active object of that name, through the same
@@ -81,8 +83,13 @@ class UiSystem final : public EngineSystem {
         Vec2 pressScreen, lastScreen;
         Vec2 pressCanvas, lastCanvas;
         Ref<Canvas> canvas;
+        bool overlay = false;  // pressed on an overlay canvas: the game's input lock does not end it
         Ref<GameObject> hit, upTarget, clickTarget, dragTarget;
     };
+    // Game canvases may take input: an EventSystem is active and no modal overlay is up.
+    bool gameInput() const;
+    bool pressAllowed() const;
+    std::optional<Hit> hitTest(Vec2 screen_, bool overlaysOnly_);
     PointerEventData eventData(Vec2 screen_);
     void cancelPress();
     void refreshCanvases();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/ads/AdsMob.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/services/AppFirebaseManager.h"
@@ -25,7 +26,7 @@ void AppBoot::Awake() {
     GameObject* sound = engine.CreateObject("Sound");
     sound->AddComponent<AppSoundManager>();
     SceneObjectExtensions::SetParent(sound, statics);
-    // The ads SDK starts here once the ad units exist.
+    AdsMob::Init();
 }
 
 void AppBoot::Start() {

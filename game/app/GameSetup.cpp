@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/ads/AdsOverlay.h"
+#include "game/ads/AppAdsManager.h"
 #include "game/app/AppBoot.h"
 #include "game/app/AppFadeManager.h"
 #include "game/scenes/common/CommonLoadFailed.h"
@@ -38,6 +40,8 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<InGameAngry>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
+    registry_.Register<AppAdsManager>();
+    registry_.Register<AdsOverlay>();
 }
 
 void SetUpGame(Engine& engine_, const GameOptions& options_) {

@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -242,4 +243,42 @@ TEST_F(PointerInputTest, HandlersGetCanvasUnitsOfAScaledScreen) {
     const Vec2 back = ui.CanvasToScreen({320, 200});
     EXPECT_NEAR(back.x, 540, 1e-3);
     EXPECT_NEAR(back.y, 2160 - 337.5f, 1e-3);
+}
+
+// Overlay canvases sit in front of every game canvas whatever the sort orders and keep taking
+// taps while the game's input is locked (no EventSystem); a modal one also shuts the game out,
+// and a game press in progress when it comes up gets no click.
+TEST_F(PointerInputTest, OverlaysIgnoreTheInputLockAndAModalOneShutsTheGameOut) {
+    GameObject* events = AddEventSystem();
+    GameObject* game = BuildCanvas("Game", 100, ButtonNode("GameBtn", 0, 0, 640, 1136));
+    GameObject* overlay = Build(R"({ "name": "Overlay", "rect": {}, "components": [
+        { "type": "Canvas", "sortOrder": -5, "overlay": true }, { "type": "CanvasScaler" },
+        { "type": "GraphicRaycaster" } ], "children": [ )" +
+                                ButtonNode("OverlayBtn", 0, 0, 100, 100) + " ] }");
+    for (GameObject* c : {game, overlay}) Count(c);
+
+    Tap(Px(50, 50));    // both cover it: the overlay is in front despite its sort order
+    Tap(Px(300, 300));  // only the game there: a plain overlay does not block what it does not cover
+    EXPECT_EQ(clicks["OverlayBtn"], 1);
+    EXPECT_EQ(clicks["GameBtn"], 1);
+
+    events->SetActive(false);  // the game's input lock
+    Tap(Px(50, 50));
+    Tap(Px(300, 300));
+    EXPECT_EQ(clicks["OverlayBtn"], 2);
+    EXPECT_EQ(clicks["GameBtn"], 1);
+    events->SetActive(true);
+
+    ui.PointerDown(Px(300, 300));  // a game press under way when a modal overlay comes up
+    overlay->GetComponent<Canvas>()->SetOverlay(true, true);
+    ui.PointerUp(Px(300, 300));
+    Tap(Px(300, 300));
+    EXPECT_FALSE(ui.PressObject("GameBtn"));
+    EXPECT_EQ(clicks["GameBtn"], 1);
+    EXPECT_TRUE(ui.PressObject("OverlayBtn"));
+    EXPECT_EQ(clicks["OverlayBtn"], 3);
+
+    overlay->SetActive(false);
+    EXPECT_TRUE(ui.PressObject("GameBtn"));
+    EXPECT_EQ(clicks["GameBtn"], 2);
 }
