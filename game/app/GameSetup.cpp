@@ -7,6 +7,8 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/ingameend/InGameEndCharacter.h"
+#include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
@@ -24,6 +26,8 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonMain>();
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
+    registry_.Register<InGameEndCharacters>();
+    registry_.Register<InGameEndCharacter>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
 }
