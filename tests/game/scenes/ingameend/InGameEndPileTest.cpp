@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/ui/Text.h"
+
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -139,6 +143,43 @@ TEST_F(InGameEndPileTest, PileSettlesInsideTheScreenAndFollowsTheTilt) {
     pile->Gravity(false);
     EXPECT_FALSE(InstallGyroscope(h.engine).enabled());
     EXPECT_EQ(world().Gravity(), (Vec2{0, -9.81f}));
+}
+
+}  // namespace
+}  // namespace mirabelto::game
+
+namespace mirabelto::game {
+namespace {
+
+// Stands for the overlay: the counter is embedded in its owner and bound from the owner's fields.
+struct CounterOwner final : Component {
+    MIRABELTO_COMPONENT(CounterOwner)
+    InGameEndScore score;
+    void Deserialize(FieldReader& fields_) override { score.Deserialize(fields_, "m_score"); }
+};
+
+TEST(InGameEndScore, CountsUpOnItsLabel) {
+    test::GameHarness h;
+    h.engine.registry().Register<CounterOwner>();
+    auto t = TemplateAsset::FromJson(nlohmann::json::parse(R"({
+        "name": "Overlay", "components": [ { "type": "CounterOwner", "m_score": "EndScore" } ],
+        "children": [ { "name": "EndScore", "rect": {}, "components": [ { "type": "Text", "text": "99" } ] } ] })"),
+                                     "Prefab/Overlay");
+    ASSERT_TRUE(t);
+    GameObject* root = t->Instantiate();
+    InGameEndScore& score = root->GetComponent<CounterOwner>()->score;
+    Text* label = root->child(0)->GetComponent<Text>();
+    score.Setup();
+    EXPECT_EQ(label->text(), "0");
+    score.Add(1);
+    score.Add(1);
+    score.Add(3);
+    EXPECT_EQ(score.score(), 5);
+    EXPECT_EQ(label->text(), "5");
+    std::vector<std::string> shown;
+    for (const auto& l : h.TraceLines())
+        if (l.value("ev", "") == "text" && l.value("object", "") == "EndScore") shown.push_back(l["text"]);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "5"}));
 }
 
 }  // namespace
