@@ -22,8 +22,6 @@ class Gyroscope final : public EngineSystem {
         return *this;
     }
     Vec3 Gravity() const { return m_enabled ? m_reading : LEVEL; }
-    // The latest reading, on or off.
-    Vec3 reading() const { return m_reading; }
 
     // Keeps Tilt readings; consumes nothing, so other systems see them too.
     bool OnInput(const InputEvent& event_) override;

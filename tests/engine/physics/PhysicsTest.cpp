@@ -176,6 +176,25 @@ TEST_F(PhysicsTest, HiddenObjectsBodyStaysOutOfTheWorld) {
     EXPECT_EQ(body->transform().Position(), stopped);
 }
 
+// Taking a body apart mid-fall: its collider without the Rigidbody2D stays as a fixed obstacle
+// that others land on; a destroyed object leaves the world at once.
+TEST_F(PhysicsTest, RemovedBodiesLeaveTheWorldAndLoneCollidersStayPut) {
+    Rigidbody2D* stopped = Box("Stopped", {0, 500}, {100, 100});
+    Rigidbody2D* falling = Box("Falling", {0, 800}, {100, 100});
+    Rigidbody2D* doomed = Box("Doomed", {500, 800}, {100, 100});
+    Steps(5);
+    GameObject& obstacle = stopped->gameObject();
+    const float at = obstacle.transform().Position().y;
+    engine.Destroy(stopped);
+    engine.Destroy(&doomed->gameObject());
+    Steps(1);
+    EXPECT_EQ(world.SimulatedBodyCount(), 2);
+    Steps(100);
+    EXPECT_EQ(obstacle.transform().Position().y, at);
+    EXPECT_TRUE(obstacle.GetComponent<BoxCollider2D>()->hasShape());
+    EXPECT_NEAR(falling->transform().Position().y, at + 100.0f, 2.0f) << "it should rest on the obstacle";
+}
+
 // The component types come from template files, with their fields; bad fields say so and the
 // body still works as far as it can.
 TEST_F(PhysicsTest, TemplatesBuildBodiesAndCollidersFromTheirFields) {
