@@ -18,6 +18,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/host/Replay.h"
+#include "engine/input/Gyroscope.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/HierarchyDump.h"
@@ -292,6 +294,8 @@ int RunGame(const CommandLine& options_) {
         RegisterEngineComponents(engine.registry());
         InstallUi(engine);
         InstallAnimation(engine);
+        InstallPhysics(engine);
+        InstallGyroscope(engine);
         game::SetUpGame(engine, gameOptions);
         UiSystem* ui = engine.GetSystem<UiSystem>();
 

@@ -4,6 +4,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -38,6 +40,9 @@ void RegisterEngineComponents(ComponentRegistry& registry_) {
     registry_.Register<KeyBindings>();
     registry_.Register<AudioSource>();
     registry_.Register<AudioListener>();
+    registry_.Register<Rigidbody2D>();
+    registry_.Register<BoxCollider2D>();
+    registry_.Register<PolygonCollider2D>();
 }
 
 }  // namespace mirabelto

@@ -162,6 +162,27 @@ bool FieldReader::Read(const char* key_, std::vector<std::string>& out_) {
     return true;
 }
 
+bool FieldReader::Read(const char* key_, std::vector<Vec2>& out_) {
+    const auto* v = find(key_);
+    if (!v) return false;
+    std::vector<Vec2> out;
+    bool ok = v->is_array();
+    if (ok)
+        for (auto& e : *v) {
+            if (!numbers(e, 2, 2)) {
+                ok = false;
+                break;
+            }
+            out.push_back({e[0].get<float>(), e[1].get<float>()});
+        }
+    if (!ok) {
+        Error(std::string("field ") + key_ + " should be a list of [x, y]");
+        return false;
+    }
+    out_ = std::move(out);
+    return true;
+}
+
 std::vector<std::string> FieldReader::UnreadKeys() const {
     std::vector<std::string> out;
     if (!m_fields.is_object()) return out;

@@ -39,6 +39,7 @@ class FieldReader {
     bool Read(const char* key_, Vec3& out_);
     bool Read(const char* key_, Color& out_);
     bool Read(const char* key_, std::vector<std::string>& out_);
+    bool Read(const char* key_, std::vector<Vec2>& out_);  // [[x, y], ...]
     // The raw JSON of a field (nullptr when absent), marked as read.
     const nlohmann::json* Raw(const char* key_);
 

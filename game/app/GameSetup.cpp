@@ -15,6 +15,8 @@
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameStart.h"
 #include "game/scenes/ingame/ShutterMain.h"
+#include "game/scenes/ingameend/InGameEndCharacter.h"
+#include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
@@ -38,6 +40,8 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<ShutterMain>();
     registry_.Register<InGameAssistChara>();
     registry_.Register<InGameAngry>();
+    registry_.Register<InGameEndCharacters>();
+    registry_.Register<InGameEndCharacter>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
     registry_.Register<AppAdsManager>();

@@ -1,6 +1,26 @@
 #include "platform/sdl/SdlInputMapper.h"
 
+#include <cmath>
+
 namespace mirabelto {
+namespace {
+constexpr unsigned LEFT = 1, RIGHT = 2, UP = 4, DOWN = 8;
+
+unsigned arrowBit(SDL_Keycode sym_) {
+    switch (sym_) {
+        case SDLK_LEFT:
+            return LEFT;
+        case SDLK_RIGHT:
+            return RIGHT;
+        case SDLK_UP:
+            return UP;
+        case SDLK_DOWN:
+            return DOWN;
+        default:
+            return 0;
+    }
+}
+}  // namespace
 
 void SdlInputMapper::SetGeometry(IntSize window_, IntSize drawable_, SDL_Rect viewport_) {
     m_viewport = viewport_;
@@ -28,11 +48,35 @@ void SdlInputMapper::pointer(InputEvent::Kind kind_, Vec2 p_, std::vector<InputE
     out_.push_back(e);
 }
 
+bool SdlInputMapper::arrow(SDL_Keycode sym_, bool down_) {
+    const unsigned bit = arrowBit(sym_);
+    if (bit == 0 || m_accelerometer >= 0) return false;
+    const unsigned was = m_arrows;
+    m_arrows = down_ ? (m_arrows | bit) : (m_arrows & ~bit);
+    return m_arrows != was;
+}
+
+void SdlInputMapper::arrowTilt(std::vector<InputEvent>& out_) const {
+    const float x = float((m_arrows & RIGHT) != 0) - float((m_arrows & LEFT) != 0);
+    const float y = float((m_arrows & UP) != 0) - float((m_arrows & DOWN) != 0);
+    InputEvent e;
+    e.kind = InputEvent::Kind::Tilt;
+    // Opposite arrows cancel out; nothing left over is a device held level.
+    const float length = std::hypot(x, y);
+    e.tilt = length > 0 ? Vec3{x / length, y / length, 0} : Vec3{0, -1, 0};
+    out_.push_back(e);
+}
+
 void SdlInputMapper::pause(bool background_, std::vector<InputEvent>& out_) {
     if (background_ == m_paused) return;
     if (background_ && m_owner != Owner::None) {
         pointer(InputEvent::Kind::PointerUp, {-1, -1}, out_);
         m_owner = Owner::None;
+    }
+    // The key releases may never reach a window that lost focus.
+    if (background_ && m_arrows != 0) {
+        m_arrows = 0;
+        arrowTilt(out_);
     }
     m_paused = background_;
     InputEvent e;
@@ -87,13 +131,18 @@ void SdlInputMapper::Map(const SDL_Event& event_, std::vector<InputEvent>& out_)
         case SDL_KEYDOWN: {
             if (event_.key.repeat != 0) return;
             const char* name = SDL_GetKeyName(event_.key.keysym.sym);
-            if (!name || !*name) return;
-            InputEvent e;
-            e.kind = InputEvent::Kind::Key;
-            e.key = name;
-            out_.push_back(e);
+            if (name && *name) {
+                InputEvent e;
+                e.kind = InputEvent::Kind::Key;
+                e.key = name;
+                out_.push_back(e);
+            }
+            if (arrow(event_.key.keysym.sym, true)) arrowTilt(out_);
             return;
         }
+        case SDL_KEYUP:
+            if (arrow(event_.key.keysym.sym, false)) arrowTilt(out_);
+            return;
         case SDL_WINDOWEVENT:
             switch (event_.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:

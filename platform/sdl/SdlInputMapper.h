@@ -15,7 +15,8 @@ class SdlInputMapper {
     // `window_`: the window in SDL's window coordinates (what mouse events use); `drawable_`: the
     // same area in pixels; `viewport_`: the game's picture inside it, in drawable pixels.
     void SetGeometry(IntSize window_, IntSize drawable_, SDL_Rect viewport_);
-    // Sensor update events from this sensor become Tilt; -1 turns tilt off.
+    // Sensor update events from this sensor become Tilt; -1 (no accelerometer) gives tilt to the
+    // arrow keys instead.
     void SetAccelerometer(SDL_SensorID sensor_) { m_accelerometer = sensor_; }
 
     // Appends what `event_` means for the game, possibly nothing:
@@ -23,9 +24,12 @@ class SdlInputMapper {
     //   letterbox bars belongs to nobody and is dropped with its moves and release. Moves are
     //   reported only while the pointer is down. SDL's mouse copies of touches are ignored.
     // - Key presses without auto-repeat, named as SDL_GetKeyName names them.
+    // - Without an accelerometer, the arrow keys tilt as well: each press or release of an arrow
+    //   is also a Tilt toward the arrows held (Left and Right along x, Up and Down along y, one g
+    //   long), and a Tilt of (0, -1, 0), level, once none is held. The key event comes first.
     // - Pause once when the game goes to the background (minimised, hidden, focus lost), Resume
     //   once when it comes back; a pointer held at that moment is released at (-1, -1), outside
-    //   the viewport, so nothing is clicked by accident.
+    //   the viewport, so nothing is clicked by accident, and arrows held are let go (level).
     // - Quit once for a close request.
     void Map(const SDL_Event& event_, std::vector<InputEvent>& out_);
 
@@ -39,6 +43,9 @@ class SdlInputMapper {
     bool insideViewport(Vec2 p_) const;
     void pointer(InputEvent::Kind kind_, Vec2 p_, std::vector<InputEvent>& out_);
     void pause(bool background_, std::vector<InputEvent>& out_);
+    // Updates the arrows held; true when sym_ is an arrow whose state changed.
+    bool arrow(SDL_Keycode sym_, bool down_);
+    void arrowTilt(std::vector<InputEvent>& out_) const;
 
     SDL_Rect m_viewport{0, 0, 0, 0};
     IntSize m_drawable;
@@ -48,6 +55,7 @@ class SdlInputMapper {
     bool m_paused = false;
     bool m_quit = false;
     SDL_SensorID m_accelerometer = -1;
+    unsigned m_arrows = 0;  // bits: left, right, up, down
 };
 
 }  // namespace mirabelto

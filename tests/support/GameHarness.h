@@ -15,6 +15,8 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
+#include "engine/input/Gyroscope.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -42,6 +44,8 @@ class GameHarness {
         RegisterEngineComponents(engine.registry());
         InstallUi(engine);
         InstallAnimation(engine);
+        InstallPhysics(engine);
+        InstallGyroscope(engine);
         game::SetUpGame(engine, {});
     }
     ~GameHarness() { Trace::Close(); }

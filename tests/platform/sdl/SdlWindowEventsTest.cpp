@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlInputMapper.h"
 #include "platform/sdl/SdlTestSupport.h"
@@ -121,11 +123,47 @@ TEST_F(SdlWindowEventsTest, KeysArePressedOnceAndNamedLikeSdl) {
         Deliver({Key(SDLK_LEFT, 0), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 1), Key(SDLK_LEFT, 0, SDL_KEYUP),
                  Key(SDLK_RIGHT, 0), Key(SDLK_SPACE, 0), Key(SDLK_RETURN, 0), Key(SDLK_ESCAPE, 0)});
     std::vector<std::string> names;
-    for (const InputEvent& e : out) {
-        EXPECT_EQ(e.kind, Kind::Key);
-        names.push_back(e.key);
-    }
+    for (const InputEvent& e : out)  // the arrows tilt as well (below)
+        if (e.kind == Kind::Key) names.push_back(e.key);
     EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right", "Space", "Return", "Escape"}));
+}
+
+// Without an accelerometer held arrows tilt the device toward them and released ones level it;
+// the key presses still go out as keys, first.
+TEST_F(SdlWindowEventsTest, HeldArrowKeysTiltAndReleasedOnesLevel) {
+    struct Step {
+        const char* name;
+        SDL_Event event;
+        std::vector<Kind> kinds;
+        Vec3 tilt;  // of the tilt among them
+    };
+    const float d = std::sqrt(0.5f);
+    const Step steps[] = {
+        {"left down", Key(SDLK_LEFT, 0), {Kind::Key, Kind::Tilt}, {-1, 0, 0}},
+        {"left repeat", Key(SDLK_LEFT, 1), {}, {}},
+        {"up too", Key(SDLK_UP, 0), {Kind::Key, Kind::Tilt}, {-d, d, 0}},
+        {"right cancels left", Key(SDLK_RIGHT, 0), {Kind::Key, Kind::Tilt}, {0, 1, 0}},
+        {"left up", Key(SDLK_LEFT, 0, SDL_KEYUP), {Kind::Tilt}, {d, d, 0}},
+        {"space is no tilt", Key(SDLK_SPACE, 0), {Kind::Key}, {}},
+        {"space up", Key(SDLK_SPACE, 0, SDL_KEYUP), {}, {}},
+        {"up up", Key(SDLK_UP, 0, SDL_KEYUP), {Kind::Tilt}, {1, 0, 0}},
+        {"right up: level", Key(SDLK_RIGHT, 0, SDL_KEYUP), {Kind::Tilt}, {0, -1, 0}},
+        {"a stray release", Key(SDLK_DOWN, 0, SDL_KEYUP), {}, {}},
+        {"down held", Key(SDLK_DOWN, 0), {Kind::Key, Kind::Tilt}, {0, -1, 0}},
+        // Focus lost with an arrow held: the release may never come, so it is let go now.
+        {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {Kind::Tilt, Kind::Pause}, {0, -1, 0}},
+        {"down up after", Key(SDLK_DOWN, 0, SDL_KEYUP), {}, {}},
+    };
+    for (const Step& step : steps) {
+        const auto out = Deliver({step.event});
+        EXPECT_EQ(Kinds(out), step.kinds) << step.name;
+        for (const InputEvent& e : out) {
+            if (e.kind != Kind::Tilt) continue;
+            EXPECT_NEAR(e.tilt.x, step.tilt.x, 1e-6) << step.name;
+            EXPECT_NEAR(e.tilt.y, step.tilt.y, 1e-6) << step.name;
+            EXPECT_EQ(e.tilt.z, 0) << step.name;
+        }
+    }
 }
 
 TEST_F(SdlWindowEventsTest, CloseAndQuitAreOneQuit) {
@@ -173,7 +211,7 @@ TEST(SdlInputMapper, AccelerometerReadingBecomesGravityTilt) {
     EXPECT_EQ(out[0].kind, Kind::Tilt);
     EXPECT_NEAR(out[0].tilt.x, 0, 1e-6);
     EXPECT_NEAR(out[0].tilt.y, -1, 1e-6);
-    // Arrow keys stay keys; the game decides what they tilt.
+    // With an accelerometer the arrow keys are only keys.
     out.clear();
     mapper.Map(Key(SDLK_UP, 0), out);
     ASSERT_EQ(out.size(), 1u);
