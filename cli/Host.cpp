@@ -1,12 +1,10 @@
 #include "cli/Host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -220,8 +219,8 @@ int RunGame(const CommandLine& options_) {
         return 1;
     }
 
-    // Headless runs and recordings step a fixed frame time so that a replay repeats frame for frame.
-    const bool fixedStep = options_.headless || !options_.record.empty() || options_.dtGiven;
+    // Every mode steps the same fixed frame time, so motion counted in frames looks the same on any
+    // display and a replay repeats its recording frame for frame.
     const float dt = replay && replay->dt && !options_.dtGiven ? *replay->dt : options_.dt;
     std::uint64_t seed = options_.seed ? *options_.seed : (replay && replay->seed ? *replay->seed : 0);
     if (!options_.seed && !(replay && replay->seed) && !options_.headless) seed = std::random_device{}();
@@ -283,36 +282,36 @@ int RunGame(const CommandLine& options_) {
 
         engine.scenes().LoadScene("Boot");
 
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
+        // Headless: one step a loop, as fast as it goes. Windowed: as many steps as real time calls
+        // for, then one draw; the pacer sleeps until the next step is due.
+        SteadyFrameClock clock;
+        FramePacer pacer(clock, dt);
+        if (!options_.headless) engine.SetDrawEveryFrame(false);
+        const auto limitReached = [&] {
+            if (options_.frames && engine.FrameCount() >= *options_.frames) return true;
+            return options_.seconds && engine.Time() + 1e-9 >= *options_.seconds;
+        };
         std::vector<InputEvent> events;
-        while (!engine.quitRequested()) {
-            if (options_.frames && engine.FrameCount() >= *options_.frames) break;
-            if (options_.seconds && engine.Time() + 1e-9 >= *options_.seconds) break;
-
+        while (!engine.quitRequested() && !limitReached()) {
+            const int steps = options_.headless ? 1 : pacer.BeginFrame();
+            // What arrived during the displayed frame goes to its first step (or the next frame's,
+            // when no step is due yet).
             events.clear();
             window->PollEvents(events);
             for (const InputEvent& ev : events) {
                 recorder.Note(ev, engine.Time(), ui);
                 engine.PushInput(ev);
             }
-            if (driver) driver->Step(engine, ui);
             screen.size = window->ViewportSize();
-
-            float frameTime = dt;
-            const auto now = Clock::now();
-            if (!fixedStep) frameTime = std::chrono::duration<float>(now - last).count();
-            last = now;
-            engine.Frame(frameTime);
-            if (audio) audio->Update(engine.DeltaTime());
+            for (int i = 0; i < steps && !engine.quitRequested() && !limitReached(); ++i) {
+                if (driver) driver->Step(engine, ui);
+                engine.Frame(dt);
+                if (audio) audio->Update(engine.DeltaTime());
+            }
+            if (!options_.headless) engine.RenderNow();
             window->Present();
             prefs.Flush();
-            if (!options_.headless && fixedStep) {
-                // Recording: keep real time at the fixed step.
-                const auto spent = Clock::now() - now;
-                const auto budget = std::chrono::duration<float>(dt);
-                if (spent < budget) std::this_thread::sleep_for(budget - spent);
-            }
+            if (!options_.headless) pacer.EndFrame();
         }
 
         if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
