@@ -189,10 +189,30 @@ class Recorder {
     std::ofstream m_out;
 };
 
+// A folder given with --content must hold the scene the game starts with; anything else would run
+// on with an empty screen. Returns what is missing, or "" when the folder will do.
+std::string missingContent(const std::string& dir_) {
+    std::error_code ec;
+    if (!fs::is_directory(dir_, ec)) return dir_ + " is not a folder";
+    const fs::path scenes = fs::path(dir_) / "Scenes";
+    if (!fs::is_directory(scenes, ec)) return dir_ + " has no scene files (no Scenes folder)";
+    if (!fs::is_regular_file(scenes / "Boot.json", ec))
+        return dir_ + " has no Scenes/Boot.json, the scene the game starts with";
+    return "";
+}
+
 }  // namespace
 
-int RunGame(const CommandLine& options_) {
+int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Log::SetEnabled(options_.log);
+    if (!options_.content.empty()) {
+        const std::string missing = missingContent(options_.content);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "mirabelto: --content: %s\n", missing.c_str());
+            return 2;
+        }
+    }
+
     if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
         std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
         return 2;
@@ -257,18 +277,15 @@ int RunGame(const CommandLine& options_) {
         engine.SetService<LinkOpener>(links.get());
         engine.SetService<sdk::analytics::Analytics>(&analytics);
         // The autoplayer presses the round's buttons; until the round exists it has nothing to do.
-        if (!options_.autoplay.empty())
+        if (!gameOptions_.autoplay.empty())
             std::fprintf(stderr, "mirabelto: --autoplay %s: this build has no round to play yet\n",
-                         options_.autoplay.c_str());
-        game::GameOptions gameOptions;
-        gameOptions.autoplay = options_.autoplay;
-        gameOptions.adsFill = options_.ads == "fill";
-        gameOptions.headless = options_.headless;
+                         gameOptions_.autoplay.c_str());
+        gameOptions_.headless = options_.headless;
 
         RegisterEngineComponents(engine.registry());
         InstallUi(engine);
         InstallAnimation(engine);
-        game::SetUpGame(engine, gameOptions);
+        game::SetUpGame(engine, gameOptions_);
         UiSystem* ui = engine.GetSystem<UiSystem>();
 
         Recorder recorder;

@@ -44,7 +44,8 @@ class EngineSystem {
 class Engine {
   public:
     static constexpr float FIXED_STEP = 0.02f;
-    static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
+    // Every mode steps a fixed frame time now; this only bounds what a caller passes.
+    static constexpr float MAX_FRAME_TIME = 1.0f;
 
     Engine();
     ~Engine();

@@ -98,12 +98,14 @@ TEST(FramePacer, ThirtyHertzTakesTwoStepsEveryFrameAndFastDisplaysNeverMoreThanO
     FramePacer slowPacer(slow, step);
     const Played s = play(slow, slowPacer, 1.0);
     ASSERT_GT(s.stepsPerFrame.size(), 20u);
-    for (std::size_t i = 1; i < s.stepsPerFrame.size(); ++i) EXPECT_EQ(s.stepsPerFrame[i], 2) << "frame " << i;
+    for (std::size_t i = 1; i < s.stepsPerFrame.size(); ++i)
+        EXPECT_EQ(s.stepsPerFrame[i], 2) << "frame " << i;
 
     FakeDisplay fast(144, 0.001);
     FramePacer fastPacer(fast, step);
     const Played f = play(fast, fastPacer, 1.0);
-    for (std::size_t i = 0; i < f.stepsPerFrame.size(); ++i) EXPECT_LE(f.stepsPerFrame[i], 1) << "frame " << i;
+    for (std::size_t i = 0; i < f.stepsPerFrame.size(); ++i)
+        EXPECT_LE(f.stepsPerFrame[i], 1) << "frame " << i;
     // Frames that would show the same picture again are not drawn: about one displayed frame a step.
     EXPECT_LE(f.stepsPerFrame.size(), std::size_t(f.Total() + 2));
 }
