@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,7 +16,6 @@
 #include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/HierarchyDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
@@ -266,26 +263,23 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     int code = 0;
     {
         Engine engine;
-        engine.assets().SetRoots(contentRoots(options_));
-        engine.SetService<Screen>(&screen);
-        engine.SetService<RenderDevice>(&window->Renderer());
-        // Nobody looks at a headless frame, and software drawing is most of its cost: draw only
-        // what is captured, and the last frame for --screenshot.
-        if (options_.headless) engine.SetDrawEveryFrame(false);
-        engine.SetService<AudioDevice>(audio.get());
-        engine.SetService<PreferenceStore>(&prefs);
-        engine.SetService<LinkOpener>(links.get());
-        engine.SetService<sdk::analytics::Analytics>(&analytics);
         // The autoplayer presses the round's buttons; until the round exists it has nothing to do.
         if (!gameOptions_.autoplay.empty())
             std::fprintf(stderr, "mirabelto: --autoplay %s: this build has no round to play yet\n",
                          gameOptions_.autoplay.c_str());
         gameOptions_.headless = options_.headless;
-
-        RegisterEngineComponents(engine.registry());
-        InstallUi(engine);
-        InstallAnimation(engine);
-        game::SetUpGame(engine, gameOptions_);
+        game::GameDevices devices;
+        devices.screen = &screen;
+        devices.renderer = &window->Renderer();
+        devices.audio = audio.get();
+        devices.prefs = &prefs;
+        devices.links = links.get();
+        devices.analytics = &analytics;
+        game::WireGame(engine, contentRoots(options_), devices, gameOptions_);
+        // The loop draws itself: in a window once a displayed frame, however many steps it ran;
+        // headless only what is captured and the last frame for --screenshot, since nobody looks
+        // and software drawing is most of a headless frame's cost.
+        engine.SetDrawEveryFrame(false);
         UiSystem* ui = engine.GetSystem<UiSystem>();
 
         Recorder recorder;
@@ -303,7 +297,6 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         // for, then one draw; the pacer sleeps until the next step is due.
         SteadyFrameClock clock;
         FramePacer pacer(clock, dt);
-        if (!options_.headless) engine.SetDrawEveryFrame(false);
         const auto limitReached = [&] {
             if (options_.frames && engine.FrameCount() >= *options_.frames) return true;
             return options_.seconds && engine.Time() + 1e-9 >= *options_.seconds;

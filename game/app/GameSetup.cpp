@@ -1,13 +1,22 @@
 #include "game/app/GameSetup.h"
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Window.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
 #include "game/app/AppBoot.h"
 #include "game/app/AppFadeManager.h"
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
 #include "game/ui/UIDialog.h"
+#include "sdk/analytics/Analytics.h"
 
 namespace mirabelto::game {
 namespace {
@@ -26,6 +35,21 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonLoadFailed>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
+}
+
+void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
+              const GameOptions& options_) {
+    engine_.assets().SetRoots(contentRoots_);
+    engine_.SetService<Screen>(devices_.screen);
+    engine_.SetService<RenderDevice>(devices_.renderer);
+    engine_.SetService<AudioDevice>(devices_.audio);
+    engine_.SetService<PreferenceStore>(devices_.prefs);
+    engine_.SetService<LinkOpener>(devices_.links);
+    engine_.SetService<sdk::analytics::Analytics>(devices_.analytics);
+    RegisterEngineComponents(engine_.registry());
+    InstallUi(engine_);
+    InstallAnimation(engine_);
+    SetUpGame(engine_, options_);
 }
 
 void SetUpGame(Engine& engine_, const GameOptions& options_) {
