@@ -297,15 +297,14 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         // for, then one draw; the pacer sleeps until the next step is due.
         SteadyFrameClock clock;
         FramePacer pacer(clock, dt);
-        const auto limitReached = [&] {
+        std::vector<InputEvent> events;
+        FrameLoop::Hooks hooks;
+        hooks.finished = [&] {
+            if (engine.quitRequested()) return true;
             if (options_.frames && engine.FrameCount() >= *options_.frames) return true;
             return options_.seconds && engine.Time() + 1e-9 >= *options_.seconds;
         };
-        std::vector<InputEvent> events;
-        while (!engine.quitRequested() && !limitReached()) {
-            const int steps = options_.headless ? 1 : pacer.BeginFrame();
-            // What arrived during the displayed frame goes to its first step (or the next frame's,
-            // when no step is due yet).
+        hooks.poll = [&] {
             events.clear();
             window->PollEvents(events);
             for (const InputEvent& ev : events) {
@@ -313,16 +312,18 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
                 engine.PushInput(ev);
             }
             screen.size = window->ViewportSize();
-            for (int i = 0; i < steps && !engine.quitRequested() && !limitReached(); ++i) {
-                if (driver) driver->Step(engine, ui);
-                engine.Frame(dt);
-                if (audio) audio->Update(engine.DeltaTime());
-            }
+        };
+        hooks.step = [&] {
+            if (driver) driver->Step(engine, ui);
+            engine.Frame(dt);
+            if (audio) audio->Update(engine.DeltaTime());
+        };
+        hooks.present = [&] {
             if (!options_.headless) engine.RenderNow();
             window->Present();
             prefs.Flush();
-            if (!options_.headless) pacer.EndFrame();
-        }
+        };
+        FrameLoop(options_.headless ? nullptr : &pacer, std::move(hooks)).Run();
 
         if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();

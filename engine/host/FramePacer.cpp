@@ -53,4 +53,15 @@ void FramePacer::EndFrame() {
     if (m_clock.Now() < due) m_clock.SleepUntil(due);
 }
 
+bool FrameLoop::RunFrame() {
+    if (finished()) return false;
+    const int steps = m_pacer ? m_pacer->BeginFrame() : 1;
+    if (m_hooks.poll) m_hooks.poll();
+    for (int i = 0; i < steps && !finished(); ++i)
+        if (m_hooks.step) m_hooks.step();
+    if (m_hooks.present) m_hooks.present();
+    if (m_pacer) m_pacer->EndFrame();
+    return true;
+}
+
 }  // namespace mirabelto

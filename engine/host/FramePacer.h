@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace mirabelto {
 
@@ -61,6 +62,38 @@ class FramePacer {
     bool m_started = false;
     double m_last = 0;         // clock time of the last BeginFrame
     double m_accumulator = 0;  // real time not yet stepped, as of m_last
+};
+
+// The program's frame loop around the pacer. One displayed frame:
+//   steps due (the pacer's count; one when there is no pacer, as headless runs go as fast as they
+//   can) -> poll(): input of the displayed frame handed to the engine, so it reaches the frame's
+//   first step -> step() as many times as due, stopping once finished() -> present(): one draw ->
+//   the pacer waits until the next step is due.
+class FrameLoop {
+  public:
+    struct Hooks {
+        std::function<bool()> finished;  // quit asked or a limit reached; checked before each step
+        std::function<void()> poll;
+        std::function<void()> step;
+        std::function<void()> present;
+    };
+
+    // `pacer_` may be null (headless) and must outlive the loop.
+    FrameLoop(FramePacer* pacer_, Hooks hooks_) : m_pacer(pacer_), m_hooks(std::move(hooks_)) {}
+
+    // One displayed frame; false (and nothing done) once finished.
+    bool RunFrame();
+    // Displayed frames until finished.
+    void Run() {
+        while (RunFrame()) {
+        }
+    }
+
+  private:
+    bool finished() const { return m_hooks.finished && m_hooks.finished(); }
+
+    FramePacer* m_pacer;
+    Hooks m_hooks;
 };
 
 }  // namespace mirabelto

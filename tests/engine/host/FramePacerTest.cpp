@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/host/FramePacer.h"
 
 using namespace mirabelto;
@@ -146,4 +148,59 @@ TEST(FramePacer, TheFirstFrameStepsAtOnceAndAClockThatStandsStillGivesNoSteps) {
     pacer.EndFrame();
     EXPECT_DOUBLE_EQ(display.Now(), pacer.NextStepDue());
     EXPECT_EQ(pacer.BeginFrame(), 1);
+}
+
+namespace {
+
+// Notes on which engine frame each input event arrived, and how often the engine drew.
+class InputAndDrawLog final : public EngineSystem {
+  public:
+    bool OnInput(const InputEvent& event_) override {
+        if (event_.kind == InputEvent::Kind::Key) keyFrames.push_back(Engine::Get().FrameCount());
+        return false;
+    }
+    void OnRender() override { ++draws; }
+    std::vector<long> keyFrames;
+    int draws = 0;
+};
+
+}  // namespace
+
+TEST(FrameLoop, InputOfADisplayedFrameReachesItsFirstStepAndEachDisplayedFrameDrawsOnce) {
+    struct Case {
+        double refresh;
+        std::vector<long> keyFrames;  // a key polled every displayed frame arrives on these frames
+    };
+    const Case cases[] = {
+        {30, {1, 2, 4, 6, 8}},  // two steps a displayed frame after the first
+        {144, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        engine.SetDrawEveryFrame(false);
+        auto& log = engine.AddSystem(std::make_unique<InputAndDrawLog>());
+        FakeDisplay display(c.refresh, 0.001);
+        FramePacer pacer(display, 1.0 / 60.0);
+        int displayed = 0;
+        FrameLoop::Hooks hooks;
+        hooks.finished = [&] { return displayed >= 5 && engine.FrameCount() >= 9; };
+        hooks.poll = [&] {
+            InputEvent key;
+            key.kind = InputEvent::Kind::Key;
+            key.key = "Space";
+            if (displayed < 5) engine.PushInput(key);
+        };
+        hooks.step = [&] { engine.Frame(1.0f / 60.0f); };
+        hooks.present = [&] {
+            engine.RenderNow();
+            display.Present();
+            ++displayed;
+        };
+        FrameLoop loop(&pacer, std::move(hooks));
+        loop.Run();
+        EXPECT_EQ(log.keyFrames, c.keyFrames) << c.refresh << " Hz";
+        EXPECT_EQ(log.draws, displayed) << c.refresh << " Hz";
+        EXPECT_EQ(engine.FrameCount(), 9) << "the limit stops the loop between two steps";
+        EXPECT_FALSE(loop.RunFrame());
+    }
 }
