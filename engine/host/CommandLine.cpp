@@ -41,7 +41,9 @@ bool parseSize(const std::string& s_, IntSize& out_) {
 
 std::string usageLine(const std::string& option_, const std::string& help_) {
     std::string line = "  " + option_;
-    line += line.size() < 20 ? std::string(20 - line.size(), ' ') : " ";
+    if (help_.empty()) return line + "\n";
+    // A long option name puts its help on the next line, in the column of the others.
+    line += line.size() < 20 ? std::string(20 - line.size(), ' ') : "\n" + std::string(20, ' ');
     return line + help_ + "\n";
 }
 
