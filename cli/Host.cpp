@@ -1,27 +1,21 @@
 #include "cli/Host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
-#include "engine/input/Gyroscope.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/HierarchyDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
@@ -207,10 +201,30 @@ class Recorder {
     bool m_failed = false;
 };
 
+// A folder given with --content must hold the scene the game starts with; anything else would run
+// on with an empty screen. Returns what is missing, or "" when the folder will do.
+std::string missingContent(const std::string& dir_) {
+    std::error_code ec;
+    if (!fs::is_directory(dir_, ec)) return dir_ + " is not a folder";
+    const fs::path scenes = fs::path(dir_) / "Scenes";
+    if (!fs::is_directory(scenes, ec)) return dir_ + " has no scene files (no Scenes folder)";
+    if (!fs::is_regular_file(scenes / "Boot.json", ec))
+        return dir_ + " has no Scenes/Boot.json, the scene the game starts with";
+    return "";
+}
+
 }  // namespace
 
-int RunGame(const CommandLine& options_) {
+int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Log::SetEnabled(options_.log);
+    if (!options_.content.empty()) {
+        const std::string missing = missingContent(options_.content);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "mirabelto: --content: %s\n", missing.c_str());
+            return 2;
+        }
+    }
+
     if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
         std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
         return 1;
@@ -249,8 +263,8 @@ int RunGame(const CommandLine& options_) {
         return 1;
     }
 
-    // Headless runs and recordings step a fixed frame time so that a replay repeats frame for frame.
-    const bool fixedStep = options_.headless || !options_.record.empty() || options_.dtGiven;
+    // Every mode steps the same fixed frame time, so motion counted in frames looks the same on any
+    // display and a replay repeats its recording frame for frame.
     const float dt = replay && replay->dt && !options_.dtGiven ? *replay->dt : options_.dt;
     std::uint64_t seed = options_.seed ? *options_.seed : (replay && replay->seed ? *replay->seed : 0);
     if (!options_.seed && !(replay && replay->seed) && !options_.headless) seed = std::random_device{}();
@@ -272,31 +286,23 @@ int RunGame(const CommandLine& options_) {
     int code = 0;
     {
         Engine engine;
-        engine.assets().SetRoots(contentRoots(options_));
-        engine.SetService<Screen>(&screen);
-        engine.SetService<RenderDevice>(&window->Renderer());
-        // Nobody looks at a headless frame, and software drawing is most of its cost: draw only
-        // what is captured, and the last frame for --screenshot.
-        if (options_.headless) engine.SetDrawEveryFrame(false);
-        engine.SetService<AudioDevice>(audio.get());
-        engine.SetService<PreferenceStore>(&prefs);
-        engine.SetService<LinkOpener>(links.get());
-        engine.SetService<sdk::analytics::Analytics>(&analytics);
         // The autoplayer presses the round's buttons; until the round exists it has nothing to do.
-        if (!options_.autoplay.empty())
+        if (!gameOptions_.autoplay.empty())
             std::fprintf(stderr, "mirabelto: --autoplay %s: this build has no round to play yet\n",
-                         options_.autoplay.c_str());
-        game::GameOptions gameOptions;
-        gameOptions.autoplay = options_.autoplay;
-        gameOptions.adsFill = options_.ads == "fill";
-        gameOptions.headless = options_.headless;
-
-        RegisterEngineComponents(engine.registry());
-        InstallUi(engine);
-        InstallAnimation(engine);
-        InstallPhysics(engine);
-        InstallGyroscope(engine);
-        game::SetUpGame(engine, gameOptions);
+                         gameOptions_.autoplay.c_str());
+        gameOptions_.headless = options_.headless;
+        game::GameDevices devices;
+        devices.screen = &screen;
+        devices.renderer = &window->Renderer();
+        devices.audio = audio.get();
+        devices.prefs = &prefs;
+        devices.links = links.get();
+        devices.analytics = &analytics;
+        game::WireGame(engine, contentRoots(options_), devices, gameOptions_);
+        // The loop draws itself: in a window once a displayed frame, however many steps it ran;
+        // headless only what is captured and the last frame for --screenshot, since nobody looks
+        // and software drawing is most of a headless frame's cost.
+        engine.SetDrawEveryFrame(false);
         UiSystem* ui = engine.GetSystem<UiSystem>();
 
         Recorder recorder;
@@ -310,37 +316,37 @@ int RunGame(const CommandLine& options_) {
 
         engine.scenes().LoadScene("Boot");
 
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
+        // Headless: one step a loop, as fast as it goes. Windowed: as many steps as real time calls
+        // for, then one draw; the pacer sleeps until the next step is due.
+        SteadyFrameClock clock;
+        FramePacer pacer(clock, dt);
         std::vector<InputEvent> events;
-        while (!engine.quitRequested()) {
-            if (options_.frames && engine.FrameCount() >= *options_.frames) break;
-            if (options_.seconds && engine.Time() + 1e-9 >= *options_.seconds) break;
-
+        FrameLoop::Hooks hooks;
+        hooks.finished = [&] {
+            if (engine.quitRequested()) return true;
+            if (options_.frames && engine.FrameCount() >= *options_.frames) return true;
+            return options_.seconds && engine.Time() + 1e-9 >= *options_.seconds;
+        };
+        hooks.poll = [&] {
             events.clear();
             window->PollEvents(events);
             for (const InputEvent& ev : events) {
                 recorder.Note(ev, engine.Time(), ui);
                 engine.PushInput(ev);
             }
-            if (driver) driver->Step(engine, ui);
             screen.size = window->ViewportSize();
-
-            float frameTime = dt;
-            const auto now = Clock::now();
-            if (!fixedStep) frameTime = std::chrono::duration<float>(now - last).count();
-            last = now;
-            engine.Frame(frameTime);
+        };
+        hooks.step = [&] {
+            if (driver) driver->Step(engine, ui);
+            engine.Frame(dt);
             if (audio) audio->Update(engine.DeltaTime());
+        };
+        hooks.present = [&] {
+            if (!options_.headless) engine.RenderNow();
             window->Present();
             prefs.Flush();
-            if (!options_.headless && fixedStep) {
-                // Recording: keep real time at the fixed step.
-                const auto spent = Clock::now() - now;
-                const auto budget = std::chrono::duration<float>(dt);
-                if (spent < budget) std::this_thread::sleep_for(budget - spent);
-            }
-        }
+        };
+        FrameLoop(options_.headless ? nullptr : &pacer, std::move(hooks)).Run();
 
         if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();

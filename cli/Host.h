@@ -3,10 +3,12 @@
 #pragma once
 
 #include "engine/host/CommandLine.h"
+#include "game/app/GameSetup.h"
 
 namespace mirabelto {
 
-// Runs the game as the command line says; returns the process exit code.
-int RunGame(const CommandLine& options_);
+// Runs the game as the command line says (the runtime's options and the game's own); returns the
+// process exit code.
+int RunGame(const CommandLine& options_, game::GameOptions gameOptions_);
 
 }  // namespace mirabelto

@@ -23,7 +23,7 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-    m_mainThread.Clear();
+    m_mainThread->Clear();
     m_routines.KillAll();
     DestroyAllObjects();
     m_systems.clear();
@@ -165,7 +165,7 @@ void Engine::Frame(float dt_) {
     m_time += dt_;
     Trace::SetClock(m_frame, m_time);
 
-    m_mainThread.Drain(m_time);
+    m_mainThread->Drain(m_time);
     m_scenes->ProcessPending();
 
     std::vector<InputEvent> input;

@@ -44,7 +44,8 @@ class EngineSystem {
 class Engine {
   public:
     static constexpr float FIXED_STEP = 0.02f;
-    static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
+    // Every mode steps a fixed frame time now; this only bounds what a caller passes.
+    static constexpr float MAX_FRAME_TIME = 1.0f;
 
     Engine();
     ~Engine();
@@ -73,7 +74,10 @@ class Engine {
     ComponentRegistry& registry() { return *m_registry; }
     RoutineScheduler& routines() { return m_routines; }
     // Work from other threads; drained first thing each frame, at the frame's game time.
-    MainThreadQueue& mainThread() { return m_mainThread; }
+    MainThreadQueue& mainThread() { return *m_mainThread; }
+    // The queue for a thread that may outlive the engine: it locks the handle to post, and an
+    // expired handle means the engine is gone. Work posted into a gone engine's queue never runs.
+    std::weak_ptr<MainThreadQueue> mainThreadHandle() const { return m_mainThread; }
 
     // --- systems and devices ---
     template <class T>
@@ -140,7 +144,7 @@ class Engine {
     std::unique_ptr<AssetStore> m_assets;
     std::unique_ptr<SceneManager> m_scenes;
     RoutineScheduler m_routines;
-    MainThreadQueue m_mainThread;
+    std::shared_ptr<MainThreadQueue> m_mainThread = std::make_shared<MainThreadQueue>();
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
     std::map<std::type_index, EngineSystem*> m_systemIndex;
     std::map<std::type_index, void*> m_services;

@@ -1,7 +1,7 @@
 // The four ad unit identifiers: settings of the build (CMake cache variables MIRABELTO_AD_*).
 #pragma once
 
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/GameBuildConfig.h"
 
 namespace mirabelto::game {
 

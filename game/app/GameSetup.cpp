@@ -1,7 +1,17 @@
 #include "game/app/GameSetup.h"
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Gyroscope.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Window.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/AdsOverlay.h"
 #include "game/ads/AppAdsManager.h"
 #include "game/app/AppBoot.h"
@@ -9,15 +19,16 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
-#include "game/scenes/ingame/InGameCharacter.h"
-#include "game/scenes/ingame/InGameCharacters.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
+#include "game/scenes/ingame/InGameCharacter.h"
+#include "game/scenes/ingame/InGameCharacters.h"
 #include "game/scenes/ingame/InGameStart.h"
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/ui/UIDialog.h"
+#include "sdk/analytics/Analytics.h"
 
 namespace mirabelto::game {
 namespace {
@@ -46,6 +57,23 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogAds>();
     registry_.Register<AppAdsManager>();
     registry_.Register<AdsOverlay>();
+}
+
+void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
+              const GameOptions& options_) {
+    engine_.assets().SetRoots(contentRoots_);
+    engine_.SetService<Screen>(devices_.screen);
+    engine_.SetService<RenderDevice>(devices_.renderer);
+    engine_.SetService<AudioDevice>(devices_.audio);
+    engine_.SetService<PreferenceStore>(devices_.prefs);
+    engine_.SetService<LinkOpener>(devices_.links);
+    engine_.SetService<sdk::analytics::Analytics>(devices_.analytics);
+    RegisterEngineComponents(engine_.registry());
+    InstallUi(engine_);
+    InstallAnimation(engine_);
+    InstallPhysics(engine_);
+    InstallGyroscope(engine_);
+    SetUpGame(engine_, options_);
 }
 
 void SetUpGame(Engine& engine_, const GameOptions& options_) {

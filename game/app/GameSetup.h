@@ -1,13 +1,26 @@
-// What the program does to make the engine into this game: register the game's component types
-// and hand over the run's options. The engine then loads "Boot", whose AppBoot starts everything.
+// What makes the engine into this game: register the game's component types and hand over the
+// run's options. The engine then loads "Boot", whose AppBoot starts everything.
+//
+// WireGame is the one boot wiring: the program, the test harness and the benchmarks all call it,
+// each with its own devices, so what the engine is given cannot drift apart between them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mirabelto {
-class Engine;
+class AudioDevice;
 class ComponentRegistry;
+class Engine;
+class LinkOpener;
+class PreferenceStore;
+class RenderDevice;
+struct Screen;
 }  // namespace mirabelto
+
+namespace mirabelto::sdk::analytics {
+class Analytics;
+}
 
 namespace mirabelto::game {
 
@@ -16,6 +29,23 @@ struct GameOptions {
     bool adsFill = true;
     bool headless = false;
 };
+
+// The devices and services of one run. They differ per caller (a window or a surface, OpenAL or
+// silence, files or memory), are borrowed, and must outlive the engine: components hand their
+// voices and saves back to them while it tears down. A null one is simply absent.
+struct GameDevices {
+    Screen* screen = nullptr;
+    RenderDevice* renderer = nullptr;
+    AudioDevice* audio = nullptr;
+    PreferenceStore* prefs = nullptr;
+    LinkOpener* links = nullptr;
+    sdk::analytics::Analytics* analytics = nullptr;
+};
+
+// Content roots (searched in order), every device as the engine's service, the engine's component
+// types and systems (UI, animation), then the game's own (SetUpGame). Call once on a fresh engine.
+void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
+              const GameOptions& options_);
 
 void RegisterGameComponents(ComponentRegistry& registry_);
 void SetUpGame(Engine& engine_, const GameOptions& options_);

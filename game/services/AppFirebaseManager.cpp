@@ -1,9 +1,8 @@
 #include "game/services/AppFirebaseManager.h"
 
-#include <atomic>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Trace.h"
 #include "game/app/App.h"
 #include "game/services/AppSaveManager.h"
@@ -14,12 +13,10 @@ namespace mirabelto::game {
 
 namespace analytics = sdk::analytics;
 
-// Written once by the SDK's worker, read by the frame loop. Shared so the worker may finish after
-// the manager is gone.
+// Main thread only. The SDK's worker holds it weakly: once the manager is gone, a late answer is
+// dropped.
 struct AppFirebaseManager::DependencyCheck {
-    static constexpr int Pending = -1;
-    std::atomic<int> status{Pending};
-    bool reported = false;  // main thread only
+    bool reported = false;
 };
 
 const std::vector<int>& AppFirebaseManager::DefaultAchievement() {
@@ -37,28 +34,26 @@ AppFirebaseManager::~AppFirebaseManager() = default;
 
 void AppFirebaseManager::OnAwake() {
     m_dependencyCheck = std::make_shared<DependencyCheck>();
-    analytics::CheckAndFixDependenciesAsync([check = m_dependencyCheck](analytics::DependencyStatus status_) {
-        check->status.store(int(status_), std::memory_order_release);
+    if (!Engine::Exists()) return;
+    // The answer comes on the SDK's worker thread and goes through the main-thread queue to the
+    // frame loop. Both handles are weak: the worker may finish after the manager or the engine
+    // has gone.
+    std::weak_ptr<MainThreadQueue> queue = Engine::Get().mainThreadHandle();
+    std::weak_ptr<DependencyCheck> check = m_dependencyCheck;
+    analytics::CheckAndFixDependenciesAsync([queue, check](analytics::DependencyStatus status_) {
+        if (auto q = queue.lock())
+            q->Post([check, status_] {
+                if (auto c = check.lock()) reportDependencies(*c, status_);
+            });
     });
 }
 
-void AppFirebaseManager::Update() {
-    takeDependencyResult();
-}
-
-void AppFirebaseManager::OnDestroy() {
-    takeDependencyResult();
-}
-
-void AppFirebaseManager::takeDependencyResult() {
-    if (!m_dependencyCheck || m_dependencyCheck->reported) return;
-    const int status = m_dependencyCheck->status.load(std::memory_order_acquire);
-    if (status == DependencyCheck::Pending) return;
-    m_dependencyCheck->reported = true;
-    const auto dependency = analytics::DependencyStatus(status);
-    if (dependency != analytics::DependencyStatus::Available)
+void AppFirebaseManager::reportDependencies(DependencyCheck& check_, analytics::DependencyStatus status_) {
+    if (check_.reported) return;
+    check_.reported = true;
+    if (status_ != analytics::DependencyStatus::Available)
         Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                   analytics::ToString(dependency));
+                   analytics::ToString(status_));
 }
 
 void AppFirebaseManager::AddPlayCount(int count_) {

@@ -5,9 +5,9 @@
 // Events go to the host's analytics SDK service when there is one and, when the trace is on, to
 // the trace as `analytics` {name, param, value}.
 //
-// On waking it asks the SDK to check its dependencies. The answer arrives on a worker thread; it is
-// handed to the frame loop (Update, or OnDestroy at the latest), where a status other than Available
-// is logged as an error. The worker never touches the engine.
+// On waking it asks the SDK to check its dependencies. The answer arrives on a worker thread, which
+// posts it to the engine's main-thread queue; on the next frame a status other than Available is
+// logged as an error, once. An answer that comes after the manager or the engine is gone is dropped.
 //
 // Main thread only. The milestones still to be reported live in AppSaveManager's Firebase group.
 #pragma once
@@ -19,6 +19,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
+#include "sdk/analytics/DependencyCheck.h"
 
 namespace mirabelto::game {
 
@@ -48,15 +49,13 @@ class AppFirebaseManager final : public MonoSingleton<AppFirebaseManager> {
 
   protected:
     void OnAwake() override;
-    void Update() override;
-    void OnDestroy() override;
 
   private:
     struct DependencyCheck;
 
     bool isAchievement(int count_, const std::vector<int>& list_) const;
     void logEvent(std::string_view name_, std::string_view param_, int value_);
-    void takeDependencyResult();
+    static void reportDependencies(DependencyCheck& check_, sdk::analytics::DependencyStatus status_);
 
     std::shared_ptr<DependencyCheck> m_dependencyCheck;  // shared with the SDK's worker thread
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <iterator>
 
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
@@ -89,6 +90,7 @@ SdlRenderDevice::~SdlRenderDevice() {
 void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
     m_viewport = viewport_;
     m_offscreen = offscreen_;
+    m_redrawNeeded = true;  // a new size, or a target whose contents the driver dropped
     if (!m_offscreen && m_frameTexture) {
         SDL_DestroyTexture(m_frameTexture);
         m_frameTexture = nullptr;
@@ -118,6 +120,7 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
             m_frameTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                                m_viewport.w, m_viewport.h);
             m_frameTextureSize = {m_viewport.w, m_viewport.h};
+            m_redrawNeeded = true;
             if (!m_frameTexture) {
                 Log::Error(std::string("cannot create the frame texture: ") + SDL_GetError());
                 return;
@@ -125,9 +128,12 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
             // The frame replaces what is under it; a translucent clear colour must not show the bars.
             SDL_SetTextureBlendMode(m_frameTexture, SDL_BLENDMODE_NONE);
         }
-        SDL_SetRenderTarget(m_renderer, m_frameTexture);
-        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(m_renderer);
+        // Drawn at EndFrame, and only when the picture differs from the last one.
+        m_frameSize = size_;
+        m_clear = c;
+        m_commands.clear();
+        m_inFrame = true;
+        return;
     } else {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
@@ -248,6 +254,20 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
 
 void SdlRenderDevice::Draw(const Quad& quad_) {
     if (!m_inFrame) return;
+    if (m_offscreen) {
+        // Drawing counts as use now, whether or not the frame is rasterised.
+        if (quad_.texture != 0) {
+            auto it = m_textures.find(quad_.texture);
+            if (it == m_textures.end()) return;
+            it->second.lastUsed = m_frame;
+        }
+        m_commands.push_back({false, quad_, {}});
+        return;
+    }
+    rasterise(quad_);
+}
+
+void SdlRenderDevice::rasterise(const Quad& quad_) {
     SDL_Texture* tex = nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (quad_.texture != 0) {
@@ -276,6 +296,14 @@ void SdlRenderDevice::Draw(const Quad& quad_) {
 
 void SdlRenderDevice::SetClip(const Rect& clip_) {
     if (!m_inFrame) return;
+    if (m_offscreen) {
+        m_commands.push_back({true, {}, clip_});
+        return;
+    }
+    applyClip(clip_);
+}
+
+void SdlRenderDevice::applyClip(const Rect& clip_) {
     if (clip_.w <= 0 || clip_.h <= 0) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
@@ -303,11 +331,44 @@ void SdlRenderDevice::evictText() {
     }
 }
 
+bool SdlRenderDevice::Command::operator==(const Command& o_) const {
+    if (clip != o_.clip) return false;
+    if (clip) return clipRect == o_.clipRect;
+    return std::equal(std::begin(quad.corners), std::end(quad.corners), std::begin(o_.quad.corners)) &&
+           quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color;
+}
+
 void SdlRenderDevice::EndFrame() {
-    if (m_inFrame) {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
-        if (m_offscreen) SDL_SetRenderTarget(m_renderer, nullptr);
+    if (m_inFrame && m_offscreen) {
+        // A game at rest draws the same quads frame after frame; rasterising them again would
+        // cost a software renderer most of a core for the same picture.
+        const bool same = m_hasFrame && !m_redrawNeeded && m_frameSize == m_lastFrameSize &&
+                          std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) == 0 &&
+                          m_commands == m_lastCommands;
+        m_frameChanged = !same;
+        if (!same) {
+            SDL_SetRenderTarget(m_renderer, m_frameTexture);
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+            SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+            SDL_RenderClear(m_renderer);
+            for (const Command& c : m_commands) {
+                if (c.clip)
+                    applyClip(c.clipRect);
+                else
+                    rasterise(c.quad);
+            }
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+            SDL_SetRenderTarget(m_renderer, nullptr);
+            m_commands.swap(m_lastCommands);
+            m_lastFrameSize = m_frameSize;
+            m_lastClear = m_clear;
+            m_redrawNeeded = false;
+        }
         m_hasFrame = true;
+    } else if (m_inFrame) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_hasFrame = true;
+        m_frameChanged = true;
     }
     m_inFrame = false;
     evictText();

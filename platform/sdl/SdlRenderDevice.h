@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/RenderDevice.h"
 
@@ -33,6 +34,10 @@ class SdlRenderDevice final : public RenderDevice {
     void SetOutput(SDL_Rect viewport_, bool offscreen_);
     // The finished frame in offscreen mode (nullptr otherwise or before the first frame).
     SDL_Texture* FrameTexture() const { return m_frameTexture; }
+    // Whether the last finished frame differs from the one before. Offscreen, a frame of the very
+    // same quads, clips, size and clear colour is not rasterised again and reads false; direct
+    // output always draws and reads true.
+    bool FrameChanged() const { return m_frameChanged; }
 
     // The font file for text; an empty name means there is no font (text draws nothing). Without
     // this call the font is searched for (FontLocator) on the first text request.
@@ -61,6 +66,16 @@ class SdlRenderDevice final : public RenderDevice {
         std::string textKey;  // empty for textures loaded from files
     };
 
+    // A draw or a clip of an offscreen frame, kept until EndFrame.
+    struct Command {
+        bool clip = false;
+        Quad quad;
+        Rect clipRect;
+        bool operator==(const Command& o_) const;
+    };
+
+    void rasterise(const Quad& quad_);
+    void applyClip(const Rect& clip_);
     TextureId addTexture(SDL_Surface* surface_, std::string key_);
     TTF_Font* font(int pixelSize_);
     void evictText();
@@ -73,7 +88,12 @@ class SdlRenderDevice final : public RenderDevice {
     float m_scaleX = 1, m_scaleY = 1;
     bool m_inFrame = false;
     bool m_hasFrame = false;
+    bool m_frameChanged = true;
+    bool m_redrawNeeded = true;
     long m_frame = 0;
+    IntSize m_frameSize, m_lastFrameSize;
+    SDL_Color m_clear{0, 0, 0, 0}, m_lastClear{0, 0, 0, 0};
+    std::vector<Command> m_commands, m_lastCommands;
 
     TextureId m_nextId = 1;
     std::unordered_map<TextureId, Texture> m_textures;

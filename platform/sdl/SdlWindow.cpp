@@ -129,6 +129,10 @@ void SdlWindow::updateGeometry() {
 void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // Whatever the window showed may be gone: show the frame again even if it did not change.
+        if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
+            e.type == SDL_RENDER_DEVICE_RESET)
+            m_presentNeeded = true;
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
              e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
@@ -140,7 +144,11 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
 
 void SdlWindow::Present() {
     if (m_headless) return;  // the surface keeps the frame for SavePng
-    if (SDL_Texture* frame = m_device->FrameTexture()) {
+    SDL_Texture* frame = m_device->FrameTexture();
+    // A game at rest: the screen already shows this very frame.
+    if (frame && !m_device->FrameChanged() && !m_presentNeeded) return;
+    m_presentNeeded = false;
+    if (frame) {
         SDL_RenderSetViewport(m_renderer, nullptr);
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);

@@ -43,7 +43,9 @@ class SdlWindow final : public Window {
     IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
     RenderDevice& Renderer() override { return *m_device; }
     SdlRenderDevice& Device() { return *m_device; }
-    // Windowed: letterbox bars in black, the finished frame into the viewport, then shown.
+    // Windowed: letterbox bars in black, the finished frame into the viewport, then shown. A frame
+    // the device did not change is not shown again unless a window event (exposed, resized...)
+    // may have spoilt what is on screen.
     void Present() override;
     bool Headless() const override { return m_headless; }
 
@@ -51,6 +53,7 @@ class SdlWindow final : public Window {
     IntSize DrawableSize() const { return m_drawable; }
     SDL_Rect Viewport() const { return m_viewport; }
     SDL_Window* Handle() const { return m_window; }
+    SDL_Renderer* RendererHandle() const { return m_renderer; }
 
   private:
     SdlWindow() = default;
@@ -68,6 +71,7 @@ class SdlWindow final : public Window {
     IntSize m_drawable;
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_libraryHeld = false;
+    bool m_presentNeeded = true;
 };
 
 }  // namespace mirabelto

@@ -118,6 +118,60 @@ TEST(Program, BadCommandLinesAndBadReplaysExitWithTwo) {
     EXPECT_NE(slurp(dir.str() + "/stderr.txt").find("line 2"), std::string::npos);
 }
 
+TEST(Program, AUsageErrorIsOneLineAndAPointerToHelp) {
+    mirabelto::test::TempDir dir;
+    for (const char* args : {"--bogus", "--headless --dt 1e-300", "--seed=x", "--ads maybe"}) {
+        EXPECT_EQ(run(args, dir).code, 2) << args;
+        const std::string err = slurp(dir.str() + "/stderr.txt");
+        const std::size_t firstEnd = err.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos) << args;
+        EXPECT_EQ(err.rfind("mirabelto: ", 0), 0u) << err;
+        EXPECT_EQ(err.substr(firstEnd + 1), "Try 'mirabelto --help'\n") << args;
+    }
+}
+
+TEST(Program, FrameTimesOutsideAMillisecondToASecondAreRefused) {
+    mirabelto::test::TempDir dir;
+    // 1e-40 used to be taken and the run never ended; 1e-300 is a float zero.
+    for (const char* dt : {"1e-40", "1e-300", "0.0005", "1.5", "0"})
+        EXPECT_EQ(run(std::string("--headless --seconds 1 --dt ") + dt, dir).code, 2) << dt;
+    Outcome r = run("--headless --seconds 3 --dt 1 --trace -", dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+    ASSERT_FALSE(trace.empty());
+    // A second a step, not clamped to less: three steps make three seconds.
+    EXPECT_EQ(trace.back()["frame"], 3);
+    EXPECT_NEAR(trace.back()["t"].get<double>(), 3.0, 1e-6);
+}
+
+TEST(Program, OptionsTakeTheirValueAfterAnEqualsSign) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run("--headless --frames=7 --seed=5 --trace=- --ads=nofill", dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back()["ev"], "run.end");
+    EXPECT_EQ(trace.back()["frame"], 7);
+}
+
+TEST(Program, AContentFolderWithoutScenesIsRefusedSayingWhatIsMissing) {
+    mirabelto::test::TempDir dir;
+    dir.Write("empty/readme.txt", "not content");
+    dir.Write("noboot/Scenes/Home.json", "{}");
+    const struct {
+        std::string folder;
+        std::string says;
+    } cases[] = {{dir.str() + "/empty", "Scenes"},
+                 {dir.str() + "/noboot", "Scenes/Boot.json"},
+                 {dir.str() + "/absent", "not a folder"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run("--headless --frames 2 --content " + c.folder, dir).code, 2) << c.folder;
+        const std::string err = slurp(dir.str() + "/stderr.txt");
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find(c.folder), std::string::npos) << err;
+    }
+}
+
 TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
     mirabelto::test::TempDir dir;
     Outcome r = run(std::string("--headless --seconds 10 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +

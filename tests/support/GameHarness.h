@@ -1,5 +1,7 @@
-// Boots the game headless inside a test: a fresh engine over the real content (or a fixture root
-// put in front of it), silent audio, prefs in memory, the trace captured, frames of 1/60 s.
+// Boots the game headless inside a test, wired as the program wires it (game::WireGame): a fresh
+// engine over the real content (or a fixture root put in front of it), silent audio, prefs in
+// memory, links noted instead of opened, analytics written into a temporary folder, the trace
+// captured, frames of 1/60 s.
 #pragma once
 
 #include <functional>
@@ -15,16 +17,17 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
-#include "engine/input/Gyroscope.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/Window.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
+#include "sdk/analytics/Analytics.h"
+#include "support/TempDir.h"
 
 namespace mirabelto::test {
 
@@ -35,18 +38,16 @@ class GameHarness {
         std::vector<std::string> roots = std::move(extraRoots_);
         roots.push_back(build::GeneratedContentDir);
         roots.push_back(build::SourceContentDir);
-        engine.assets().SetRoots(roots);
         screen.size = screen_;
-        engine.SetService<Screen>(&screen);
-        engine.SetService<AudioDevice>(&audio);
-        engine.SetService<PreferenceStore>(&prefs);
-        engine.SetService<RenderDevice>(&renderer);
-        RegisterEngineComponents(engine.registry());
-        InstallUi(engine);
-        InstallAnimation(engine);
-        InstallPhysics(engine);
-        InstallGyroscope(engine);
-        game::SetUpGame(engine, {});
+        analytics.Initialize(dataDir.Path());
+        game::GameDevices devices;
+        devices.screen = &screen;
+        devices.renderer = &renderer;
+        devices.audio = &audio;
+        devices.prefs = &prefs;
+        devices.links = &links;
+        devices.analytics = &analytics;
+        game::WireGame(engine, roots, devices, {});
     }
     ~GameHarness() { Trace::Close(); }
 
@@ -96,7 +97,20 @@ class GameHarness {
     }
     void ClearTrace() { m_trace.str(""); }
 
+    // Opens nothing; keeps what it was asked to open.
+    class NotedLinks final : public LinkOpener {
+      public:
+        bool Open(const std::string& url_) override {
+            opened.push_back(url_);
+            return true;
+        }
+        std::vector<std::string> opened;
+    };
+
     std::ostringstream m_trace;
+    TempDir dataDir;  // analytics.jsonl
+    sdk::analytics::Analytics analytics;
+    NotedLinks links;
     SilentAudioDevice audio;
     MemoryPreferenceStore prefs;
     NullRenderDevice renderer;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/host/CommandLine.h"
 #include "engine/scene/ComponentRegistry.h"
 
 using namespace mirabelto;
@@ -90,11 +91,14 @@ TEST(Lifecycle, InactiveObjectsWakeOnFirstActivationAndDisableOnDeactivation) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
 }
 
-TEST(Lifecycle, FrameTimeIsClampedToAThirdOfASecond) {
+TEST(Lifecycle, FrameTimeIsClampedToTheLongestStepTheCommandLineAllows) {
     Engine engine;
     engine.Frame(5.0f);
-    EXPECT_FLOAT_EQ(engine.DeltaTime(), 1.0f / 3.0f);
-    EXPECT_NEAR(engine.Time(), 1.0 / 3.0, 1e-6);
+    EXPECT_FLOAT_EQ(engine.DeltaTime(), Engine::MAX_FRAME_TIME);
+    EXPECT_FLOAT_EQ(Engine::MAX_FRAME_TIME, CommandLine::MAX_DT);  // --dt 1 steps whole seconds
+    engine.Frame(0.75f);
+    EXPECT_FLOAT_EQ(engine.DeltaTime(), 0.75f);
+    EXPECT_NEAR(engine.Time(), 1.75, 1e-6);
 }
 
 #include <sstream>

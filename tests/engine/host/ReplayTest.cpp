@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "engine/host/CommandLine.h"
 #include "engine/host/Replay.h"
 
 using namespace mirabelto;
@@ -115,32 +114,4 @@ TEST(Replay, AFolderIsNotAnEmptyReplay) {
     std::string error;
     EXPECT_FALSE(Replay::Load(std::filesystem::temp_directory_path().string(), &error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
-}
-
-TEST(CommandLine, ParsesOptionsAndRefusesUnknownOnesAndBadValues) {
-    std::string error;
-    auto c = CommandLine::Parse({"--headless", "--seconds", "2.5", "--seed", "7", "--size", "1080x2160",
-                                 "--trace", "-", "--autoplay", "mixed", "--ads", "nofill"},
-                                &error);
-    ASSERT_TRUE(c) << error;
-    EXPECT_TRUE(c->headless);
-    EXPECT_DOUBLE_EQ(*c->seconds, 2.5);
-    EXPECT_EQ(*c->seed, 7u);
-    EXPECT_EQ(c->size, (IntSize{1080, 2160}));
-    EXPECT_EQ(c->trace, "-");
-    EXPECT_EQ(c->autoplay, "mixed");
-    EXPECT_EQ(c->ads, "nofill");
-
-    const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},           {"--frames"},
-        {"--frames", "x"},     {"--dt", "0"},
-        {"--seed", "-3"},      {"--size", "10x"},
-        {"--autoplay", "all"}, {"--ads", "maybe"},
-        {"--seconds", "nan"},  {"--frames", "3", "--seconds", "1"},
-        {"--trace", ""}};
-    for (const auto& args : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, &error)) << args[0];
-        EXPECT_FALSE(error.empty()) << args[0];
-    }
 }

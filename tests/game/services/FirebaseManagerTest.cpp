@@ -169,20 +169,19 @@ TEST_F(FirebaseManager, EventsReachTheAnalyticsServiceAsTraced) {
 
 }  // namespace
 
-// The check's answer comes on a worker thread; the manager must log it from the frame loop (or at
-// the latest when it goes away), never from that thread.
+// The check's answer comes on a worker thread; it reaches the frame loop through the main-thread
+// queue and is logged from there, once, never from that thread.
 TEST(FirebaseDependencyCheck, AFailedCheckIsLoggedOnceFromTheMainThread) {
     struct Case {
         analytics::DependencyStatus status;
-        bool frames;  // false: the engine goes away before any frame runs
         const char* line;
     };
     const Case cases[] = {
-        {analytics::DependencyStatus::UnavailableMissing, true,
+        {analytics::DependencyStatus::UnavailableMissing,
          "Could not resolve all Firebase dependencies: UnavailableMissing"},
-        {analytics::DependencyStatus::UnavailableUpdating, false,
+        {analytics::DependencyStatus::UnavailableUpdating,
          "Could not resolve all Firebase dependencies: UnavailableUpdating"},
-        {analytics::DependencyStatus::Available, true, nullptr},
+        {analytics::DependencyStatus::Available, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(analytics::ToString(c.status));
@@ -198,10 +197,11 @@ TEST(FirebaseDependencyCheck, AFailedCheckIsLoggedOnceFromTheMainThread) {
             statics->AddComponent<AppSaveManager>();
             statics->AddComponent<AppFirebaseManager>();
             analytics::WaitForDependencyChecks();
-            // The answer is in, but only the frame loop may say so.
+            // The answer is in, waiting in the queue: only the frame loop may say so.
             EXPECT_EQ(trace.str().find("Firebase"), std::string::npos) << trace.str();
-            if (c.frames)
-                for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+            EXPECT_EQ(engine.mainThread().Pending(), 1u);
+            for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+            EXPECT_EQ(engine.mainThread().Pending(), 0u);
         }
         Trace::Close();
         const std::string logged = err.Text();
@@ -212,10 +212,42 @@ TEST(FirebaseDependencyCheck, AFailedCheckIsLoggedOnceFromTheMainThread) {
         const auto at = logged.find(c.line);
         ASSERT_NE(at, std::string::npos) << logged;
         EXPECT_EQ(at, logged.rfind(c.line)) << logged;
-        // An error line: it is in the trace too, marked as one.
-        const std::string expectedTrace =
+        // An error line, logged on the first frame: it is in the trace with that frame, marked as one.
+        const std::string expectedLine =
             std::string(R"("ev":"log","text":")") + c.line + R"(","level":"error"})";
-        EXPECT_NE(trace.str().find(expectedTrace), std::string::npos) << trace.str();
+        const auto traced = trace.str().find(expectedLine);
+        ASSERT_NE(traced, std::string::npos) << trace.str();
+        const std::string tracedLine = trace.str().substr(trace.str().rfind('\n', traced) + 1);
+        EXPECT_EQ(tracedLine.rfind(R"({"frame":1,)", 0), 0u) << tracedLine;
     }
+    analytics::SetDependencySettings({});
+}
+
+// The worker may answer after the manager, or the whole engine, has gone: the answer is dropped
+// and nothing dangles (the sanitizer builds check the latter).
+TEST(FirebaseDependencyCheck, ALateAnswerAfterTheManagerOrTheEngineIsGoneIsDropped) {
+    analytics::SetDependencySettings(
+        {analytics::DependencyStatus::UnavailableMissing, std::chrono::milliseconds(30)});
+    test::CaptureStderr err;
+    for (bool engineGoes : {false, true}) {
+        SCOPED_TRACE(engineGoes ? "engine gone" : "manager gone");
+        {
+            MemoryPreferenceStore prefs;
+            Engine engine;
+            engine.SetService<PreferenceStore>(&prefs);
+            GameObject* statics = engine.CreateObject("Statics");
+            statics->AddComponent<AppSaveManager>();
+            AppFirebaseManager* firebase = statics->AddComponent<AppFirebaseManager>();
+            if (!engineGoes) {
+                engine.Destroy(firebase);
+                engine.Frame(1.0f / 60.0f);
+                analytics::WaitForDependencyChecks();
+                for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+                EXPECT_EQ(engine.mainThread().Pending(), 0u);
+            }
+        }
+        analytics::WaitForDependencyChecks();
+    }
+    EXPECT_EQ(err.Text().find("Firebase"), std::string::npos) << err.Text();
     analytics::SetDependencySettings({});
 }

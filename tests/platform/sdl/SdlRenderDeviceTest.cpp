@@ -172,6 +172,74 @@ TEST_F(SdlRenderDeviceTest, WithoutAFontTextIsEmptyAndDrawsNothing) {
     EXPECT_EQ(size, (IntSize{}));
 }
 
+// Windows draw offscreen: the quads are kept until EndFrame and rasterised only when they differ
+// from the last frame's.
+class SdlOffscreenFrameTest : public SdlRenderDeviceTest {
+  protected:
+    void SetUp() override {
+        SdlRenderDeviceTest::SetUp();
+        m_window->Device().SetOutput({0, 0, 64, 64}, true);
+    }
+    void DrawScene(Color left_, Rect clip_ = {}) {
+        Dev().BeginFrame({64, 64}, Black);
+        Dev().SetClip(clip_);
+        Dev().Draw(RectQuad({0, 0, 32, 64}, left_));
+        Dev().SetClip({});
+        Dev().Draw(RectQuad({48, 48, 16, 16}, Green));
+        Dev().EndFrame();
+    }
+    // Paints the finished frame blue behind the device's back: a frame that is rasterised again
+    // covers it, a skipped one leaves it showing.
+    void Spoil() {
+        SDL_Texture* frame = m_window->Device().FrameTexture();
+        ASSERT_NE(frame, nullptr);
+        SDL_Renderer* renderer = m_window->RendererHandle();
+        SDL_SetRenderTarget(renderer, frame);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderTarget(renderer, nullptr);
+    }
+};
+
+TEST_F(SdlOffscreenFrameTest, ClipsAndDrawingOrderHoldWhenTheFrameIsDrawnAtTheEnd) {
+    DrawScene(Red, {8, 8, 16, 16});
+    EXPECT_TRUE(m_window->Device().FrameChanged());
+    const Picture p = Frame();
+    EXPECT_TRUE(Near(p.At(12, 12), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(p.At(4, 40), {0, 0, 0, 255}));  // outside the clip
+    EXPECT_TRUE(Near(p.At(56, 56), {0, 255, 0, 255}));
+}
+
+TEST_F(SdlOffscreenFrameTest, TheSameFrameAgainIsNotRasterisedAndAnyDifferenceIs) {
+    SdlRenderDevice& dev = m_window->Device();
+    DrawScene(Red);
+    ASSERT_TRUE(dev.FrameChanged());
+
+    Spoil();
+    DrawScene(Red);
+    EXPECT_FALSE(dev.FrameChanged());
+    EXPECT_TRUE(Near(Frame().At(16, 16), {0, 0, 255, 255})) << "the unchanged frame was drawn again";
+
+    struct Case {
+        const char* what;
+        Color left;
+        Rect clip;
+    };
+    const Case changes[] = {{"a colour", {1, 1, 0, 1}, {}}, {"a clip", {1, 1, 0, 1}, {0, 0, 16, 16}}};
+    for (const Case& c : changes) {
+        Spoil();
+        DrawScene(c.left, c.clip);
+        EXPECT_TRUE(dev.FrameChanged()) << c.what;
+        EXPECT_TRUE(Near(Frame().At(8, 8), {255, 255, 0, 255})) << c.what;
+    }
+    // A new output (a resize, lost targets) draws the same frame again.
+    Spoil();
+    dev.SetOutput({0, 0, 64, 64}, true);
+    DrawScene({1, 1, 0, 1}, {0, 0, 16, 16});
+    EXPECT_TRUE(dev.FrameChanged());
+    EXPECT_TRUE(Near(Frame().At(8, 8), {255, 255, 0, 255}));
+}
+
 // Text needs a real font; the tests below skip on machines without one.
 class SdlTextTest : public SdlRenderDeviceTest {
   protected:

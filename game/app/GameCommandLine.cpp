@@ -1,0 +1,25 @@
+#include "game/app/GameCommandLine.h"
+
+namespace mirabelto::game {
+
+std::vector<CommandLineOption> GameCommandLineOptions(GameOptions& options_) {
+    std::vector<CommandLineOption> options;
+    options.push_back({"--autoplay", "right|wrong|mixed",
+                       "press the buttons by itself: right, wrong or mixed calls",
+                       [&options_](const std::string& v_) -> std::string {
+                           if (v_ != "right" && v_ != "wrong" && v_ != "mixed")
+                               return "--autoplay takes right, wrong or mixed, got '" + v_ + "'";
+                           options_.autoplay = v_;
+                           return "";
+                       }});
+    options.push_back({"--ads", "fill|nofill", "whether the ads stand-in fills ad requests (default fill)",
+                       [&options_](const std::string& v_) -> std::string {
+                           if (v_ != "fill" && v_ != "nofill")
+                               return "--ads takes fill or nofill, got '" + v_ + "'";
+                           options_.adsFill = v_ == "fill";
+                           return "";
+                       }});
+    return options;
+}
+
+}  // namespace mirabelto::game

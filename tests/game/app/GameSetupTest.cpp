@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
+#include "game/app/AppSceneManager.h"
+#include "game/app/GameSetup.h"
+#include "game/services/AppFirebaseManager.h"
+#include "support/GameHarness.h"
+
+using namespace mirabelto;
+
+TEST(GameSetup, TheHarnessIsWiredLikeTheProgramAndBootsHome) {
+    test::GameHarness h;
+    // Every service the program sets, including the two the harness once lacked.
+    EXPECT_EQ(h.engine.GetService<Screen>(), &h.screen);
+    EXPECT_EQ(h.engine.GetService<RenderDevice>(), &h.renderer);
+    EXPECT_EQ(h.engine.GetService<AudioDevice>(), &h.audio);
+    EXPECT_EQ(h.engine.GetService<PreferenceStore>(), &h.prefs);
+    EXPECT_EQ(h.engine.GetService<LinkOpener>(), &h.links);
+    EXPECT_EQ(h.engine.GetService<sdk::analytics::Analytics>(), &h.analytics);
+    EXPECT_TRUE(h.analytics.Initialized());
+    EXPECT_NE(h.engine.GetSystem<UiSystem>(), nullptr);
+    EXPECT_NE(h.engine.GetSystem<AnimationSystem>(), nullptr);
+    EXPECT_TRUE(h.engine.registry().Has("Image"));    // the engine's types
+    EXPECT_TRUE(h.engine.registry().Has("AppBoot"));  // the game's
+
+    h.Boot();
+    ASSERT_TRUE(h.RunUntil([] {
+        auto* m = game::AppSceneManager::Instance();
+        return m && !m->Moving() && m->CurrentScene() &&
+               m->CurrentScene()->sceneType == game::AppScene::SceneType::Home;
+    }));
+}
