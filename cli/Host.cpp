@@ -33,6 +33,7 @@
 #include "platform/sdl/SdlLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdk/analytics/Analytics.h"
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 namespace fs = std::filesystem;
@@ -84,7 +85,7 @@ class ReplayDriver {
     static void pointer(Engine& engine_, UiSystem* ui_, InputEvent::Kind kind_, Vec2 canvas_) {
         InputEvent ev;
         ev.kind = kind_;
-        ev.pos = ui_ ? ui_->CanvasToScreen(canvas_) : Vec2{canvas_.x, 1136.0f - canvas_.y};
+        ev.pos = ui_ ? ui_->CanvasToScreen(canvas_) : Vec2{canvas_.x, REFERENCE_CANVAS.y - canvas_.y};
         engine_.PushInput(ev);
     }
 
@@ -150,7 +151,7 @@ class Recorder {
         if (!m_out) return;
         ReplayEvent e;
         e.t = time_;
-        const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
+        const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, REFERENCE_CANVAS.y - ev_.pos.y};
         switch (ev_.kind) {
             case InputEvent::Kind::PointerDown:
                 e.kind = ReplayEvent::Kind::Down;
@@ -330,9 +331,8 @@ int RunGame(const CommandLine& options_) {
                 code = 1;
             }
         }
-        game::TearDownGame(engine);
     }
-    // Last: whatever the teardown stored is on disk too.
+    // Last: whatever the run stored is on disk too.
     prefs.Save();
     analytics.Shutdown();
     Trace::Close();

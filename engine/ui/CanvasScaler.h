@@ -1,4 +1,4 @@
-// Scales a root canvas with the screen: a reference resolution (640 x 1136 unless set) and a
+// Scales a root canvas with the screen: a reference resolution (REFERENCE_CANVAS unless set) and a
 // width-or-height match between 0 (fit the width) and 1 (fit the height), blended in log space:
 //   scale = exp(lerp(log(screenW / refW), log(screenH / refH), match)),  canvas = screen / scale.
 #pragma once
@@ -6,13 +6,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 
 class CanvasScaler final : public Component {
     MIRABELTO_COMPONENT(CanvasScaler)
   public:
-    static constexpr Vec2 DEFAULT_REFERENCE{640, 1136};
+    static constexpr Vec2 DEFAULT_REFERENCE = REFERENCE_CANVAS;
 
     Vec2 referenceResolution() const { return m_reference; }
     CanvasScaler& SetReferenceResolution(Vec2 reference_);

@@ -19,7 +19,6 @@ struct GameOptions {
 
 void RegisterGameComponents(ComponentRegistry& registry_);
 void SetUpGame(Engine& engine_, const GameOptions& options_);
-void TearDownGame(Engine& engine_);
 const GameOptions& CurrentGameOptions();
 
 }  // namespace mirabelto::game

@@ -23,12 +23,13 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::test {
 
 class GameHarness {
   public:
-    explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = {640, 1136}) {
+    explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = REFERENCE_SIZE) {
         Trace::OpenStream(&m_trace);
         std::vector<std::string> roots = std::move(extraRoots_);
         roots.push_back(build::GeneratedContentDir);

@@ -4,6 +4,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ScreenCapture.h"
 #include "support/CaptureStderr.h"
+#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 
@@ -28,7 +29,7 @@ struct CountingDevice final : RenderDevice {
 };
 struct Drawer : EngineSystem {
     void OnRender() override {
-        if (auto* d = Engine::Get().GetService<RenderDevice>()) d->BeginFrame({640, 1136}, {});
+        if (auto* d = Engine::Get().GetService<RenderDevice>()) d->BeginFrame(REFERENCE_SIZE, {});
     }
 };
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -210,7 +211,7 @@ TEST_F(PointerInputTest, PressObjectGoesThroughHitTesting) {
     auto centre = ui.ScreenPointOf(*Engine::Get().Find("BtnStart"));
     ASSERT_TRUE(centre);
     EXPECT_FLOAT_EQ(centre->x, 320);
-    EXPECT_FLOAT_EQ(centre->y, 1136 - 350);
+    EXPECT_FLOAT_EQ(centre->y, REFERENCE_CANVAS.y - 350);
 
     GameObject* lock = BuildCanvas("Lock", 100, R"({ "name": "Blocker",
         "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] }, "components": [ { "type": "Image" } ] })");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/sdl/SdlTestSupport.h"
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::test {
 namespace {
@@ -46,7 +47,7 @@ TEST(SdlWindow, WindowedFrameIsLetterboxedAndReadableAfterPresent) {
     EXPECT_LE(vp.x + vp.w, drawable.w);
     EXPECT_LE(vp.y + vp.h, drawable.h);
     EXPECT_TRUE(vp.w == drawable.w || vp.h == drawable.h);
-    EXPECT_NEAR(double(vp.w) / vp.h, 640.0 / 1136.0, 0.01);
+    EXPECT_NEAR(double(vp.w) / vp.h, double(REFERENCE_SIZE.w) / REFERENCE_SIZE.h, 0.01);
 
     RenderDevice& dev = window->Renderer();
     const IntSize size = window->ViewportSize();
