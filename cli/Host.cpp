@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/core/Trace.h"
 #include "engine/host/Replay.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -33,7 +34,6 @@
 #include "platform/sdl/SdlLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdk/analytics/Analytics.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 namespace fs = std::filesystem;

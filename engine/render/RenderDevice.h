@@ -21,7 +21,6 @@ struct Quad {
     Color color;
 };
 
-
 class RenderDevice {
   public:
     virtual ~RenderDevice() = default;

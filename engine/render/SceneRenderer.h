@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/render/RenderDevice.h"
 
 namespace mirabelto {
 

@@ -34,10 +34,10 @@ struct CopyScope {
 
 // Where a node is being built.
 struct At {
-    NodeContext* context;          // resolves the references of the node's components
-    std::vector<CopyScope> copies;  // innermost last
-    std::string where;             // path from the document's root, for messages
-    int depth = 0;                 // 1 for a root node
+    NodeContext* context;                      // resolves the references of the node's components
+    std::vector<CopyScope> copies;             // innermost last
+    std::string where;                         // path from the document's root, for messages
+    int depth = 0;                             // 1 for a root node
     const nlohmann::json* copyNode = nullptr;  // the template node whose copy's root this is
 };
 
@@ -49,12 +49,12 @@ struct PendingFields {
 };
 
 struct BuildState {
-    std::string source;                  // the document, for messages
-    std::deque<NodeContext> contexts;    // the document's first, then one per template copy
+    std::string source;                // the document, for messages
+    std::deque<NodeContext> contexts;  // the document's first, then one per template copy
     std::vector<PendingFields> pending;
-    std::deque<nlohmann::json> merged;   // component fields with a copy's overrides applied
-    std::vector<std::string> expanding;  // template paths being built, outermost first
-    std::vector<std::shared_ptr<TemplateAsset>> held;
+    std::deque<nlohmann::json> merged;                 // component fields with a copy's overrides applied
+    std::vector<std::string> expanding;                // template paths being built, outermost first
+    std::vector<std::shared_ptr<TemplateAsset>> held;  // copied templates' documents stay alive until read
     bool depthReported = false;
 };
 
@@ -154,13 +154,14 @@ const nlohmann::json* fieldsFor(const nlohmann::json& component_, const std::str
 
 // The keys a template node may carry besides its "template".
 bool copyKey(const std::string& key_) {
-    static const std::set<std::string> keys{"template", "name", "rect", "transform", "active", "layer", "overrides"};
+    static const std::set<std::string> keys{"template", "name",  "rect",     "transform",
+                                            "active",   "layer", "overrides"};
     return keys.count(key_) > 0;
 }
 
 // A copy of the template named by node_["template"], built where the node stands.
-void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, BuildState& build_, const At& at_,
-               std::vector<GameObject*>& out_) {
+void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, BuildState& build_,
+               const At& at_, std::vector<GameObject*>& out_) {
     const std::string here = build_.source + ": " + (at_.where.empty() ? "(root)" : at_.where);
     const auto& ref = node_["template"];
     if (!ref.is_string() || ref.get<std::string>().empty()) {
@@ -182,7 +183,8 @@ void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
     build_.held.push_back(asset);
     for (auto it = node_.begin(); it != node_.end(); ++it)
         if (!copyKey(it.key()))
-            Log::Error(here + ": \"" + it.key() + "\" does not apply to a template copy (use \"overrides\"); skipped");
+            Log::Error(here + ": \"" + it.key() +
+                       "\" does not apply to a template copy (use \"overrides\"); skipped");
 
     std::set<std::string> used;
     const nlohmann::json* overrides = nullptr;
@@ -214,6 +216,19 @@ void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
             Log::Error(path + ": \"objects\" must be a list");
     } else {
         inner.copyNode = &node_;
+        if (at_.copyNode) {
+            // This template is itself a copy of another: the enclosing copy's settings win.
+            nlohmann::json& combined = build_.merged.emplace_back(node_);
+            for (const char* key : {"name", "active", "layer"})
+                if (auto it = at_.copyNode->find(key); it != at_.copyNode->end()) combined[key] = *it;
+            for (const char* key : {"rect", "transform"})
+                if (auto it = at_.copyNode->find(key); it != at_.copyNode->end() && it->is_object()) {
+                    if (!combined[key].is_object()) combined[key] = nlohmann::json::object();
+                    for (auto field = it->begin(); field != it->end(); ++field)
+                        combined[key][field.key()] = field.value();
+                }
+            inner.copyNode = &combined;
+        }
         buildNode(root, parent_, scene_, build_, inner, built);
     }
     build_.expanding.pop_back();
@@ -241,8 +256,8 @@ void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
     ++at_.depth;
     if (at_.depth > MAX_DEPTH) {
         if (!build_.depthReported)
-            Log::Error(build_.source + ": " + at_.where + ": nodes nested deeper than " + std::to_string(MAX_DEPTH) +
-                       " levels; the deeper ones are skipped");
+            Log::Error(build_.source + ": " + at_.where + ": nodes nested deeper than " +
+                       std::to_string(MAX_DEPTH) + " levels; the deeper ones are skipped");
         build_.depthReported = true;
         return;
     }
@@ -273,7 +288,8 @@ void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
         if (copy)
             if (auto it = copy->find(key); it != copy->end() && it->is_object()) {
                 if (!placement[key].is_object()) placement[key] = nlohmann::json::object();
-                for (auto field = it->begin(); field != it->end(); ++field) placement[key][field.key()] = field.value();
+                for (auto field = it->begin(); field != it->end(); ++field)
+                    placement[key][field.key()] = field.value();
             }
     }
     const bool rect = placement.contains("rect");
@@ -284,7 +300,8 @@ void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
     for (CopyScope& scope : at_.copies)
         scope.path = !scope.path ? std::string() : scope.path->empty() ? name : *scope.path + "/" + name;
     applyPlacement(*obj, placement);
-    if (const auto* layer = own("layer"); layer && layer->is_number_integer()) obj->SetLayer(layer->get<int>());
+    if (const auto* layer = own("layer"); layer && layer->is_number_integer())
+        obj->SetLayer(layer->get<int>());
     if (const auto* active = own("active"); active && active->is_boolean() && !active->get<bool>())
         obj->SetActive(false);
 
@@ -303,7 +320,8 @@ void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
                     continue;
                 }
                 Component* raw = obj->AttachDormant(std::move(component));
-                build_.pending.push_back({raw, fieldsFor(c, type, at_, build_), at_.context, where + ":" + type});
+                build_.pending.push_back(
+                    {raw, fieldsFor(c, type, at_, build_), at_.context, where + ":" + type});
             }
         }
     }
@@ -368,7 +386,8 @@ void NodeBuilder::BuildScene(const nlohmann::json& doc_, Scene& scene_, const st
         Log::Error(source_ + ": a scene needs an \"objects\" list; loaded as an empty scene");
         return;
     }
-    for (const auto& node : *it) buildNode(node, nullptr, &scene_, build, At{&context, {}, "", 0, nullptr}, roots);
+    for (const auto& node : *it)
+        buildNode(node, nullptr, &scene_, build, At{&context, {}, "", 0, nullptr}, roots);
     std::vector<Ref<GameObject>> rootRefs(roots.begin(), roots.end());
     context.resolve = [rootRefs](const std::string& path_) { return findAmong(rootRefs, path_); };
     finish(build, roots);

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

@@ -1,11 +1,11 @@
 #include "game/services/AppDisplay.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Screen.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/services/AppScreen.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::game {
 

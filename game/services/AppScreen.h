@@ -2,9 +2,9 @@
 // screen (REFERENCE_SIZE), and the usable canvas with its top and bottom insets.
 #pragma once
 
+#include "engine/core/ReferenceSize.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::game {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/Window.h"
 #include "platform/sdl/SdlInputMapper.h"
 #include "platform/sdl/SdlRenderDevice.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/TempDir.h"
 #include "engine/core/ReferenceSize.h"
+#include "support/TempDir.h"
 
 namespace {
 struct Outcome {

@@ -14,6 +14,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
@@ -23,7 +24,6 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::test {
 

@@ -8,13 +8,13 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClipAsset.h"
 #include "engine/assets/DataTable.h"
-#include "support/LogLines.h"
 #include "engine/assets/PngSize.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "support/LogLines.h"
 
 using namespace mirabelto;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ScreenCapture.h"
 #include "support/CaptureStderr.h"
-#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 

@@ -169,6 +169,19 @@ TEST_F(TemplateCopyTest, AnOuterCopyOverridesFieldsInsideTheCopiesItHolds) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetComponent<Widget>()->label, "from the table");
     EXPECT_EQ(At(table, {"Hand", "Right", "Face", "Label"})->GetComponent<Widget>()->label, "plain");
+
+    // A template that is a copy of another (a variant), copied once more: each layer's settings
+    // apply, the outermost last.
+    GameObject* mine = At(table, {"Mine"});
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->rectTransform()->anchoredPosition(), Vec2(1, 2));
+    EXPECT_EQ(mine->rectTransform()->sizeDelta(), Vec2(90, 130));
+    EXPECT_FLOAT_EQ(mine->GetComponent<Widget>()->speed, 9);
+    EXPECT_EQ(At(mine, {"Face", "Label"})->GetComponent<Widget>()->label, "red");
+    GameObject* alone = Make("Prefab/Nest/RedCard");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->name(), "RedCard");
+    EXPECT_FLOAT_EQ(alone->GetComponent<Widget>()->speed, 2);
 }
 
 TEST_F(TemplateCopyTest, AGroupTemplatePutsItsTreesSideBySideAtTheSceneRoot) {
@@ -198,15 +211,15 @@ TEST_F(TemplateCopyTest, BadCopiesAreRefusedWithALogLineAndTheRestIsBuilt) {
     const std::vector<Case> cases = {
         {R"({ "template": "Nest/Missing" })", {"no template \"Prefab/Nest/Missing\""}},
         {R"({ "template": 3 })", {"\"template\" must name a template"}},
-        {R"({ "template": "Nest/Loop" })",
-         {"includes itself", "Prefab/Nest/Loop -> Prefab/Nest/Loop"}},
+        {R"({ "template": "Nest/Loop" })", {"includes itself", "Prefab/Nest/Loop -> Prefab/Nest/Loop"}},
         {R"({ "template": "Nest/LoopA" })",
          {"includes itself", "Prefab/Nest/LoopA -> Prefab/Nest/LoopB -> Prefab/Nest/LoopA"}},
         {R"({ "template": "Nest/Card", "overrides": { "Image": {}, "Nowhere:Widget": {} } })",
          {"override \"Image\" matches no component", "override \"Nowhere:Widget\" matches no component"}},
         {R"({ "template": "Nest/Card", "children": [], "components": [] })",
          {"\"children\" does not apply to a template copy", "\"components\" does not apply"}},
-        {R"({ "template": "Nest/Pair", "name": "Renamed" })", {"\"name\" does not apply to a copy of the group"}},
+        {R"({ "template": "Nest/Pair", "name": "Renamed" })",
+         {"\"name\" does not apply to a copy of the group"}},
     };
     for (const Case& c : cases) {
         test::CaptureStderr err;
@@ -218,7 +231,8 @@ TEST_F(TemplateCopyTest, BadCopiesAreRefusedWithALogLineAndTheRestIsBuilt) {
         const std::string log = err.Text();
         ASSERT_NE(holder, nullptr) << c.node;
         EXPECT_NE(At(holder, {"After"}), nullptr) << c.node;
-        for (const char* needle : c.logged) EXPECT_NE(log.find(needle), std::string::npos) << needle << " in:\n" << log;
+        for (const char* needle : c.logged)
+            EXPECT_NE(log.find(needle), std::string::npos) << needle << " in:\n" << log;
     }
 }
 
@@ -246,8 +260,8 @@ TEST_F(NodeBuilderTest, NestingBeyondTheLimitIsCutWithOneLogLineEvenTenThousandD
             if (asScene) {
                 Scene& scene = engine.scenes().SceneForNewObjects();
                 const std::size_t before = scene.GetRootGameObjects().size();
-                NodeBuilder::BuildScene(nlohmann::json::parse(R"({"name":"Deep","objects":[)" + text + "]}"), scene,
-                                        "Scenes/Deep");
+                NodeBuilder::BuildScene(nlohmann::json::parse(R"({"name":"Deep","objects":[)" + text + "]}"),
+                                        scene, "Scenes/Deep");
                 ASSERT_EQ(scene.GetRootGameObjects().size(), before + 1);
                 root = scene.GetRootGameObjects().back();
             } else {

@@ -106,7 +106,8 @@ TEST_F(SceneManagerTest, DeeplyNestedSceneFilesLoadAsFarAsTheLimitsAllowWithoutO
         std::size_t roots;
         const char* logged;
     };
-    for (const Case& c : {Case{100, 1, "nested deeper than 64 levels"}, Case{10000, 0, "deeper than 256 levels"}}) {
+    for (const Case& c :
+         {Case{100, 1, "nested deeper than 64 levels"}, Case{10000, 0, "deeper than 256 levels"}}) {
         std::string nodes;
         for (int i = 0; i < c.levels; ++i) nodes += R"({"name":"N","children":[)";
         for (int i = 0; i < c.levels; ++i) nodes += "]}";

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Text.h"
 #include "support/CaptureStderr.h"
 #include "support/TempDir.h"
-#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -197,5 +197,9 @@ TEST_F(DrawingTest, ImagesResolveSpritesFromContentAndSurviveMissingOnes) {
     EXPECT_EQ(device.drawn[1].quad.src, (Rect{0, 0, 200, 260}));
     // 200 x 260 fitted into 200 x 130: 100 x 130 around the centre (320, 568).
     ExpectCorners(device.drawn[1].quad,
-                  {{270, REFERENCE_CANVAS.y - 633}, {370, REFERENCE_CANVAS.y - 633}, {370, REFERENCE_CANVAS.y - 503}, {270, REFERENCE_CANVAS.y - 503}}, "fitted");
+                  {{270, REFERENCE_CANVAS.y - 633},
+                   {370, REFERENCE_CANVAS.y - 633},
+                   {370, REFERENCE_CANVAS.y - 503},
+                   {270, REFERENCE_CANVAS.y - 503}},
+                  "fitted");
 }

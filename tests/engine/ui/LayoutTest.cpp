@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"
-#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;
@@ -109,6 +109,7 @@ TEST_F(LayoutTest, GridLaysChildrenOutInRows) {
 
     grid->child(1)->SetActive(false);
     layout->SetConstraintCount(2).LayoutNow();
-    ExpectRect(CanvasRect("Cell2"), {115, REFERENCE_CANVAS.y - 8 - 50, 100, 50}, "Cell2 moved up into the gap");
+    ExpectRect(CanvasRect("Cell2"), {115, REFERENCE_CANVAS.y - 8 - 50, 100, 50},
+               "Cell2 moved up into the gap");
     ExpectRect(CanvasRect("Cell4"), {115, REFERENCE_CANVAS.y - 8 - 120, 100, 50}, "Cell4 beside Cell3");
 }

@@ -1,12 +1,12 @@
 #include <map>
 
 #include "UiTestSupport.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "engine/core/ReferenceSize.h"
 
 using namespace mirabelto;
 using namespace mirabelto::test;

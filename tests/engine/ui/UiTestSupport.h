@@ -12,12 +12,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/NodeBuilder.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto::test {
 

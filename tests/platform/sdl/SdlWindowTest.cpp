@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/SdlTestSupport.h"
 #include "engine/core/ReferenceSize.h"
+#include "platform/sdl/SdlTestSupport.h"
 
 namespace mirabelto::test {
 namespace {
