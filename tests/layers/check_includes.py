@@ -3,6 +3,7 @@
 
 engine/ is the game-agnostic runtime: it includes nothing from game/, platform/, sdk/ or cli/.
 game/ runs on the engine and the sdk stand-ins: it includes nothing from platform/ or cli/.
+Their test folders (tests/engine, tests/game) keep to the same rules.
 Every offending line is reported as file:line, so one run lists all of them.
 
   check_includes.py [ROOT]      check the tree at ROOT (default: the repository)
@@ -16,6 +17,9 @@ import tempfile
 FORBIDDEN = {
     "engine": ("game", "platform", "sdk", "cli"),
     "game": ("platform", "cli"),
+    # Each layer's test program links that layer alone (the game's: game and sdk, no platform code).
+    "tests/engine": ("game", "platform", "sdk", "cli"),
+    "tests/game": ("platform", "cli"),
 }
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".in", ".inl")
 # Quoted or angled, with any spacing after the '#'; the first path component is the layer.
@@ -49,6 +53,7 @@ def self_test():
             "game/app/Ok.cpp": '#include "engine/core/Engine.h"\n#include "sdk/analytics/Analytics.h"\n',
             "game/app/Bad.h": '#include "platform/audio/OpenAlAudioDevice.h"\n',
             "platform/sdl/Free.cpp": '#include "cli/Host.h"\n',  # platform/ is not checked
+            "tests/game/SomeTest.cpp": '#include "game/app/App.h"\n#include "platform/sdl/SdlWindow.h"\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -56,7 +61,7 @@ def self_test():
                 f.write(text)
         got = [line.split(": ")[0] for line in offences(root)]
         want = ["engine/core/Bad.cpp:2", "engine/core/Bad.cpp:3", "engine/core/Sdk.h:1", "engine/core/Sdk.h:2",
-                "game/app/Bad.h:1"]
+                "game/app/Bad.h:1", "tests/game/SomeTest.cpp:2"]
         if got != want:
             print(f"self-test failed: found {got}, expected {want}")
             return 1
