@@ -175,6 +175,11 @@ void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
         Log::Error(here + ": template \"" + path + "\" includes itself (" + chain + path + "); skipped");
         return;
     }
+    if (build_.expanding.size() > std::size_t(MAX_DEPTH)) {
+        // A long chain of templates that are copies of one another adds no nodes, only recursion.
+        Log::Error(here + ": templates nested deeper than " + std::to_string(MAX_DEPTH) + " levels; skipped");
+        return;
+    }
     auto asset = Engine::Get().assets().Load<TemplateAsset>(path);
     if (!asset) {
         Log::Error(here + ": no template \"" + path + "\"; skipped");

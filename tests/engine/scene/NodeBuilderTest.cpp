@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "support/CaptureStderr.h"
+#include "support/TempDir.h"
 
 using namespace mirabelto;
 
@@ -276,5 +277,27 @@ TEST_F(NodeBuilderTest, NestingBeyondTheLimitIsCutWithOneLogLineEvenTenThousandD
             EXPECT_EQ(log.find("nested deeper than 64 levels") != std::string::npos, cut) << levels << log;
             EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 1) << log;
         }
+    }
+}
+
+TEST_F(NodeBuilderTest, AChainOfVariantsLongerThanTheLimitIsRefused) {
+    // Each template is a copy of the next: no nodes are added, only copies within copies.
+    test::TempDir content;
+    const int chain = NodeBuilder::MAX_DEPTH + 10;
+    for (int i = 0; i < chain; ++i)
+        content.Write(
+            "Prefab/V" + std::to_string(i) + ".json",
+            R"({"template": "V)" + std::to_string(i + 1) + R"(", "name": "V)" + std::to_string(i) + "\"}");
+    content.Write("Prefab/V" + std::to_string(chain) + ".json", R"({"name": "Base"})");
+    engine.assets().SetRoots({content.str()});
+    for (const auto& [first, builds] : {std::pair{0, false}, std::pair{chain - 10, true}}) {
+        test::CaptureStderr err;
+        auto t = engine.assets().Load<TemplateAsset>("Prefab/V" + std::to_string(first));
+        ASSERT_TRUE(t);
+        GameObject* root = t->Instantiate();
+        const std::string log = err.Text();
+        EXPECT_EQ(root != nullptr, builds) << first;
+        if (root) EXPECT_EQ(root->name(), "V" + std::to_string(first));
+        EXPECT_EQ(log.find("templates nested deeper than 64 levels") != std::string::npos, !builds) << log;
     }
 }
