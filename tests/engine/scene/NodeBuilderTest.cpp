@@ -297,7 +297,9 @@ TEST_F(NodeBuilderTest, AChainOfVariantsLongerThanTheLimitIsRefused) {
         GameObject* root = t->Instantiate();
         const std::string log = err.Text();
         EXPECT_EQ(root != nullptr, builds) << first;
-        if (root) EXPECT_EQ(root->name(), "V" + std::to_string(first));
+        if (root) {
+            EXPECT_EQ(root->name(), "V" + std::to_string(first));
+        }
         EXPECT_EQ(log.find("templates nested deeper than 64 levels") != std::string::npos, !builds) << log;
     }
 }
