@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/core/Trace.h"
 #include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
@@ -80,7 +81,7 @@ class ReplayDriver {
     static void pointer(Engine& engine_, UiSystem* ui_, InputEvent::Kind kind_, Vec2 canvas_) {
         InputEvent ev;
         ev.kind = kind_;
-        ev.pos = ui_ ? ui_->CanvasToScreen(canvas_) : Vec2{canvas_.x, 1136.0f - canvas_.y};
+        ev.pos = ui_ ? ui_->CanvasToScreen(canvas_) : Vec2{canvas_.x, REFERENCE_CANVAS.y - canvas_.y};
         engine_.PushInput(ev);
     }
 
@@ -155,7 +156,7 @@ class Recorder {
         if (!m_out) return;
         ReplayEvent e;
         e.t = time_;
-        const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, 1136.0f - ev_.pos.y};
+        const Vec2 p = ui_ ? ui_->ScreenToCanvas(ev_.pos) : Vec2{ev_.pos.x, REFERENCE_CANVAS.y - ev_.pos.y};
         switch (ev_.kind) {
             case InputEvent::Kind::PointerDown:
                 e.kind = ReplayEvent::Kind::Down;
@@ -367,7 +368,6 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
             code = 1;
         }
-        game::TearDownGame(engine);
     }
     // Last: whatever the teardown stored is on disk too. Only a change writes: a file this build
     // does not fully understand (a newer game's) is not rewritten by merely starting.

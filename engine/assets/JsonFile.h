@@ -1,4 +1,6 @@
 // Reads a JSON document from a file, logging (never throwing) when it is missing or malformed.
+// Documents nested deeper than MAX_JSON_NESTING arrays and objects are refused too: copying and
+// writing a document recurse once per level, and no content file comes near the limit.
 #pragma once
 
 #include <optional>
@@ -8,6 +10,10 @@
 
 namespace mirabelto {
 
+inline constexpr int MAX_JSON_NESTING = 256;
+
 std::optional<nlohmann::json> ReadJsonFile(const std::string& file_);
+// How deeply arrays and objects nest in a JSON text (brackets inside strings do not count).
+int JsonNesting(const std::string& text_);
 
 }  // namespace mirabelto

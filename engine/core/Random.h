@@ -9,7 +9,8 @@ namespace mirabelto {
 
 class Random {
   public:
-    static void Seed(std::uint64_t seed_) { engine().seed(static_cast<std::mt19937::result_type>(seed_)); }
+    // The whole 64-bit seed counts: seeds that differ only in their high half give other sequences.
+    static void Seed(std::uint64_t seed_) { engine().seed(seed_); }
     // An integer in [min_, max_) (max_ excluded); min_ when the range is empty.
     static int Range(int min_, int max_) {
         if (max_ <= min_) return min_;
@@ -18,14 +19,14 @@ class Random {
     }
     // A float in [min_, max_].
     static float Range(float min_, float max_) {
-        const double u = double(engine()()) / double(std::mt19937::max());
+        const double u = double(engine()()) / double(std::mt19937_64::max());
         return float(min_ + (max_ - min_) * u);
     }
     static float Value() { return Range(0.0f, 1.0f); }
 
   private:
-    static std::mt19937& engine() {
-        static std::mt19937 e(20261223u);
+    static std::mt19937_64& engine() {
+        static std::mt19937_64 e(20261223u);
         return e;
     }
 };

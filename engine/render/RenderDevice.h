@@ -21,8 +21,6 @@ struct Quad {
     Color color;
 };
 
-enum class TextWrap { None, Word };
-
 class RenderDevice {
   public:
     virtual ~RenderDevice() = default;

@@ -9,13 +9,14 @@
 // rect's viewport clips what lies under it.
 //
 // World view: sprite displays use world units = canvas units of a canvas scaled like a root
-// canvas (reference 640 x 1136, match 0 unless set), origin at the bottom-left of the screen.
+// canvas (REFERENCE_CANVAS, match 0 unless set), origin at the bottom-left of the screen.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
 
 namespace mirabelto {
@@ -51,7 +52,7 @@ class SceneRenderer {
     void popClip();
 
     std::vector<std::string> m_layers;
-    Vec2 m_worldReference{640, 1136};
+    Vec2 m_worldReference = REFERENCE_CANVAS;
     float m_worldMatch = 0;
     Color m_clear{0, 0, 0, 1};
     RenderDevice* m_device = nullptr;  // during Render only

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Canvas.h"
 
@@ -39,7 +40,8 @@ void CanvasScaler::Deserialize(FieldReader& fields_) {
         if (ref.x > 0 && ref.y > 0)
             m_reference = ref;
         else
-            fields_.Error("referenceResolution must be positive; kept 640 x 1136");
+            fields_.Error("referenceResolution must be positive; kept the reference " +
+                          std::to_string(REFERENCE_SIZE.w) + " x " + std::to_string(REFERENCE_SIZE.h));
     }
     float match = m_match;
     if (fields_.Read("match", match)) m_match = std::clamp(match, 0.0f, 1.0f);

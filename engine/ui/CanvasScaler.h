@@ -1,10 +1,11 @@
-// Scales a root canvas with the screen: a reference resolution (640 x 1136 unless set) and a
+// Scales a root canvas with the screen: a reference resolution (REFERENCE_CANVAS unless set) and a
 // width-or-height match between 0 (fit the width) and 1 (fit the height), blended in log space:
 //   scale = exp(lerp(log(screenW / refW), log(screenH / refH), match)),  canvas = screen / scale.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
@@ -12,7 +13,7 @@ namespace mirabelto {
 class CanvasScaler final : public Component {
     MIRABELTO_COMPONENT(CanvasScaler)
   public:
-    static constexpr Vec2 DEFAULT_REFERENCE{640, 1136};
+    static constexpr Vec2 DEFAULT_REFERENCE = REFERENCE_CANVAS;
 
     Vec2 referenceResolution() const { return m_reference; }
     CanvasScaler& SetReferenceResolution(Vec2 reference_);

@@ -5,11 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 
 struct Screen {
-    static constexpr IntSize DEFAULT_SIZE{640, 1136};
+    static constexpr IntSize DEFAULT_SIZE = REFERENCE_SIZE;
 
     IntSize size = DEFAULT_SIZE;  // pixels; the host updates it when the window changes
     Rect safeArea;                // pixels, y-down; empty means the whole screen

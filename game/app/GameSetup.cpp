@@ -81,10 +81,6 @@ void SetUpGame(Engine& engine_, const GameOptions& options_) {
     RegisterGameComponents(engine_.registry());
 }
 
-void TearDownGame(Engine& engine_) {
-    (void)engine_;
-}
-
 const GameOptions& CurrentGameOptions() {
     return g_options;
 }

@@ -49,7 +49,6 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
 
 void RegisterGameComponents(ComponentRegistry& registry_);
 void SetUpGame(Engine& engine_, const GameOptions& options_);
-void TearDownGame(Engine& engine_);
 const GameOptions& CurrentGameOptions();
 
 }  // namespace mirabelto::game

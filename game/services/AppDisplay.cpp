@@ -1,6 +1,7 @@
 #include "game/services/AppDisplay.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Screen.h"
 #include "game/app/SceneObjectExtensions.h"
@@ -30,7 +31,7 @@ void AppDisplay::changeAnchor(const AppScene& scene_, AppScene::Layer layer_) {
     float up = 0, down = 0;
     if (CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>();
         scaler && scaler->matchWidthOrHeight() == 0) {
-        const float extra = scaler->CanvasSizeFor(Screen::Current()).y - 1136.0f;
+        const float extra = scaler->CanvasSizeFor(Screen::Current()).y - REFERENCE_CANVAS.y;
         up = extra * 0.5f;
         down = extra * -0.5f;
     }

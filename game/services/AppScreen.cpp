@@ -59,8 +59,8 @@ AppScreen::CanvasInfo AppScreen::fallback() {
     const double height = sh - 132 * k - 102 * k;
     const double y = 102 * k;
     App::Log(text("height:", height, " y:", y));
-    info.top = float(132 * k * (1136.0 / sh));
-    info.bottom = float(102 * k * (1136.0 / sh));
+    info.top = float(132 * k * (double(DEFAULT_HEIGHT) / sh));
+    info.bottom = float(102 * k * (double(DEFAULT_HEIGHT) / sh));
     return info;
 }
 
@@ -73,9 +73,9 @@ void AppScreen::OnAwake() {
     const float x = 0, y = 0, width = float(sw), height = float(sh);
     App::Log(text("safeArea[", x, " : ", y, "]"));
     if (!(y > 0)) return;
-    const double s = 1136.0 / sh;
+    const double s = double(DEFAULT_HEIGHT) / sh;
     const double t = sh - height - y;
-    App::Log(text(s, " = ", 1136, " / ", sh));
+    App::Log(text(s, " = ", DEFAULT_HEIGHT, " / ", sh));
     App::Log(text(t, " = ", sh, " - ", height, " - ", y));
     m_canvas = CanvasInfo(width, height, float(s * t), float(s * y));
     App::Log(text("[top:", m_canvas.top, " bottom:", m_canvas.bottom, "]"));

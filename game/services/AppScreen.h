@@ -1,7 +1,8 @@
-// Measures the screen once at start-up: its aspect ratio, whether it is taller than the 640 × 1136
-// reference, and the usable canvas with its top and bottom insets.
+// Measures the screen once at start-up: its aspect ratio, whether it is taller than the reference
+// screen (REFERENCE_SIZE), and the usable canvas with its top and bottom insets.
 #pragma once
 
+#include "engine/core/ReferenceSize.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
 
@@ -10,8 +11,8 @@ namespace mirabelto::game {
 class AppScreen : public MonoSingleton<AppScreen> {
     MIRABELTO_COMPONENT(AppScreen)
   public:
-    static constexpr int DEFAULT_WIDTH = 640;
-    static constexpr int DEFAULT_HEIGHT = 1136;
+    static constexpr int DEFAULT_WIDTH = REFERENCE_SIZE.w;
+    static constexpr int DEFAULT_HEIGHT = REFERENCE_SIZE.h;
     static constexpr int IPHONEX_WIDTH = 1125;
     static constexpr int IPHONEX_HEIGHT = 2436;
 

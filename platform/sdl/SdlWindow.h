@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/Window.h"
 #include "platform/sdl/SdlInputMapper.h"
 #include "platform/sdl/SdlRenderDevice.h"
@@ -16,7 +17,7 @@ namespace mirabelto {
 
 struct SdlWindowOptions {
     std::string title = "Mirabelto";
-    // The game's shape; empty means the 640 × 1136 reference. Headless: the surface size.
+    // The game's shape; empty means REFERENCE_SIZE. Headless: the surface size.
     IntSize gameSize;
     bool fullscreen = false;        // windowed only: the desktop's fullscreen mode
     float heightOfDisplay = 0.85f;  // windowed only: starting height as a share of the usable display
@@ -24,7 +25,7 @@ struct SdlWindowOptions {
 
 class SdlWindow final : public Window {
   public:
-    static constexpr IntSize ReferenceSize{640, 1136};
+    static constexpr IntSize ReferenceSize = REFERENCE_SIZE;
 
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.

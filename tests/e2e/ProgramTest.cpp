@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ReferenceSize.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,8 +106,8 @@ TEST(Program, HeadlessScreenshotIsAPortraitPng) {
         return (unsigned(png[at_]) & 0xff) << 24 | (unsigned(png[at_ + 1]) & 0xff) << 16 |
                (unsigned(png[at_ + 2]) & 0xff) << 8 | (unsigned(png[at_ + 3]) & 0xff);
     };
-    EXPECT_EQ(be32(16), 640u);
-    EXPECT_EQ(be32(20), 1136u);
+    EXPECT_EQ(be32(16), std::uint32_t(mirabelto::REFERENCE_SIZE.w));
+    EXPECT_EQ(be32(20), std::uint32_t(mirabelto::REFERENCE_SIZE.h));
 }
 
 TEST(Program, BadCommandLinesAndBadReplaysExitWithTwo) {

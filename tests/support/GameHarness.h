@@ -16,6 +16,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
@@ -33,7 +34,7 @@ namespace mirabelto::test {
 
 class GameHarness {
   public:
-    explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = {640, 1136}) {
+    explicit GameHarness(std::vector<std::string> extraRoots_ = {}, IntSize screen_ = REFERENCE_SIZE) {
         Trace::OpenStream(&m_trace);
         std::vector<std::string> roots = std::move(extraRoots_);
         roots.push_back(build::GeneratedContentDir);

@@ -12,7 +12,7 @@
 namespace mirabelto::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "mirabelto-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
@@ -36,7 +36,7 @@ public:
         return file;
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

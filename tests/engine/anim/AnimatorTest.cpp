@@ -4,10 +4,10 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
-#include "support/LogLines.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "support/LogLines.h"
 
 using namespace mirabelto;
 

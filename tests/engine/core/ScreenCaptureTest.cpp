@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ScreenCapture.h"
 #include "support/CaptureStderr.h"
@@ -28,7 +29,7 @@ struct CountingDevice final : RenderDevice {
 };
 struct Drawer : EngineSystem {
     void OnRender() override {
-        if (auto* d = Engine::Get().GetService<RenderDevice>()) d->BeginFrame({640, 1136}, {});
+        if (auto* d = Engine::Get().GetService<RenderDevice>()) d->BeginFrame(REFERENCE_SIZE, {});
     }
 };
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/JsonFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
 #include "engine/scene/Scene.h"
@@ -92,4 +96,39 @@ TEST_F(SceneManagerTest, UnloadingASceneThatIsNotLoadedCompletesAsFailed) {
     engine.Frame(1 / 60.f);
     EXPECT_TRUE(op.isDone());
     EXPECT_TRUE(op.failed());
+}
+
+TEST_F(SceneManagerTest, DeeplyNestedSceneFilesLoadAsFarAsTheLimitsAllowWithoutOverflowingTheStack) {
+    // Node nesting past the builder's limit is cut there; a document nested past the reader's limit
+    // is refused whole. Ten thousand levels used to overflow the stack.
+    struct Case {
+        int levels;
+        std::size_t roots;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{100, 1, "nested deeper than 64 levels"}, Case{10000, 0, "deeper than 256 levels"}}) {
+        std::string nodes;
+        for (int i = 0; i < c.levels; ++i) nodes += R"({"name":"N","children":[)";
+        for (int i = 0; i < c.levels; ++i) nodes += "]}";
+        content.Write("Scenes/Deep.json", R"({"name":"Deep","objects":[)" + nodes + "]}");
+        test::CaptureStderr err;
+        Scene& scene = scenes.LoadScene("Deep");
+        const std::string log = err.Text();
+        EXPECT_EQ(scene.GetRootGameObjects().size(), c.roots) << c.levels;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        scenes.UnloadSceneAsync("Deep");
+        engine.Frame(1 / 60.f);
+    }
+}
+
+TEST(JsonNesting, CountsArraysAndObjectsButNotBracketsInStrings) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"3", 0},
+        {"[]", 1},
+        {R"({"a": [1, {"b": []}]})", 4},
+        {R"(["[[[{{", "\"]]", {"k": "}"}])", 2},
+        {R"(["\\", [[]]])", 3},  // an escaped backslash does not hide the closing quote
+    };
+    for (const auto& [text, depth] : cases) EXPECT_EQ(JsonNesting(text), depth) << text;
 }

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -89,7 +90,7 @@ TEST_F(DrawingTest, OrderAcrossScenesLayersAndHierarchy) {
     EXPECT_EQ(device.Order(),
               (std::vector<std::string>{"A_bg", "S_back", "S_unknown", "S_main_far", "S_main_near", "S_front",
                                         "A_main1", "A_main2", "A_main3", "B_main", "B_top", "A_sys"}));
-    EXPECT_EQ(device.frameSize, (IntSize{640, 1136}));
+    EXPECT_EQ(device.frameSize, REFERENCE_SIZE);
     EXPECT_EQ(device.endedFrames, 1);
 
     Engine::Get().Find("A_main2")->GetComponent<Image>()->SetEnabled(false);
@@ -161,7 +162,7 @@ TEST_F(DrawingTest, ScrollContentIsClippedToItsViewport) {
     NameSprites({c});
     engine.Frame(1.0f / 60);
     ASSERT_EQ(device.Order(), (std::vector<std::string>{"Content", "After"}));
-    EXPECT_EQ(device.drawn[0].clip, (Rect{100, 1136 - 400, 200, 300}));
+    EXPECT_EQ(device.drawn[0].clip, (Rect{100, REFERENCE_CANVAS.y - 400, 200, 300}));
     EXPECT_EQ(device.drawn[1].clip, Rect{});
     // The pointer cannot reach the content where the viewport hides it.
     EXPECT_TRUE(ui.HitTest(Px(150, 150)));
@@ -196,5 +197,9 @@ TEST_F(DrawingTest, ImagesResolveSpritesFromContentAndSurviveMissingOnes) {
     EXPECT_EQ(device.drawn[1].quad.src, (Rect{0, 0, 200, 260}));
     // 200 x 260 fitted into 200 x 130: 100 x 130 around the centre (320, 568).
     ExpectCorners(device.drawn[1].quad,
-                  {{270, 1136 - 633}, {370, 1136 - 633}, {370, 1136 - 503}, {270, 1136 - 503}}, "fitted");
+                  {{270, REFERENCE_CANVAS.y - 633},
+                   {370, REFERENCE_CANVAS.y - 633},
+                   {370, REFERENCE_CANVAS.y - 503},
+                   {270, REFERENCE_CANVAS.y - 503}},
+                  "fitted");
 }

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -122,13 +123,14 @@ TEST_F(LayoutTest, GridLaysChildrenOutInRows) {
     GameObject* grid = Engine::Get().Find("Grid");
     auto* layout = grid->GetComponent<GridLayoutGroup>();
     EXPECT_EQ(layout->ColumnCount(), 3);  // (350 - 10 + 10) / 110
-    ExpectRect(CanvasRect("Cell0"), {5, 1136 - 8 - 50, 100, 50}, "Cell0");
-    ExpectRect(CanvasRect("Cell2"), {225, 1136 - 8 - 50, 100, 50}, "Cell2");
-    ExpectRect(CanvasRect("Cell3"), {5, 1136 - 8 - 120, 100, 50}, "Cell3");
+    ExpectRect(CanvasRect("Cell0"), {5, REFERENCE_CANVAS.y - 8 - 50, 100, 50}, "Cell0");
+    ExpectRect(CanvasRect("Cell2"), {225, REFERENCE_CANVAS.y - 8 - 50, 100, 50}, "Cell2");
+    ExpectRect(CanvasRect("Cell3"), {5, REFERENCE_CANVAS.y - 8 - 120, 100, 50}, "Cell3");
     EXPECT_NEAR(layout->PreferredSize().y, 8 + 50 + 20 + 50, 1e-3);
 
     grid->child(1)->SetActive(false);
     layout->SetConstraintCount(2).LayoutNow();
-    ExpectRect(CanvasRect("Cell2"), {115, 1136 - 8 - 50, 100, 50}, "Cell2 moved up into the gap");
-    ExpectRect(CanvasRect("Cell4"), {115, 1136 - 8 - 120, 100, 50}, "Cell4 beside Cell3");
+    ExpectRect(CanvasRect("Cell2"), {115, REFERENCE_CANVAS.y - 8 - 50, 100, 50},
+               "Cell2 moved up into the gap");
+    ExpectRect(CanvasRect("Cell4"), {115, REFERENCE_CANVAS.y - 8 - 120, 100, 50}, "Cell4 beside Cell3");
 }

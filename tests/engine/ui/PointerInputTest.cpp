@@ -1,6 +1,7 @@
 #include <map>
 
 #include "UiTestSupport.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -211,7 +212,7 @@ TEST_F(PointerInputTest, PressObjectGoesThroughHitTesting) {
     auto centre = ui.ScreenPointOf(*Engine::Get().Find("BtnStart"));
     ASSERT_TRUE(centre);
     EXPECT_FLOAT_EQ(centre->x, 320);
-    EXPECT_FLOAT_EQ(centre->y, 1136 - 350);
+    EXPECT_FLOAT_EQ(centre->y, REFERENCE_CANVAS.y - 350);
 
     GameObject* lock = BuildCanvas("Lock", 100, R"({ "name": "Blocker",
         "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "size": [0,0] }, "components": [ { "type": "Image" } ] })");

@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/NodeBuilder.h"
@@ -84,7 +85,7 @@ class UiTest : public ::testing::Test {
     GameObject* Build(const std::string& json_, Scene* scene_ = nullptr) {
         return NodeBuilder::Build(nlohmann::json::parse(json_), scene_, "test");
     }
-    // A root canvas (640 x 1136 reference, match 0) with a raycaster and the given children.
+    // A root canvas (REFERENCE_CANVAS, match 0) with a raycaster and the given children.
     GameObject* BuildCanvas(const std::string& name_, int sortOrder_, const std::string& children_,
                             Scene* scene_ = nullptr) {
         return Build(R"({ "name": ")" + name_ + R"(", "rect": {}, "components": [
@@ -99,8 +100,8 @@ class UiTest : public ::testing::Test {
         return Build(R"({ "name": "EventSystem", "components": [ { "type": "EventSystem" } ] })");
     }
 
-    // Canvas units of the 640 x 1136 reference screen -> pixels (y-down).
-    static Vec2 Px(float x_, float y_) { return {x_, 1136 - y_}; }
+    // Canvas units of the reference screen -> pixels (y-down).
+    static Vec2 Px(float x_, float y_) { return {x_, REFERENCE_CANVAS.y - y_}; }
     void Tap(Vec2 screen_) {
         ui.PointerDown(screen_);
         ui.PointerUp(screen_);

@@ -8,10 +8,10 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
-#include "support/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/services/AnimatorHelper.h"
+#include "support/LogLines.h"
 
 using namespace mirabelto;
 using mirabelto::game::AnimatorHelper;

@@ -6,10 +6,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
-#include "support/LogLines.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/services/AppResourceManager.h"
+#include "support/LogLines.h"
 
 using namespace mirabelto;
 using mirabelto::game::AppResourceManager;

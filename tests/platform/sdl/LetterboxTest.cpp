@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "engine/core/ReferenceSize.h"
 
 namespace mirabelto {
 namespace {
 
-constexpr IntSize Reference{640, 1136};
+constexpr IntSize Reference = REFERENCE_SIZE;
 
 TEST(Letterbox, ViewportForDrawableSizes) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/ReferenceSize.h"
 #include "platform/sdl/SdlTestSupport.h"
 
 namespace mirabelto::test {
@@ -46,7 +47,7 @@ TEST(SdlWindow, WindowedFrameIsLetterboxedAndReadableAfterPresent) {
     EXPECT_LE(vp.x + vp.w, drawable.w);
     EXPECT_LE(vp.y + vp.h, drawable.h);
     EXPECT_TRUE(vp.w == drawable.w || vp.h == drawable.h);
-    EXPECT_NEAR(double(vp.w) / vp.h, 640.0 / 1136.0, 0.01);
+    EXPECT_NEAR(double(vp.w) / vp.h, double(REFERENCE_SIZE.w) / REFERENCE_SIZE.h, 0.01);
 
     RenderDevice& dev = window->Renderer();
     const IntSize size = window->ViewportSize();

@@ -1,1 +1,0 @@
-// Keeps the sdk library non-empty while its stand-ins are few.
