@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <iterator>
+#include <vector>
 
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
