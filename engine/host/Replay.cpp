@@ -55,13 +55,13 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
         e.kind = ReplayEvent::Kind::Drag;
         e.duration = 0.2;
         if (j_.contains("duration")) {
-            const auto& d = j_["duration"];
-            if (!d.is_number() || !std::isfinite(d.get<double>()) || d.get<double>() < 0 ||
-                d.get<double>() > 60) {
+            const auto& dur = j_["duration"];
+            if (!dur.is_number() || !std::isfinite(dur.get<double>()) || dur.get<double>() < 0 ||
+                dur.get<double>() > 60) {
                 *why_ = "\"duration\" must be a number of seconds between 0 and 60";
                 return std::nullopt;
             }
-            e.duration = d.get<double>();
+            e.duration = dur.get<double>();
         }
     } else if (j_.contains("pause")) {
         if (!j_["pause"].is_boolean()) {

@@ -475,8 +475,9 @@ TEST(FilePreferenceStore, WhateverIsInTheWayOfTheTemporaryFileIsNeverFollowed) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
         if (c.setAside) {
             EXPECT_EQ(fs::symlink_status(folder / "prefs.json.tmp.corrupt-1").type(), planted);
-            if (planted == fs::file_type::directory)
+            if (planted == fs::file_type::directory) {
                 EXPECT_EQ(readFile(folder / "prefs.json.tmp.corrupt-1/inside"), "keep");
+            }
         }
     }
 }
