@@ -248,6 +248,7 @@ int RunGame(const CommandLine& options_) {
     {
         Engine engine;
         engine.assets().SetRoots(contentRoots(options_));
+        engine.SetPersistentDataPath(dataFolder.string());
         engine.SetService<Screen>(&screen);
         engine.SetService<RenderDevice>(&window->Renderer());
         // Nobody looks at a headless frame, and software drawing is most of its cost: draw only

@@ -7,7 +7,15 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/ui/PageScrollRect.h"
+#include "game/ui/SliderOnDragEnd.h"
+#include "game/ui/SocialShare.h"
 #include "game/ui/UIDialog.h"
+#include "game/ui/UIDialogConfigMain.h"
+#include "game/ui/UIDialogHelpMain.h"
+#include "game/ui/UIDialogHowToMain.h"
+#include "game/ui/UIDialogRetryMain.h"
+#include "game/ui/UIScrollView.h"
 
 namespace mirabelto::game {
 namespace {
@@ -26,6 +34,15 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonLoadFailed>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
+    registry_.Register<UIDialogConfigMain>();
+    registry_.Register<UIDialogHowToMain>();
+    registry_.Register<UIDialogHelpMain>();
+    registry_.Register<UIDialogRetryMain>();
+    registry_.Register<UIDialogGalleryConfirmMain>();
+    registry_.Register<SliderOnDragEnd>();
+    registry_.Register<PageScrollRect>();
+    registry_.Register<UIScrollView>();
+    registry_.Register<SocialShare>();
 }
 
 void SetUpGame(Engine& engine_, const GameOptions& options_) {

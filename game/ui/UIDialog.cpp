@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/scene/FieldReader.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/services/AnimatorHelper.h"
@@ -27,6 +28,11 @@ void play(const Ref<Animator>& anim_, const std::string& state_, std::function<v
 
 void UIDialog::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_anim", m_anim);
+}
+
+void UIDialog::reportMissing(const char* field_) const {
+    Log::Error(std::string(TypeName()) + " on \"" + gameObject().name() + "\": " + field_ +
+               " is not set in the layout; the dialog goes on without it");
 }
 
 void UIDialog::Awake() {

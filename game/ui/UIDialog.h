@@ -36,6 +36,16 @@ class UIDialog : public Behaviour {
     void Awake() override;
     void Start() override;
 
+    // Whether a layout reference is set; when it is not, logs the dialog and the field so that the
+    // dialog can go on without that part.
+    template <class T>
+    bool required(const Ref<T>& ref_, const char* field_) const {
+        if (ref_) return true;
+        reportMissing(field_);
+        return false;
+    }
+    void reportMissing(const char* field_) const;
+
     Ref<Animator> m_anim;
     std::string clipIn = "In";
     std::string clipOut = "Out";

@@ -68,8 +68,9 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
         SCOPED_TRACE(path);
         test::LogLines log;
         EXPECT_FALSE(call());
-        if (build::DebugLog)
+        if (build::DebugLog) {
             EXPECT_TRUE(contains(log.All(), std::string("[") + path + "]が見つかりませんでした。"));
+        }
     }
     if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
 }
