@@ -57,7 +57,9 @@ Routine SocialShare::postShareScreenShot(std::string text_, std::function<void()
     // Shared with the capture's completion, which may outlive this routine.
     auto failed = std::make_shared<bool>(false);
     CaptureScreenshot(std::string(DIR_NAME) + "/" + m_imgScreenShot, [failed](bool ok_) { *failed = !ok_; });
-    co_await Until([imgPath, failed] {
+    // By reference to this frame's locals: a by-value capture in the awaited temporary is
+    // destroyed twice by this compiler's coroutines.
+    co_await Until([&] {
         std::error_code e;
         return *failed || std::filesystem::exists(imgPath, e);
     });

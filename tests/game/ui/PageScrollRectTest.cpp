@@ -31,7 +31,8 @@ struct Pager : ::testing::Test {
                    AppSceneManager::Instance()->CurrentScene()->sceneType == AppScene::SceneType::Home;
         }));
         GameObject* view = game.engine.CreateObject("Pager", nullptr, true);
-        SceneObjectExtensions::SetParent(view, AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::System));
+        SceneObjectExtensions::SetParent(view,
+                                         AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::System));
         view->rectTransform()->SetSizeDelta({100, 100}).SetAnchoredPosition({0, 0});
         view->AddComponent<Image>();
         GameObject* c = game.engine.CreateObject("Content", nullptr, true);

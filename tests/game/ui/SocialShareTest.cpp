@@ -139,7 +139,8 @@ TEST(DirUtils, DeleteAllEmptiesATreeAndKeepsItsFolders) {
     DirUtils::DeleteAll(top.string());
     for (const fs::path& folder : {top, mid, low}) {
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
-        for (const auto& entry : fs::directory_iterator(folder)) EXPECT_TRUE(entry.is_directory()) << entry.path();
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
     }
     DirUtils::DeleteAll((dir / "missing").string());
     EXPECT_FALSE(fs::exists(dir / "missing"));

@@ -29,13 +29,13 @@ struct List : ::testing::Test {
     }
     UIScrollView* make(float height_, int columns_, int count_) {
         // Built from a layout, as a screen would carry it.
-        auto t = TemplateAsset::FromJson(nlohmann::json::parse(R"({"name":"List","rect":{"size":[600,)" +
-                                                               std::to_string(height_) + R"(]},
+        auto t = TemplateAsset::FromJson(
+            nlohmann::json::parse(R"({"name":"List","rect":{"size":[600,)" + std::to_string(height_) + R"(]},
             "components":[{"type":"ScrollRect","content":"Content","horizontal":false,"inertia":false},
                           {"type":"UIScrollView","m_content":"Content","m_scrollRect":"","m_columns":)" +
-                                                               std::to_string(columns_) + R"(}],
+                                  std::to_string(columns_) + R"(}],
             "children":[{"name":"Content","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"size":[0,0]}}]})"),
-                                          "Prefab/Test/List");
+            "Prefab/Test/List");
         GameObject* obj = t->Instantiate();
         SceneObjectExtensions::SetParent(obj, AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::System));
         auto* list = obj->GetComponent<UIScrollView>();
@@ -57,8 +57,8 @@ struct List : ::testing::Test {
             const int row = int(std::lround(-p.y / 100));
             const int column = columns_ > 1 ? int((p.x - 100) / 200 + 0.5f) : 0;
             if (shown[item] != row * columns_ + column)
-                return ::testing::AssertionFailure() << "item " << item->name() << " at row " << row << " column "
-                                                     << column << " shows " << shown[item];
+                return ::testing::AssertionFailure() << "item " << item->name() << " at row " << row
+                                                     << " column " << column << " shows " << shown[item];
         }
         return ::testing::AssertionSuccess();
     }
@@ -137,7 +137,8 @@ TEST_F(List, ScrollingTenThousandItemsKeepsThePool) {
 
 TEST_F(List, AListWithoutContentSaysSoAndShowsNothing) {
     auto t = TemplateAsset::FromJson(
-        nlohmann::json::parse(R"({"name":"Bare","rect":{"size":[600,300]},"components":[{"type":"UIScrollView"}]})"),
+        nlohmann::json::parse(
+            R"({"name":"Bare","rect":{"size":[600,300]},"components":[{"type":"UIScrollView"}]})"),
         "Prefab/Test/Bare");
     GameObject* obj = t->Instantiate();
     auto* list = obj->GetComponent<UIScrollView>();
