@@ -279,3 +279,37 @@ TEST_F(DialogKinds, AMissingLayoutReferenceIsNamedAndTheDialogStillWorks) {
         if (std::string(c.field) == "m_scroll") EXPECT_EQ(text(&d->gameObject(), "Panel/PageCount"), "1 / 3");
     }
 }
+
+// Escape closes the dialog on top, then the one below, before the screen's own Escape (quit) acts;
+// Left and Right turn the how-to pages.
+TEST_F(DialogKinds, KeysGoToTheDialogOnTop) {
+    auto key = [&](const char* name_) {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Key;
+        ev.key = name_;
+        game.engine.PushInput(ev);
+        game.Frame();
+    };
+    auto* config = make<UIDialogConfigMain>("Dialog/DialogConfig");
+    auto* howTo = make<UIDialogHowToMain>("Dialog/DialogHowTo");
+    ASSERT_TRUE(config && howTo);
+    open(config);
+    open(howTo);
+    key("Right");
+    ASSERT_TRUE(game.RunUntil([&] { return !howTo->scroll()->moving(); }, 60));
+    EXPECT_EQ(howTo->scroll()->CurrentPage(), 2);
+    key("Left");
+    ASSERT_TRUE(game.RunUntil([&] { return !howTo->scroll()->moving(); }, 60));
+    EXPECT_EQ(howTo->scroll()->CurrentPage(), 1);
+
+    key("Escape");
+    ASSERT_TRUE(game.RunUntil([&] { return !howTo->gameObject().activeSelf(); }, 60));
+    game.Frames(2);
+    EXPECT_TRUE(config->gameObject().activeSelf());
+    key("Escape");
+    ASSERT_TRUE(game.RunUntil([&] { return !config->gameObject().activeSelf(); }, 60));
+    EXPECT_FALSE(game.engine.quitRequested());
+    game.Frames(2);
+    key("Escape");  // no dialog left: the screen's own binding
+    EXPECT_TRUE(game.engine.quitRequested());
+}
