@@ -11,6 +11,7 @@
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/ui/PageScrollRect.h"
 #include "support/GameHarness.h"
+#include "support/LogLines.h"
 
 using namespace mirabelto;
 using namespace mirabelto::game;
@@ -187,4 +188,31 @@ TEST_F(Pager, DisabledItTakesNoDrags) {
     EXPECT_FLOAT_EQ(x(), 0);
     pager->Enable();
     EXPECT_TRUE(pager->enabled());
+}
+
+// No grid on the content, or no content at all: said once at set-up; the pager reports pages and
+// takes drags and moves without moving anything or failing.
+TEST_F(Pager, WithoutAGridOrContentItSaysSoAndStaysPut) {
+    for (bool withContent : {true, false}) {
+        SCOPED_TRACE(withContent ? "no grid" : "no content");
+        GameObject* view = game.engine.CreateObject("Bare", nullptr, true);
+        GameObject* c = game.engine.CreateObject("BareContent", nullptr, true);
+        c->SetParent(view, false);
+        auto* bare = view->AddComponent<PageScrollRect>();
+        if (withContent) bare->SetContent(c);
+        test::LogLines log;
+        std::vector<int> pages;
+        bare->SetUp([&](int page_) { pages.push_back(page_); }, 3);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(withContent ? "grid" : "content"), std::string::npos);
+        bare->Next();
+        frame();
+        PointerEventData data;
+        data.delta = {20, 0};
+        bare->OnEndDrag(data);
+        frame();
+        EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+        EXPECT_FLOAT_EQ(c->rectTransform()->anchoredPosition().x, 0);
+        EXPECT_FALSE(bare->moving());
+    }
 }
