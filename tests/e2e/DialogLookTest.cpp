@@ -30,7 +30,8 @@ TEST(DialogLook, EveryDialogTemplateBuildsCleanlyAndShowsItsPanel) {
     const char* lookDir = std::getenv("MIRABELTO_LOOK_DIR");
     const std::string dir = lookDir && *lookDir ? lookDir : temp.str();
 
-    for (const char* name : {"DialogConfig", "DialogHowTo", "DialogHelp", "DialogRetry", "DialogGalleryConfirm"}) {
+    for (const char* name :
+         {"DialogConfig", "DialogHowTo", "DialogHelp", "DialogRetry", "DialogGalleryConfirm"}) {
         SCOPED_TRACE(name);
         test::GameHarness game;
         game.engine.SetService<RenderDevice>(&window->Renderer());
@@ -40,8 +41,8 @@ TEST(DialogLook, EveryDialogTemplateBuildsCleanlyAndShowsItsPanel) {
                    AppSceneManager::Instance()->CurrentScene()->sceneType == AppScene::SceneType::Home;
         }));
         test::LogLines log;
-        GameObject* obj = AppResourceManager::CreatePrefab(std::string("Dialog/") + name,
-                                                           AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::UI));
+        GameObject* obj = AppResourceManager::CreatePrefab(
+            std::string("Dialog/") + name, AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::UI));
         ASSERT_TRUE(obj);
         UIDialog* dialog = obj->GetComponent<UIDialog>();
         ASSERT_TRUE(dialog);
