@@ -300,6 +300,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         devices.links = links.get();
         devices.analytics = &analytics;
         game::WireGame(engine, contentRoots(options_), devices, gameOptions_);
+        engine.SetPersistentDataPath(dataFolder.string());
         // The loop draws itself: in a window once a displayed frame, however many steps it ran;
         // headless only what is captured and the last frame for --screenshot, since nobody looks
         // and software drawing is most of a headless frame's cost.

@@ -117,6 +117,10 @@ class Engine {
     // Headless runs that show nothing may skip drawing; a frame that must be seen (a capture)
     // asks for it, and RenderNow draws the current state outside the frame loop.
     void SetDrawEveryFrame(bool draw_) { m_drawEveryFrame = draw_; }
+    // The app's persistent data folder (saves, screenshots); the host sets it. Relative screen
+    // capture names resolve against it. Empty until set: relative names are then taken as given.
+    const std::string& persistentDataPath() const { return m_persistentDataPath; }
+    void SetPersistentDataPath(std::string path_) { m_persistentDataPath = std::move(path_); }
     void RequestDrawThisFrame() { m_drawRequested = true; }
     void RenderNow();
 
@@ -138,6 +142,7 @@ class Engine {
     float m_fixedAccumulator = 0;
     bool m_quit = false;
     bool m_drawEveryFrame = true;
+    std::string m_persistentDataPath;
     bool m_drawRequested = false;
 
     std::unique_ptr<ComponentRegistry> m_registry;

@@ -1,5 +1,6 @@
 // Screen capture to a PNG file, taken once the current frame has been drawn (in windowed and
-// headless runs alike). `done_` gets whether the file was written.
+// headless runs alike). A relative name resolves against the engine's persistent data folder when
+// one is set. `done_` gets whether the file was written.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,6 @@
 
 namespace mirabelto {
 
-void CaptureScreenshot(const std::string& file_, std::function<void(bool)> done_);
+void CaptureScreenshot(const std::string& name_, std::function<void(bool)> done_);
 
 }  // namespace mirabelto

@@ -15,6 +15,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -36,6 +37,7 @@ void RegisterEngineComponents(ComponentRegistry& registry_) {
     registry_.Register<Slider>();
     registry_.Register<ScrollRect>();
     registry_.Register<GridLayoutGroup>();
+    registry_.Register<ParticleEmitter>();
     registry_.Register<SpriteRenderer>();
     registry_.Register<KeyBindings>();
     registry_.Register<AudioSource>();

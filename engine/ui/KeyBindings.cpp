@@ -8,6 +8,16 @@
 #include "engine/ui/UiSystem.h"
 
 namespace mirabelto {
+namespace {
+// The first active object of that name under root_ (root_ included), depth first.
+GameObject* findActiveIn(GameObject& root_, const std::string& name_) {
+    if (!root_.activeInHierarchy()) return nullptr;
+    if (root_.name() == name_) return &root_;
+    for (std::size_t i = 0; i < root_.childCount(); ++i)
+        if (GameObject* found = findActiveIn(*root_.child(i), name_)) return found;
+    return nullptr;
+}
+}  // namespace
 
 std::string KeyBindings::TargetOf(const std::string& key_) const {
     auto it = m_keys.find(key_);
@@ -59,7 +69,11 @@ bool KeyBindingSystem::OnInput(const InputEvent& event_) {
         if (target == "@quit") {
             if (ui && ui->inputEnabled()) Engine::Get().RequestQuit();
         } else if (ui) {
-            ui->PressObject(target);
+            // Its own screen's object first: two open dialogs both have a "BtnClose".
+            if (GameObject* own = findActiveIn(b->gameObject(), target))
+                ui->PressObject(*own);
+            else
+                ui->PressObject(target);
         }
         return true;
     }

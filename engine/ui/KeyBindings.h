@@ -1,6 +1,7 @@
 // Keys bound to a screen's named buttons. A screen carries one KeyBindings component, e.g.
 //   { "type": "KeyBindings", "keys": { "Space": "BtnStart", "Return": "BtnStart", "Escape": "@quit" } }
-// A key press becomes a press of the first active object of that name through the same
+// A key press becomes a press of the first active object of that name (under the bindings' own
+// object first, then anywhere) through the same
 // hit-testing as a tap, so whatever blocks a tap (an input lock, a cover) blocks the key too.
 // "@quit" asks the program to quit, and only while input is enabled. When several screens bind
 // the same key, the one enabled last wins. While a modal overlay canvas is up, only bindings inside

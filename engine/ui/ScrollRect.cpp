@@ -17,8 +17,9 @@ GameObject& ScrollRect::viewport() const {
 }
 
 namespace {
-// Enabled scroll rects; OnDisable runs before any is destroyed. Drawing and hit-testing ask every
-// node whether it clips, so this is a short list walk rather than a component search per node.
+// Scroll rects that clip: enabled ones, and switched-off ones whose object is still shown (they
+// leave at OnDestroy). Drawing and hit-testing ask every node whether it clips, so this is a short
+// list walk rather than a component search per node.
 std::vector<ScrollRect*>& enabledScrollRects() {
     static std::vector<ScrollRect*> list;
     return list;
@@ -34,10 +35,17 @@ bool ScrollRect::ClipsChildren(const GameObject& node_) {
 }
 
 void ScrollRect::OnEnable() {
-    enabledScrollRects().push_back(this);
+    auto& list = enabledScrollRects();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
 void ScrollRect::OnDisable() {
+    // Switching the component off stops its motion and drags, not its clipping: a pager switched
+    // off while its dialog closes must not show its other pages.
+    if (!gameObject().activeInHierarchy() || gameObject().destroyed()) std::erase(enabledScrollRects(), this);
+}
+
+void ScrollRect::OnDestroy() {
     std::erase(enabledScrollRects(), this);
 }
 

@@ -2,7 +2,8 @@
 // "viewport", else the scroll rect's own object) along the allowed axes; on release it keeps its
 // velocity and slows down by decelerationRate per second (the fraction of speed left after one
 // second) until it stops. Clamped scrolling (the default) keeps the content covering the viewport.
-// The content is clipped to the viewport when drawn and cannot be hit outside it.
+// The content is clipped to the viewport when drawn and cannot be hit outside it, also while the
+// component is switched off.
 //
 // Subclasses (a paged view, say) override OnBeginDrag/OnDrag/OnEndDrag and call the base.
 // Normalized position: 0 = left / bottom, 1 = right / top.
@@ -71,8 +72,9 @@ class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandl
     // Runs with the normalized position whenever the content moved during a frame.
     std::function<void(Vec2)> onValueChanged;
 
-    // Whether `node_` clips what lies under it: it is the viewport of an active and enabled scroll
-    // rect on itself or on its parent (a viewport must be one of the two).
+    // Whether `node_` clips what lies under it: it is the viewport of a scroll rect on itself or on
+    // its parent (a viewport must be one of the two) whose object is active; a scroll rect switched
+    // off still clips.
     static bool ClipsChildren(const GameObject& node_);
 
     void OnBeginDrag(PointerEventData& data_) override;
@@ -83,6 +85,7 @@ class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandl
   protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override;
     // The content's bounds in the viewport's local space, and the viewport's rectangle there.
     bool bounds(Rect& content_, Rect& view_) const;

@@ -290,10 +290,13 @@ void UiSystem::OnRender() {
 
 bool UiSystem::PressObject(const std::string& name_) {
     GameObject* target = Engine::Get().Find(name_);
-    if (!target) return false;
-    const std::optional<Vec2> p = ScreenPointOf(*target);
+    return target && PressObject(*target);
+}
+
+bool UiSystem::PressObject(GameObject& target_) {
+    const std::optional<Vec2> p = ScreenPointOf(target_);
     if (!p || m_press.held) return false;
-    Ref<GameObject> ref(target);
+    Ref<GameObject> ref(&target_);
     PointerDown(*p);
     const bool reached = m_press.held && ref && isUnder(m_press.hit.Get(), *ref);
     PointerUp(*p);

@@ -60,6 +60,7 @@ class UiSystem final : public EngineSystem {
     // hit-testing as a real tap (so whatever covers it, or an input lock, takes effect). true when
     // the press reached the object (the hit graphic was the object or under it).
     bool PressObject(const std::string& name_);
+    bool PressObject(GameObject& target_);
     // The centre of the object in viewport pixels: its rectangle's centre inside a canvas, else its
     // sprite's or position in the world view. Nothing for an inactive object.
     std::optional<Vec2> ScreenPointOf(const GameObject& object_) const;

@@ -27,7 +27,15 @@
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
+#include "game/ui/PageScrollRect.h"
+#include "game/ui/SliderOnDragEnd.h"
+#include "game/ui/SocialShare.h"
 #include "game/ui/UIDialog.h"
+#include "game/ui/UIDialogConfigMain.h"
+#include "game/ui/UIDialogHelpMain.h"
+#include "game/ui/UIDialogHowToMain.h"
+#include "game/ui/UIDialogRetryMain.h"
+#include "game/ui/UIScrollView.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace mirabelto::game {
@@ -57,6 +65,15 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogAds>();
     registry_.Register<AppAdsManager>();
     registry_.Register<AdsOverlay>();
+    registry_.Register<UIDialogConfigMain>();
+    registry_.Register<UIDialogHowToMain>();
+    registry_.Register<UIDialogHelpMain>();
+    registry_.Register<UIDialogRetryMain>();
+    registry_.Register<UIDialogGalleryConfirmMain>();
+    registry_.Register<SliderOnDragEnd>();
+    registry_.Register<PageScrollRect>();
+    registry_.Register<UIScrollView>();
+    registry_.Register<SocialShare>();
 }
 
 void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,

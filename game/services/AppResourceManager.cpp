@@ -43,11 +43,15 @@ GameObject* AppResourceManager::CreatePrefab(const std::string& path_, GameObjec
     return t ? CreatePrefab(t.get(), parent_) : nullptr;
 }
 
+GameObject* AppResourceManager::instantiateCopy(const TemplateAsset* template_) {
+    GameObject* copy = template_ ? template_->Instantiate() : nullptr;
+    if (copy) copy->SetName(withoutClone(copy->name()));
+    return copy;
+}
+
 GameObject* AppResourceManager::CreatePrefab(const TemplateAsset* template_, GameObject* parent_) {
-    if (!template_) return nullptr;
-    GameObject* copy = template_->Instantiate();
+    GameObject* copy = instantiateCopy(template_);
     if (!copy) return nullptr;
-    copy->SetName(withoutClone(copy->name()));
     if (parent_) SceneObjectExtensions::SetParent(copy, parent_);
     return copy;
 }

@@ -47,12 +47,12 @@ class AppResourceManager final : public MonoSingleton<AppResourceManager> {
     static std::shared_ptr<AnimationClip> LoadAnimationClip(const std::string& path_);
 
     // A fresh copy of the asset at `path_` (no prefix) that the caller may change freely. For
-    // templates (T = TemplateAsset or GameObject) a new object tree, as Instantiate makes it.
+    // templates (T = TemplateAsset or GameObject) a new object tree named like the template, as
+    // CreatePrefab names its copies.
     template <class T>
     static auto CreateInstance(const std::string& path_) {
         if constexpr (std::is_same_v<T, TemplateAsset> || std::is_same_v<T, GameObject>) {
-            auto t = LoadResource<TemplateAsset>(path_);
-            return t ? t->Instantiate() : static_cast<GameObject*>(nullptr);
+            return instantiateCopy(LoadResource<TemplateAsset>(path_).get());
         } else {
             auto asset = LoadResource<T>(path_);
             return asset ? std::make_shared<T>(*asset) : std::shared_ptr<T>();
@@ -69,6 +69,8 @@ class AppResourceManager final : public MonoSingleton<AppResourceManager> {
     static std::shared_ptr<AnimatorController> CreateRuntimeAnimator(const std::string& path_);
 
   private:
+    // The template's new tree with every "(Clone)" removed from its name; nullptr for nullptr.
+    static GameObject* instantiateCopy(const TemplateAsset* template_);
     static void reportMissing(const std::string& path_);
 };
 

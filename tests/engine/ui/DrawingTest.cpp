@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "support/CaptureStderr.h"
 #include "support/TempDir.h"
@@ -166,6 +167,11 @@ TEST_F(DrawingTest, ScrollContentIsClippedToItsViewport) {
     EXPECT_EQ(device.drawn[1].clip, Rect{});
     // The pointer cannot reach the content where the viewport hides it.
     EXPECT_TRUE(ui.HitTest(Px(150, 150)));
+    EXPECT_FALSE(ui.HitTest(Px(150, 50)));
+    // Switched off, it still clips: only its motion stops.
+    engine.Find("Scroll")->GetComponent<ScrollRect>()->SetEnabled(false);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(device.drawn[0].clip, (Rect{100, 1136 - 400, 200, 300}));
     EXPECT_FALSE(ui.HitTest(Px(150, 50)));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "mirabelto/BuildConfig.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -121,11 +123,12 @@ TEST_F(SceneFlow, UnknownSceneTypeLogsInRedAndChangesNothing) {
     manager()->Next(ST::TitleLogo, std::make_shared<SceneArgs>());
     game.Frames(3);
     Log::SetEnabled(false);
-    EXPECT_NE(err.Text().find("<color=#ff0000>TitleLogo は定義されていません。</color>"), std::string::npos);
     EXPECT_EQ(manager()->CurrentScene(), before);
     EXPECT_FALSE(manager()->Moving());
     EXPECT_TRUE(game.Events({"input", "scene.loaded"}).empty());
     EXPECT_NE(game.engine.Find("EventSystem"), nullptr);
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
+    EXPECT_NE(err.Text().find("<color=#ff0000>TitleLogo は定義されていません。</color>"), std::string::npos);
 }
 
 TEST_F(SceneFlow, ASecondNextDuringAMoveIsRefused) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mirabelto/BuildConfig.h"
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
@@ -93,13 +95,14 @@ TEST_F(AnimatorHelperPlayableTest, CallsBackAtOnceWhenThereIsNothingToPlay) {
     helper->Play("Test/Nope", [&] { called = true; });
     EXPECT_TRUE(called);
     const auto lines = log.All();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Animator/Test/Nope]が見つかりませんでした。"),
-              lines.end());
 
     called = false;
     anim->SetController(nullptr);
     helper->Play("Test/Move", [&] { called = true; });
     EXPECT_TRUE(called);
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[Animator/Test/Nope]が見つかりませんでした。"),
+              lines.end());
 }
 
 TEST_F(AnimatorHelperPlayableTest, GetRebindsAndDestroyEndsTheGraph) {

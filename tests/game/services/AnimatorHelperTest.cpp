@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mirabelto/BuildConfig.h"
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
@@ -200,6 +202,7 @@ TEST_F(AnimatorHelperTest, PlayInitShowsOnePoseAndEndsTheRunningLoop) {
     EXPECT_EQ(frames(2, 0.125f), (std::vector<float>{0.25f, 0.5f}));
     hook->next = [this] { helper->PlayInit("Move", 0.1f); };
     EXPECT_EQ(frames(3, 0.125f), (std::vector<float>{0.1f, NoPose, NoPose}));
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
     const auto lines = log.All();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Play Move nt:0.1"), lines.end());
 }

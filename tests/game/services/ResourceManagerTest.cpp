@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mirabelto/BuildConfig.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
@@ -66,8 +68,11 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
         SCOPED_TRACE(path);
         test::LogLines log;
         EXPECT_FALSE(call());
-        EXPECT_TRUE(contains(log.All(), std::string("[") + path + "]が見つかりませんでした。"));
+        if (build::DebugLog) {
+            EXPECT_TRUE(contains(log.All(), std::string("[") + path + "]が見つかりませんでした。"));
+        }
     }
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
 }
 
 TEST_F(ResourceManagerTest, AMissingTemplateLeavesTheParentAlone) {
@@ -75,8 +80,9 @@ TEST_F(ResourceManagerTest, AMissingTemplateLeavesTheParentAlone) {
     test::LogLines log;
     EXPECT_EQ(AppResourceManager::CreatePrefab("X", parent), nullptr);
     EXPECT_EQ(AppResourceManager::CreatePrefab(static_cast<const TemplateAsset*>(nullptr), parent), nullptr);
-    EXPECT_TRUE(contains(log.All(), "[Prefab/X]が見つかりませんでした。"));
     EXPECT_EQ(parent->childCount(), 0u);
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
+    EXPECT_TRUE(contains(log.All(), "[Prefab/X]が見つかりませんでした。"));
 }
 
 TEST_F(ResourceManagerTest, CreatePrefabPlacesACleanlyNamedCopyUnderItsParent) {
@@ -125,6 +131,7 @@ TEST_F(ResourceManagerTest, CopiesAreIndependentAndShareOneTemplate) {
     GameObject* c = AppResourceManager::CreateInstance<GameObject>("Prefab/Cloned");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->childCount(), 1u);
+    EXPECT_EQ(c->name(), "Cloned");  // like CreatePrefab's copies, not "Cloned(Clone)(Clone)"
 }
 
 TEST_F(ResourceManagerTest, RuntimeAnimatorIsAFreshControllerWithTheSameStates) {

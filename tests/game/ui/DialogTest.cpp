@@ -81,3 +81,54 @@ TEST_F(Dialogs, ASecondDialogOpenedFromTheFirstsCallbackAnimatesWithInputLive) {
     ASSERT_TRUE(game.RunUntil([&] { return secondDone; }, 120));
     EXPECT_TRUE(inputWhileSecondAnimates);
 }
+
+// However the layout leaves the panel (hidden itself, or under a hidden parent), In shows it, its
+// callback runs and input comes back; Out then hides it again.
+TEST_F(Dialogs, APanelHiddenInItsLayoutOpensAndClosesAllTheSame) {
+    for (bool hiddenParent : {false, true}) {
+        SCOPED_TRACE(hiddenParent ? "under a hidden parent" : "hidden itself");
+        const char* layout = hiddenParent
+                                 ? R"({"name":"Holder","rect":{"size":[400,300]},"active":false,"children":[
+            {"name":"Panel","rect":{"size":[400,300]},"components":[
+             {"type":"Animator","controller":"Fade/FadeOn"},{"type":"UIDialog","m_anim":"Panel"}]}]})"
+                                 : R"({"name":"Panel","rect":{"size":[400,300]},"active":false,"components":[
+             {"type":"Animator","controller":"Fade/FadeOn"},{"type":"UIDialog","m_anim":""}]})";
+        auto t = TemplateAsset::FromJson(nlohmann::json::parse(layout), "Prefab/Test/Hidden");
+        GameObject* obj = t->Instantiate();
+        SceneObjectExtensions::SetParent(obj, AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::UI));
+        UIDialog* d = obj->GetComponentInChildren<UIDialog>(true);
+        ASSERT_TRUE(d);
+        bool opened = false, closed = false;
+        d->In([&] { opened = true; });
+        EXPECT_TRUE(d->gameObject().activeInHierarchy());
+        ASSERT_TRUE(game.RunUntil([&] { return opened; }, 120));
+        game.Frames(1);
+        EXPECT_TRUE(inputOn());
+        EXPECT_TRUE(d->gameObject().activeInHierarchy());
+        d->Out([&] { closed = true; });
+        ASSERT_TRUE(game.RunUntil([&] { return closed; }, 120));
+        EXPECT_FALSE(d->gameObject().activeSelf());
+        EXPECT_TRUE(inputOn());
+    }
+}
+
+// Out while In still plays: the cut-short In's callback runs, but input stays off for the whole
+// close animation and comes on only when it ends.
+TEST_F(Dialogs, OutDuringInKeepsInputOffUntilTheCloseAnimationEnds) {
+    UIDialog* d = make("Cut");
+    bool inCalled = false, outCalled = false;
+    d->In([&] { inCalled = true; });
+    game.Frames(3);
+    d->Out([&] { outCalled = true; });
+    EXPECT_TRUE(inCalled);
+    EXPECT_FALSE(inputOn());
+    int framesWithInputOn = 0;
+    for (int i = 0; i < 120 && !outCalled; ++i) {
+        game.Frames(1);
+        if (!outCalled && inputOn()) ++framesWithInputOn;
+    }
+    ASSERT_TRUE(outCalled);
+    EXPECT_EQ(framesWithInputOn, 0);
+    EXPECT_FALSE(d->gameObject().activeSelf());
+    EXPECT_TRUE(inputOn());
+}

@@ -1,0 +1,43 @@
+#include "game/ui/UIDialogHelpMain.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/ui/EventTrigger.h"
+
+namespace mirabelto::game {
+
+void UIDialogHelpMain::Deserialize(FieldReader& fields_) {
+    UIDialog::Deserialize(fields_);
+    fields_.Reference("m_text", m_text);
+    fields_.Reference("m_collision", m_collision);
+    fields_.Reference("m_particle", m_particle);
+}
+
+void UIDialogHelpMain::OnAwake() {
+    if (!required(m_collision, "m_collision")) return;
+    GameObject& area = m_collision->gameObject();
+    EventTrigger* trigger = area.GetComponent<EventTrigger>();
+    if (!trigger) trigger = area.AddComponent<EventTrigger>();
+    Ref<UIDialogHelpMain> self(this);
+    trigger->AddEntry(PointerEventKind::PointerClick, [self](PointerEventData&) {
+        if (self && self->OnClick) self->OnClick();
+    });
+}
+
+std::string UIDialogHelpMain::Sentence(const std::string& text_) {
+    return "おまえが選んだのは\nこの「" + text_ + "ン玉」か？\nよかろう";
+}
+
+void UIDialogHelpMain::Set(const std::string& text_) {
+    if (required(m_text, "m_text")) m_text->SetText(Sentence(text_));
+}
+
+void UIDialogHelpMain::Play() {
+    if (required(m_particle, "m_particle")) m_particle->Play();
+}
+
+void UIDialogHelpMain::Stop() {
+    if (ParticleEmitter* p = m_particle.Get()) p->Stop();
+}
+
+}  // namespace mirabelto::game

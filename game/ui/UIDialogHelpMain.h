@@ -1,0 +1,39 @@
+// A message dialog: Set composes a fixed sentence around a word, Play and Stop run a particle
+// effect, and every tap on its touch area raises OnClick.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/Text.h"
+#include "game/ui/UIDialog.h"
+
+namespace mirabelto::game {
+
+class UIDialogHelpMain final : public UIDialog {
+    MIRABELTO_COMPONENT(UIDialogHelpMain)
+  public:
+    // Raised on every tap on the touch area.
+    std::function<void()> OnClick;
+
+    // The message: the word goes between the corner bracket and "ン玉", unchanged.
+    void Set(const std::string& text_);
+    void Play();
+    // Stops the effect and clears every particle already out.
+    void Stop();
+
+    static std::string Sentence(const std::string& text_);
+    void Deserialize(FieldReader& fields_) override;
+
+  protected:
+    void OnAwake() override;
+
+  private:
+    Ref<Text> m_text;
+    Ref<Image> m_collision;
+    Ref<ParticleEmitter> m_particle;
+};
+
+}  // namespace mirabelto::game
