@@ -276,7 +276,9 @@ TEST_F(DialogKinds, AMissingLayoutReferenceIsNamedAndTheDialogStillWorks) {
             named = named || (line.find(d->TypeName()) != std::string::npos &&
                               line.find(c.field) != std::string::npos);
         EXPECT_TRUE(named);
-        if (std::string(c.field) == "m_scroll") EXPECT_EQ(text(&d->gameObject(), "Panel/PageCount"), "1 / 3");
+        if (std::string(c.field) == "m_scroll") {
+            EXPECT_EQ(text(&d->gameObject(), "Panel/PageCount"), "1 / 3");
+        }
     }
 }
 

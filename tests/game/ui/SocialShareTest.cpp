@@ -59,7 +59,8 @@ struct Share : ::testing::Test {
 }  // namespace
 
 TEST_F(Share, TheTextIsFixedAndEndsWithTheLinkAndASpace) {
-    EXPECT_EQ(SocialShare::ShareText(), std::string("#Mirabelto #アプリ #ゲーム ") + game::build::ShareUrl + " ");
+    EXPECT_EQ(SocialShare::ShareText(),
+              std::string("#Mirabelto #アプリ #ゲーム ") + game::build::ShareUrl + " ");
     EXPECT_TRUE(fs::is_directory(data / "SocialShare"));  // made when the component was
     EXPECT_EQ(share->ImgPathScreenShot(), (data / "SocialShare" / "screenshot.png").string());
 }
