@@ -19,6 +19,7 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/home/HomeMain.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameCharacter.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonMain>();
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
+    registry_.Register<HomeMain>();
     registry_.Register<InGameCharacter>();
     registry_.Register<InGameCharacters>();
     registry_.Register<InGameStart>();
