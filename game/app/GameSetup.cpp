@@ -28,6 +28,9 @@
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
+#include "game/scenes/ingameprev/InGamePrevDialog.h"
+#include "game/scenes/ingameprev/InGamePrevMain.h"
+#include "game/scenes/ingameprev/InGamePrevTutorial.h"
 #include "game/ui/UIDialog.h"
 #include "sdk/analytics/Analytics.h"
 
@@ -47,6 +50,9 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
     registry_.Register<HomeMain>();
+    registry_.Register<InGamePrevMain>();
+    registry_.Register<InGamePrevTutorial>();
+    registry_.Register<InGamePrevDialog>();
     registry_.Register<InGameCharacter>();
     registry_.Register<InGameCharacters>();
     registry_.Register<InGameStart>();
