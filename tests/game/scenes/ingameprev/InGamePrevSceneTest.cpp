@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,9 @@ struct Side {
     const char* back;
     bool right;
 };
+void PrintTo(const Side& side_, std::ostream* out_) {
+    *out_ << "sex " << side_.sex;
+}
 
 class PreGameSide : public PreGame, public ::testing::WithParamInterface<Side> {};
 
