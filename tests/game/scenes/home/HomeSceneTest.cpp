@@ -130,8 +130,8 @@ TEST_F(HomeScene, ComingBackFromTheResultSetsTheBackgroundTheTitleMusicAndANewBo
 
     manager()->Next(ST::Home);
     ASSERT_TRUE(game.RunUntil([&] { return settledOn(ST::Home); }));
-    EXPECT_EQ(flow(), (std::vector<std::string>{"input:off", "ad:setup", "ad:load", "BGM:BGM_Title01",
-                                                "input:on"}));
+    EXPECT_EQ(flow(),
+              (std::vector<std::string>{"input:off", "ad:setup", "ad:load", "BGM:BGM_Title01", "input:on"}));
     auto bgm = sound->GetBGM();
     EXPECT_EQ(bgm->ClipName(), AppSoundBGM::HOME);
     EXPECT_TRUE(bgm->IsPlaying());
