@@ -1,6 +1,7 @@
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/core/Engine.h"
