@@ -19,6 +19,7 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/home/HomeMain.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameCharacter.h"
@@ -27,6 +28,9 @@
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
+#include "game/scenes/ingameprev/InGamePrevDialog.h"
+#include "game/scenes/ingameprev/InGamePrevMain.h"
+#include "game/scenes/ingameprev/InGamePrevTutorial.h"
 #include "game/ui/PageScrollRect.h"
 #include "game/ui/SliderOnDragEnd.h"
 #include "game/ui/SocialShare.h"
@@ -53,6 +57,10 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonMain>();
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
+    registry_.Register<HomeMain>();
+    registry_.Register<InGamePrevMain>();
+    registry_.Register<InGamePrevTutorial>();
+    registry_.Register<InGamePrevDialog>();
     registry_.Register<InGameCharacter>();
     registry_.Register<InGameCharacters>();
     registry_.Register<InGameStart>();

@@ -1,7 +1,10 @@
 #include "game/scenes/home/AppSceneHome.h"
 
+#include "engine/core/GameObject.h"
+#include "game/app/App.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/home/HomeMain.h"
 #include "game/services/AppSoundManager.h"
 
 namespace mirabelto::game {
@@ -12,7 +15,12 @@ Routine AppSceneHome::OnLoad() {
     // The shared background stays behind every scene from the first visit of Home on.
     if (AppSceneCommon* common = AppSceneCommon::Instance(); common && common->Main())
         common->Main()->SetImg("Background/DeviceWall");
-    CreateScreen("Home/HomeMain", Layer::Main);
+    GameObject* screen = CreateScreen("Home/HomeMain", Layer::Main);
+    m_main = screen ? screen->GetComponent<HomeMain>() : nullptr;
+    if (HomeMain* main = m_main.Get())
+        main->OnAwake();
+    else if (screen)
+        App::Log("[Home/HomeMain] has no HomeMain: the title screen has no start button", "ff0000");
     // The title music; asking for the track that already plays (coming back from the pre-game
     // screen) leaves it playing.
     if (AppSoundManager* sound = AppSoundManager::Instance()) {
@@ -23,6 +31,8 @@ Routine AppSceneHome::OnLoad() {
     co_await NextFrame();
 }
 
-void AppSceneHome::OnStart() {}
+void AppSceneHome::OnStart() {
+    if (HomeMain* main = m_main.Get()) main->OnStart();
+}
 
 }  // namespace mirabelto::game

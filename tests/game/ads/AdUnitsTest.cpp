@@ -15,6 +15,8 @@
 #include "game/ads/AppAdsManager.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
+#include "game/scenes/home/AppSceneHome.h"
+#include "game/scenes/home/HomeMain.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"
@@ -40,6 +42,11 @@ struct AdUnits : ::testing::Test {
             return m && !m->Moving() && AppSceneCommon::Instance() && m->CurrentScene() &&
                    m->CurrentScene()->sceneType == AppScene::SceneType::Home;
         }));
+        // Home's own banner has the unit id of the banners under test: the title screen goes first.
+        if (AppSceneHome* home = AppSceneHome::Instance(); home && home->Main())
+            game->engine.Destroy(&home->Main()->gameObject());
+        game->Frame();
+        game->ClearTrace();
     }
     void TearDown() override {
         game.reset();

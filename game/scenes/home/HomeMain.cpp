@@ -1,0 +1,44 @@
+#include "game/scenes/home/HomeMain.h"
+
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/scene/FieldReader.h"
+#include "engine/ui/Button.h"
+#include "game/app/AppSceneManager.h"
+#include "game/app/SceneArgs.h"
+#include "game/services/AnimatorHelper.h"
+#include "game/services/AppSoundManager.h"
+
+namespace mirabelto::game {
+
+void HomeMain::Deserialize(FieldReader& fields_) {
+    fields_.Reference("m_btnStart", m_btnStart);
+    fields_.Reference("m_animUp", m_animUp);
+    fields_.Reference("m_animDown", m_animDown);
+}
+
+void HomeMain::OnAwake() {
+    m_banner.Setup();
+}
+
+void HomeMain::OnStart() {
+    if (Button* btn = m_btnStart.Get()) btn->AddListener([this] { btnEventStart(); });
+    if (AnimatorHelper* up = AnimatorHelper::Get(m_animUp.Get())) up->PlayLoop(STATE_UP, false, true);
+    if (AnimatorHelper* down = AnimatorHelper::Get(m_animDown.Get())) down->PlayLoop(STATE_DOWN, false, true);
+}
+
+void HomeMain::btnEventStart() {
+    if (AppSoundManager* sound = AppSoundManager::Instance()) sound->ClickPlay();
+    // Home offers no choice of level: a game from the title screen is always the easy one.
+    ingameStart(AppGame::Level::Easy);
+}
+
+void HomeMain::ingameStart(AppGame::Level level_) {
+    m_banner.Release();
+    if (AppSceneManager* scenes = AppSceneManager::Instance())
+        scenes->Next(AppScene::SceneType::InGamePrev,
+                     std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, level_)));
+}
+
+}  // namespace mirabelto::game
