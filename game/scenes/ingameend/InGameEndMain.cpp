@@ -36,8 +36,11 @@ Routine InGameEndMain::Setup(AppGame::Level level_, InGameEndUIMain* ui_,
 void InGameEndMain::SaveScore(std::int32_t score_) {
     AppSaveManager* save = AppSaveManager::Instance();
     if (!save) return;
-    save->Score().SetHigh(score_);
-    save->Score().SetTotal(score_);
+    AppSaveScore& score = save->Score();
+    const bool changed = score.SetHigh(score_);
+    // Written at once rather than at the end of the frame: this is the one moment a round's
+    // result exists, and a player may quit at any time after it.
+    if (score.SetTotal(score_) || changed) score.Save();
 }
 
 void InGameEndMain::OnStart() {
