@@ -9,6 +9,7 @@
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndUIMain.h"
 #include "game/services/AppSaveManager.h"
+#include "sdk/ads/MobileAds.h"
 
 namespace mirabelto::game {
 
@@ -21,7 +22,11 @@ Routine InGameEndMain::Setup(AppGame::Level level_, InGameEndUIMain* ui_,
     m_level = level_;
     m_ui = ui_;
     if (InGameEndUIMain* ui = m_ui.Get()) ui->Setup([this] { btnEvent(); });
-    if (InGameEndCharacters* charas = m_charas.Get()) charas->Setup(params_, [this] { end(); });
+    if (InGameEndCharacters* charas = m_charas.Get()) {
+        // The pile stands on the bottom banner rather than behind it.
+        charas->SetFloor(sdk::ads::MobileAds::FrameFor(m_banner.Size(), m_banner.Position()).height);
+        charas->Setup(params_, [this] { end(); });
+    }
     m_banner.Setup();
     m_ads.Setup();
     m_ads.SetOnFailed([this](std::int32_t code_) { onFailed(code_); })

@@ -17,6 +17,7 @@
 #include "game/app/GameSetup.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"
+#include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndMain.h"
 #include "game/scenes/result/AppSceneResult.h"
@@ -182,6 +183,16 @@ TEST_F(InGameEndScene, DropsOnAlternateFramesAndShowsTheButtonTwoSecondsAfterThe
         EXPECT_EQ(Main()->update(), Step::Tilt);
         EXPECT_TRUE(InstallGyroscope(h->engine).enabled());
         EXPECT_EQ(Counter(), std::to_string(c.count.value_or(0)));
+        // Landed on the floor, which stands on the bottom banner rather than behind it.
+        const float banner =
+            sdk::ads::MobileAds::FrameFor(sdk::ads::AdSize::SmartBanner(), sdk::ads::AdPosition::Bottom)
+                .height;
+        EXPECT_GT(banner, 0.0f);
+        for (const auto& chara : Main()->charas()->charas()) {
+            const float y = chara->transform().Position().y;
+            EXPECT_GT(y, banner);
+            EXPECT_LT(y, banner + 200);
+        }
         EXPECT_EQ(Main()->scoreData(), c.count.value_or(0));
     }
 }
