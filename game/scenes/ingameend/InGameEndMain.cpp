@@ -9,7 +9,6 @@
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndUIMain.h"
 #include "game/services/AppSaveManager.h"
-#include "sdk/ads/MobileAds.h"
 
 namespace mirabelto::game {
 
@@ -24,7 +23,7 @@ Routine InGameEndMain::Setup(AppGame::Level level_, InGameEndUIMain* ui_,
     if (InGameEndUIMain* ui = m_ui.Get()) ui->Setup([this] { btnEvent(); });
     if (InGameEndCharacters* charas = m_charas.Get()) {
         // The pile stands on the bottom banner rather than behind it.
-        charas->SetFloor(sdk::ads::MobileAds::FrameFor(m_banner.Size(), m_banner.Position()).height);
+        charas->SetFloor(m_banner.BottomSpace());
         charas->Setup(params_, [this] { end(); });
     }
     m_banner.Setup();

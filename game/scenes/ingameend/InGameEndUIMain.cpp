@@ -28,7 +28,12 @@ void InGameEndUIMain::Setup(std::function<void()> btnEvent_) {
 
 void InGameEndUIMain::ShutterOut(std::function<void()> result_) {
     if (ShutterMain* shutter = m_shutter.Get()) {
-        shutter->Out(std::move(result_));
+        // Once open it goes: its clip lifts it by the reference height only, which leaves the
+        // top of a taller screen covered.
+        shutter->Out([this, result_ = std::move(result_)] {
+            if (ShutterMain* s = m_shutter.Get()) s->Active(false);
+            if (result_) result_();
+        });
         return;
     }
     if (result_) result_();

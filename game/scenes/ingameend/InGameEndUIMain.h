@@ -26,7 +26,8 @@ class InGameEndUIMain final : public Behaviour {
     // The counter shows 0; the button gets a listener that drops every listener and then calls
     // btnEvent_, so it answers one click only; then the button is hidden.
     void Setup(std::function<void()> btnEvent_);
-    // Opens the shutter; result_ runs once it has opened (at once without a shutter).
+    // Opens the shutter and then hides it; result_ runs once it has opened (at once without a
+    // shutter).
     void ShutterOut(std::function<void()> result_);
     // One more on the counter, whatever score_ holds: the counter counts characters.
     void ScoreAdd(int score_);

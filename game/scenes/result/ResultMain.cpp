@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/scenes/result/URL.h"
@@ -25,11 +27,18 @@ void ResultMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_top", m_top);
     fields_.Reference("m_retry", m_retry);
     fields_.Reference("m_review", m_review);
+    fields_.Reference("m_buttons", m_buttons);
 }
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     m_level = level_;
     m_banner.Setup();
+    // Whatever the screen's shape, the large banner covers no button.
+    if (RectTransform* buttons = m_buttons ? m_buttons->rectTransform() : nullptr) {
+        const Vec2 p = buttons->anchoredPosition();
+        buttons->SetAnchoredPosition(
+            {p.x, m_banner.BottomSpace(Canvas::RootCanvasOf(*m_buttons)) + BANNER_GAP});
+    }
     AppSaveManager* save = AppSaveManager::Instance();
     if (ResultScore* s = m_score.Get()) s->Setup(score_);
     if (ResultScore* s = m_high.Get()) s->Setup(save ? save->Score().GetHigh() : 0);

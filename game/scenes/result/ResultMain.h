@@ -1,7 +1,8 @@
 // The result board, on the template "Result/ResultMain": this round's score, the saved high score
 // and the saved total ("m_score", "m_high", "m_total": nodes with a ResultScore), and the buttons
 // "m_top" (home), "m_retry" (a new round at the same level, straight away) and "m_review" (the
-// store page; the board stays as it is). The large banner shows from set-up until Top or Retry.
+// store page; the board stays as it is). The large banner shows from set-up until Top or Retry;
+// "m_buttons" (the node holding the buttons, anchored at the bottom) is lifted clear of it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ class ResultScore;
 class ResultMain final : public Behaviour {
     MIRABELTO_COMPONENT(ResultMain)
   public:
+    static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
+
     // Step-wise: the banner, then the three numbers (the high score and the total as saved, this
     // round included); then waits one frame.
     Routine SetUp(AppGame::Level level_, std::int32_t score_);
@@ -41,6 +44,7 @@ class ResultMain final : public Behaviour {
 
     Ref<ResultScore> m_score, m_high, m_total;
     Ref<Button> m_top, m_retry, m_review;
+    Ref<GameObject> m_buttons;
     AppGame::Level m_level = AppGame::Level::Easy;
     AdsMobBannerLarge m_banner;
 };

@@ -148,6 +148,7 @@ TEST_F(InGameEndScene, DropsOnAlternateFramesAndShowsTheButtonTwoSecondsAfterThe
         }
         const long d0 = UntilDropping();
         EXPECT_GE(shutter->rectTransform()->anchoredPosition().y, 1136.0f) << "drops under a closed shutter";
+        EXPECT_FALSE(shutter->activeSelf()) << "an open shutter still hangs over a tall screen's top";
         EXPECT_EQ(Count("sound", "name", "SE_Fall01"), 0);
 
         std::vector<long> drops;
@@ -224,7 +225,9 @@ TEST_F(InGameEndScene, SavesTheScoreWhileLoadingBeforeAnythingDrops) {
             if (l.value("ev", "") == "scene.start" && l.value("name", "") == "InGameEnd")
                 startedAt = l["frame"];
         }
-        if (c.count > 0) EXPECT_LT(savedAt, startedAt);
+        if (c.count > 0) {
+            EXPECT_LT(savedAt, startedAt);
+        }
         EXPECT_EQ(Count("sound", "name", "SE_Fall01"), 0);
         manager()->Next(ST::Home);
         ASSERT_TRUE(h->RunUntil([] { return settledIn(ST::Home); }));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
@@ -132,6 +134,47 @@ TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
     EXPECT_EQ(manager()->Entry(ST::Home)->args, nullptr);
     EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), (Strings{"release"}));
     EXPECT_EQ(Count("sound", "name", "SE_Click01"), 3);
+}
+
+}  // namespace
+}  // namespace mirabelto::game
+
+namespace mirabelto::game {
+namespace {
+
+// On the reference screen and on a tall phone (where the board's canvases fit the width and the
+// banner keeps its own scale) the large banner sits under the buttons, never over them.
+TEST(ResultLayout, TheLargeBannerCoversNoButtonOnAnyScreenShape) {
+    for (const IntSize size : {IntSize{640, 1136}, IntSize{1080, 2400}, IntSize{768, 1024}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        test::GameHarness game({}, size);
+        game.Boot();
+        auto settledIn = [](ST type_) {
+            AppSceneManager* m = AppSceneManager::Instance();
+            return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
+        };
+        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Home); }));
+        AppSceneManager::Instance()->Next(ST::Result,
+                                          std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 3)));
+        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Result); }));
+        ASSERT_TRUE(game.RunUntil([] { return !sdk::ads::MobileAds::ShownBanners().empty(); }, 60));
+
+        UiSystem& ui = *game.engine.GetSystem<UiSystem>();
+        const sdk::ads::AdRect frame = sdk::ads::MobileAds::ShownBanners()[0].frame;
+        const float bannerTop = ui.CanvasToScreen({0, frame.y + frame.height}, AdsOverlay::BannerCanvas()).y;
+        float lowest = 0;  // viewport pixels, y down
+        for (const char* name : {"BtnTop", "BtnRetry", "BtnReview"}) {
+            GameObject* btn = game.engine.Find(name);
+            ASSERT_NE(btn, nullptr) << name;
+            const Canvas* canvas = Canvas::RootCanvasOf(*btn);
+            const float unit = ui.CanvasToScreen({0, 0}, canvas).y - ui.CanvasToScreen({0, 1}, canvas).y;
+            const float bottom =
+                ui.ScreenPointOf(*btn)->y + btn->rectTransform()->LocalRect().h * 0.5f * unit;
+            lowest = std::max(lowest, bottom);
+        }
+        EXPECT_LT(lowest, bannerTop);
+        EXPECT_GT(lowest, bannerTop - 0.2f * float(size.h)) << "the buttons float far above the banner";
+    }
 }
 
 }  // namespace
