@@ -23,6 +23,7 @@
 #include "game/scenes/result/AppSceneResult.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
+#include "support/TempDir.h"
 
 namespace mirabelto::game {
 namespace {
@@ -38,10 +39,10 @@ struct InGameEndScene : ::testing::Test {
 
     void TearDown() override { sdk::ads::MobileAds::SetSettings({}); }
     // A fresh game, for the next case of a table.
-    void Restart() {
+    void Restart(std::vector<std::string> roots_ = {}) {
         TearDown();
         h.reset();
-        h = std::make_unique<test::GameHarness>();
+        h = std::make_unique<test::GameHarness>(std::move(roots_));
         frame = 0;
     }
 
@@ -276,6 +277,33 @@ TEST_F(InGameEndScene, TheButtonWorksOnceAndTheAdClosedOrFailedLeadsToTheResult)
         EXPECT_EQ(AppSceneResult::Instance()->Score(), 4);
         EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Normal);
         EXPECT_EQ(Count("scene.start", "name", "Result"), 1);
+    }
+}
+
+// A broken screen template (a content fault) loses nothing: without the main screen the round's
+// score is still saved and the result follows at once; without the overlay the pile still drops
+// and, with no button to press, the screen leads on to the ad by itself once it has settled.
+TEST_F(InGameEndScene, ABrokenScreenTemplateStillSavesTheScoreAndLeadsToTheResult) {
+    for (const std::string broken : {"InGameEndMain", "InGameEndUIMain"}) {
+        SCOPED_TRACE(broken);
+        test::TempDir content;
+        content.Write("Prefab/InGameEnd/" + broken + ".json", "{ \"name\": ");
+        Restart({content.Path().string()});
+        Boot();
+        auto args = std::make_shared<SceneArgs>();
+        args->Set(SceneArgs::LEVEL, AppGame::Level::Normal).Set(SceneArgs::SCORE_PARAMS, Params(3));
+        manager()->Next(ST::InGameEnd, std::move(args));
+        ASSERT_TRUE(
+            h->RunUntil([this] { return settledIn(ST::Result) || Shown(AdsOverlay::CLOSE_BUTTON); }, 900));
+        if (broken == "InGameEndUIMain") {
+            EXPECT_EQ(Count("sound", "name", "SE_Fall01"), 3);
+            EXPECT_TRUE(h->engine.GetSystem<UiSystem>()->PressObject(AdsOverlay::CLOSE_BUTTON));
+            ASSERT_TRUE(h->RunUntil([] { return settledIn(ST::Result); }));
+        }
+        ASSERT_NE(AppSceneResult::Instance(), nullptr);
+        EXPECT_EQ(AppSceneResult::Instance()->Score(), 3);
+        EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Normal);
+        EXPECT_EQ(std::get<std::int32_t>(h->prefs.Stored().at("Score_TotalScore")), 3);
     }
 }
 
