@@ -1,12 +1,11 @@
 #include "game/ads/AdsMobBanner.h"
 
-#include "game/ads/AdUnitIds.h"
-#include "game/ads/AdsOverlay.h"
-#include "game/ads/AdsTrace.h"
-
 #include "engine/core/Engine.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/AdUnitIds.h"
+#include "game/ads/AdsOverlay.h"
+#include "game/ads/AdsTrace.h"
 #include "sdk/ads/MobileAds.h"
 
 namespace mirabelto::game {
