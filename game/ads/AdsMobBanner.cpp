@@ -1,7 +1,12 @@
 #include "game/ads/AdsMobBanner.h"
 
+#include "engine/core/Engine.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
+#include "game/ads/AdsOverlay.h"
 #include "game/ads/AdsTrace.h"
+#include "sdk/ads/MobileAds.h"
 
 namespace mirabelto::game {
 
@@ -20,6 +25,18 @@ void AdsMobBannerBase::Setup() {
     m_ads->AddFailedToLoadHandler([id](const std::string&) { AdsTrace(id, "failed"); });
     m_ads->LoadAd(sdk::ads::AdRequest::Builder().Build());
     AdsTrace(id, "load");
+}
+
+float AdsMobBannerBase::BottomSpace(const Canvas* canvas_) const {
+    if (m_position != AdPosition::Bottom || !Engine::Exists()) return 0;
+    UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
+    const Canvas* ads = AdsOverlay::BannerCanvas();
+    if (!ui || !ads) return 0;
+    // Through screen pixels: the overlay and the screen's canvases may be scaled differently.
+    const sdk::ads::AdRect frame = sdk::ads::MobileAds::FrameFor(m_size, m_position);
+    const Vec2 top = ui->CanvasToScreen({frame.x, frame.y + frame.height}, ads);
+    const float bottom = ui->ScreenToCanvas({top.x, float(Screen::Current().h)}, canvas_).y;
+    return ui->ScreenToCanvas(top, canvas_).y - bottom;
 }
 
 void AdsMobBannerBase::Release() {

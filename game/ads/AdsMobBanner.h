@@ -16,6 +16,10 @@
 #include "game/ads/IAds.h"
 #include "sdk/ads/BannerView.h"
 
+namespace mirabelto {
+class Canvas;
+}
+
 namespace mirabelto::game {
 
 using AdSize = sdk::ads::AdSize;
@@ -41,6 +45,12 @@ class AdsMobBannerBase : public IAds {
     void Load() override;
     void Show() override;
     virtual std::string AdUnitId() const = 0;
+
+    // How far above the screen's bottom edge a bottom banner's place reaches, in the units of
+    // canvas_ (nullptr: the world view of sprite displays), whether an ad shows there now or not:
+    // what a screen keeps clear under it. 0 for a top banner, and before the ads overlay exists.
+    // The SDK sizes banners in its own screen units, which need not be the screen's canvas units.
+    float BottomSpace(const Canvas* canvas_ = nullptr) const;
 
   private:
     AdSize m_size;

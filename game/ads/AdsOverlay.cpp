@@ -69,6 +69,11 @@ AdsOverlay* AdsOverlay::Install() {
     return o->AddComponent<AdsOverlay>();
 }
 
+Canvas* AdsOverlay::BannerCanvas() {
+    AdsOverlay* overlay = g_overlay.Get();
+    return overlay ? overlay->m_bannerCanvas.Get() : nullptr;
+}
+
 void AdsOverlay::Awake() {
     g_overlay = this;
     GameObject* banners = overlayCanvas(&gameObject(), "AdsBanners", 0, false);

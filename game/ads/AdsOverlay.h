@@ -26,6 +26,9 @@ class AdsOverlay final : public Behaviour {
 
     // Creates the overlay on this engine once; later calls return the same one.
     static AdsOverlay* Install();
+    // The canvas the banners are drawn on (its units are the SDK's screen units); nullptr before
+    // Install.
+    static Canvas* BannerCanvas();
     // Brings the drawn units up to date with what the SDK shows (also done every frame).
     void Sync();
 

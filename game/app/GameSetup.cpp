@@ -28,9 +28,13 @@
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
+#include "game/scenes/ingameend/InGameEndMain.h"
+#include "game/scenes/ingameend/InGameEndUIMain.h"
 #include "game/scenes/ingameprev/InGamePrevDialog.h"
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 #include "game/scenes/ingameprev/InGamePrevTutorial.h"
+#include "game/scenes/result/ResultMain.h"
+#include "game/scenes/result/ResultScore.h"
 #include "game/ui/PageScrollRect.h"
 #include "game/ui/SliderOnDragEnd.h"
 #include "game/ui/SocialShare.h"
@@ -69,6 +73,10 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<InGameAngry>();
     registry_.Register<InGameEndCharacters>();
     registry_.Register<InGameEndCharacter>();
+    registry_.Register<InGameEndMain>();
+    registry_.Register<InGameEndUIMain>();
+    registry_.Register<ResultMain>();
+    registry_.Register<ResultScore>();
     registry_.Register<UIDialog>();
     registry_.Register<UIDialogAds>();
     registry_.Register<AppAdsManager>();

@@ -1,13 +1,19 @@
-// Controller of the InGameEnd scene.
+// Controller of the InGameEnd scene: the pile of the characters sorted right, then the result.
+// Arguments: "level" and "scoreParams" (the round's list of right calls); a move without the list
+// shows an empty pile and says so in the log.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
+#include "game/services/AppSound.h"
 
 namespace mirabelto::game {
+
+class InGameEndMain;
 
 class AppSceneInGameEnd : public AppSceneSingleton<AppSceneInGameEnd> {
     MIRABELTO_COMPONENT(AppSceneInGameEnd)
@@ -15,6 +21,8 @@ class AppSceneInGameEnd : public AppSceneSingleton<AppSceneInGameEnd> {
     std::string Tag() const override { return "AppSceneInGameEnd"; }
     AppGame::Level Level() const { return m_level; }
     const std::vector<InGameCharacterParam>& ScoreParams() const { return m_scoreParams; }
+    InGameEndMain* Main() const { return m_main.Get(); }
+    const std::shared_ptr<AppSoundBGM>& BGM() const { return m_bgm; }
 
   protected:
     void OnFrom(const SceneArgsPtr& args_) override;
@@ -22,7 +30,9 @@ class AppSceneInGameEnd : public AppSceneSingleton<AppSceneInGameEnd> {
     void OnStart() override;
 
   private:
-    AppGame::Level m_level{};
+    Ref<InGameEndMain> m_main;
+    std::shared_ptr<AppSoundBGM> m_bgm;
+    AppGame::Level m_level = AppGame::Level::Easy;
     std::vector<InGameCharacterParam> m_scoreParams;
 };
 

@@ -83,7 +83,7 @@ void InGameEndCharacters::fitToScreen() {
         high = ui->ScreenToCanvas({float(screen.w), 0});
     }
     Transform& t = parent->transform();
-    t.SetWorldPlacement({(low.x + high.x) * 0.5f, low.y, t.Position().z}, 0, t.LossyScale());
+    t.SetWorldPlacement({(low.x + high.x) * 0.5f, low.y + m_floorHeight, t.Position().z}, 0, t.LossyScale());
     // The walls stand just outside the edges, whatever their own thickness.
     const float half = (high.x - low.x) * 0.5f;
     auto place = [](const Ref<GameObject>& wall_, float x_) {

@@ -26,6 +26,9 @@ class InGameEndCharacters final : public Behaviour {
     static constexpr const char* CHARA_TEMPLATE = "Chara/CharaGrav";
     static constexpr float STANDARD_GRAVITY = 9.81f;  // m/s²
 
+    // Raises the floor's top height_ world units above the screen's bottom edge (0 until set), so
+    // that a strip at the bottom (a banner's) stays clear of the pile. Before Setup.
+    void SetFloor(float height_) { m_floorHeight = height_; }
     // Builds one hidden character per record, in order, under the container, and remembers end_
     // for when the last one has dropped. A missing template builds nothing (and is logged).
     void Setup(const std::vector<InGameCharacterParam>& params_, std::function<void()> end_);
@@ -52,6 +55,7 @@ class InGameEndCharacters final : public Behaviour {
     Ref<GameObject> m_floor, m_wallLeft, m_wallRight;
     std::vector<Ref<InGameEndCharacter>> m_charas;
     std::function<void()> m_endAct;
+    float m_floorHeight = 0;
     int m_switch = 0;
     int m_now = 0;
     int m_limit = 0;

@@ -1,5 +1,9 @@
 #include "game/scenes/result/AppSceneResult.h"
 
+#include "engine/core/GameObject.h"
+#include "game/scenes/result/ResultMain.h"
+#include "game/services/AppSoundManager.h"
+
 namespace mirabelto::game {
 
 void AppSceneResult::OnFrom(const SceneArgsPtr& args_) {
@@ -8,10 +12,19 @@ void AppSceneResult::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneResult::OnLoad() {
-    CreateScreen("Result/ResultMain", Layer::Main);
-    co_await NextFrame();
+    GameObject* main = CreateScreen("Result/ResultMain", Layer::Main);
+    m_main = main ? main->GetComponent<ResultMain>() : nullptr;
+    if (ResultMain* m = m_main.Get()) co_await m->SetUp(m_level, m_score);
+    // Coming from the pile the same track already plays, and goes on without a break.
+    if (AppSoundManager* sound = AppSoundManager::Instance()) {
+        m_bgm = sound->GetBGM(AppSoundBGM::RESULT);
+        m_bgm->Loop(true);
+        m_bgm->Play(1.0f);
+    }
 }
 
-void AppSceneResult::OnStart() {}
+void AppSceneResult::OnStart() {
+    if (ResultMain* m = m_main.Get()) m->OnStart();
+}
 
 }  // namespace mirabelto::game

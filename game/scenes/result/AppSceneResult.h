@@ -1,13 +1,18 @@
-// Controller of the Result scene.
+// Controller of the Result scene. Arguments: "level" (handed on by retry) and "score" (this
+// round's, 0 when absent).
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
+#include "game/services/AppSound.h"
 
 namespace mirabelto::game {
+
+class ResultMain;
 
 class AppSceneResult : public AppSceneSingleton<AppSceneResult> {
     MIRABELTO_COMPONENT(AppSceneResult)
@@ -15,6 +20,8 @@ class AppSceneResult : public AppSceneSingleton<AppSceneResult> {
     std::string Tag() const override { return "AppSceneResult"; }
     AppGame::Level Level() const { return m_level; }
     std::int32_t Score() const { return m_score; }
+    ResultMain* Main() const { return m_main.Get(); }
+    const std::shared_ptr<AppSoundBGM>& BGM() const { return m_bgm; }
 
   protected:
     void OnFrom(const SceneArgsPtr& args_) override;
@@ -22,7 +29,9 @@ class AppSceneResult : public AppSceneSingleton<AppSceneResult> {
     void OnStart() override;
 
   private:
-    AppGame::Level m_level{};
+    Ref<ResultMain> m_main;
+    std::shared_ptr<AppSoundBGM> m_bgm;
+    AppGame::Level m_level = AppGame::Level::Easy;
     std::int32_t m_score = 0;
 };
 

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/AdUnitIds.h"
+#include "game/ads/AdsOverlay.h"
+#include "game/app/AppSceneManager.h"
+#include "game/scenes/ingame/AppSceneInGame.h"
+#include "game/scenes/ingameend/AppSceneInGameEnd.h"
+#include "game/scenes/result/AppSceneResult.h"
+#include "mirabelto/GameBuildConfig.h"
+#include "sdk/ads/MobileAds.h"
+#include "support/GameHarness.h"
+
+namespace mirabelto::game {
+namespace {
+
+using ST = AppScene::SceneType;
+using Strings = std::vector<std::string>;
+
+// The game booted to Home with nothing saved; plays reach the result the way a player does, from
+// the end of a round through its button and the interstitial.
+struct ResultScene : ::testing::Test {
+    test::GameHarness game;
+
+    void SetUp() override {
+        game.Boot();
+        ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::Home); }));
+    }
+    static AppSceneManager* manager() { return AppSceneManager::Instance(); }
+    static bool settledIn(ST type_) {
+        return manager() && !manager()->Moving() && manager()->CurrentScene() &&
+               manager()->CurrentScene()->sceneType == type_;
+    }
+    UiSystem& ui() { return *game.engine.GetSystem<UiSystem>(); }
+    bool Shown(const std::string& name_) const { return game.engine.Find(name_) != nullptr; }
+
+    // A round of score_ at level_ ends (as the round moves on), and the player presses on to the
+    // result.
+    void Play(int score_, AppGame::Level level_ = AppGame::Level::Normal) {
+        std::vector<InGameCharacterParam> params;
+        for (int i = 0; i < score_; ++i) params.emplace_back(1 + i % 10, i % 2, "Voice_Ojisan");
+        auto args = std::make_shared<SceneArgs>();
+        args->Set(SceneArgs::LEVEL, level_).Set(SceneArgs::SCORE_PARAMS, params);
+        manager()->Next(ST::InGameEnd, std::move(args));
+        ASSERT_TRUE(game.RunUntil([this] { return settledIn(ST::InGameEnd) && Shown("BtnNext"); }));
+        ASSERT_TRUE(ui().PressObject("BtnNext"));
+        ASSERT_TRUE(game.RunUntil([this] { return Shown(AdsOverlay::CLOSE_BUTTON); }));
+        ASSERT_TRUE(ui().PressObject(AdsOverlay::CLOSE_BUTTON));
+        ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::Result); }));
+    }
+    // What the board shows: score, high score, total.
+    Strings Board() const {
+        Strings out;
+        for (const char* name : {"ResultScore", "ResultHigh", "ResultTotal"}) {
+            GameObject* o = game.engine.Find(name);
+            out.push_back(o && o->GetComponent<Text>() ? o->GetComponent<Text>()->text() : "(none)");
+        }
+        return out;
+    }
+    int Count(const std::string& ev_, const std::string& key_, const std::string& value_) const {
+        int n = 0;
+        for (const auto& l : game.TraceLines())
+            if (l.value("ev", "") == ev_ && l.value(key_, "") == value_) ++n;
+        return n;
+    }
+    Strings AdOps(const std::string& unit_) const {
+        Strings out;
+        for (const auto& l : game.TraceLines())
+            if (l.value("ev", "") == "ad" && l.value("unit", "") == unit_) out.push_back(l["op"]);
+        return out;
+    }
+};
+
+// A first play of 7 shows 7, 7, 7; retry goes straight to a new round at the same level, and a
+// second play of 3 then shows 3, 7, 10. The result music starts once with the pile and plays on
+// through the result.
+TEST_F(ResultScene, ShowsTheScoreTheBestAndTheTotalAndRetryGoesStraightToTheRound) {
+    game.ClearTrace();
+    Play(7);
+    EXPECT_EQ(Board(), (Strings{"7", "7", "7"}));
+    EXPECT_EQ(Count("sound", "name", "BGM_Result01"), 1) << "the music restarted";
+    EXPECT_EQ(game.Events({"sound", "scene.ready"}).front(), "sound:BGM_Result01")
+        << "the music starts under the pile's shutter";
+    EXPECT_EQ(Count("sound.stop", "kind", "BGM"), 0);
+
+    game.ClearTrace();
+    ASSERT_TRUE(ui().PressObject("BtnRetry"));
+    ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::InGame); }));
+    EXPECT_EQ(Count("sound", "name", "SE_Click01"), 1);
+    EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), (Strings{"release"}));
+    EXPECT_EQ(game.Events({"scene.start"}), (Strings{"scene.start:InGame"})) << "retry passed another screen";
+    EXPECT_EQ(Count("scene.loaded", "name", "InGamePrev"), 0);
+    ASSERT_NE(AppSceneInGame::Instance(), nullptr);
+    EXPECT_EQ(AppSceneInGame::Instance()->Level(), AppGame::Level::Normal);
+
+    Play(3);
+    EXPECT_EQ(Board(), (Strings{"3", "7", "10"}));
+    EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Normal);
+}
+
+// Review opens the store page and leaves the board as it was: the same scene, numbers and banner,
+// and buttons that still work (here Top, back home with no arguments).
+TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
+    Play(5, AppGame::Level::Easy);
+    ASSERT_TRUE(game.RunUntil([] { return !sdk::ads::MobileAds::ShownBanners().empty(); }, 60));
+    const auto banners = sdk::ads::MobileAds::ShownBanners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].adUnitId, AdUnitIds::BannerLarge);
+    EXPECT_EQ(banners[0].size, sdk::ads::AdSize::MediumRectangle());
+    EXPECT_EQ(banners[0].position, sdk::ads::AdPosition::Bottom);
+
+    game.ClearTrace();
+    const Strings before = Board();
+    for (int press = 1; press <= 2; ++press) {
+        ASSERT_TRUE(ui().PressObject("BtnReview"));
+        game.Frames(30);
+        EXPECT_EQ(game.links.opened, Strings(std::size_t(press), build::StoreUrl));
+        EXPECT_EQ(Count("sound", "name", "SE_Click01"), press);
+        EXPECT_TRUE(settledIn(ST::Result));
+        EXPECT_EQ(Board(), before);
+        EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), Strings{}) << "review touched the banner";
+        EXPECT_EQ(sdk::ads::MobileAds::ShownBanners().size(), 1u);
+    }
+
+    ASSERT_TRUE(ui().PressObject("BtnTop"));
+    ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::Home); }));
+    EXPECT_EQ(manager()->Entry(ST::Home)->args, nullptr);
+    EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), (Strings{"release"}));
+    EXPECT_EQ(Count("sound", "name", "SE_Click01"), 3);
+}
+
+}  // namespace
+}  // namespace mirabelto::game
+
+namespace mirabelto::game {
+namespace {
+
+// On the reference screen and on a tall phone (where the board's canvases fit the width and the
+// banner keeps its own scale) the large banner sits under the buttons, never over them.
+TEST(ResultLayout, TheLargeBannerCoversNoButtonOnAnyScreenShape) {
+    for (const IntSize size : {IntSize{640, 1136}, IntSize{1080, 2400}, IntSize{768, 1024}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        test::GameHarness game({}, size);
+        game.Boot();
+        auto settledIn = [](ST type_) {
+            AppSceneManager* m = AppSceneManager::Instance();
+            return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
+        };
+        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Home); }));
+        AppSceneManager::Instance()->Next(ST::Result,
+                                          std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 3)));
+        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Result); }));
+        ASSERT_TRUE(game.RunUntil([] { return !sdk::ads::MobileAds::ShownBanners().empty(); }, 60));
+
+        UiSystem& ui = *game.engine.GetSystem<UiSystem>();
+        const sdk::ads::AdRect frame = sdk::ads::MobileAds::ShownBanners()[0].frame;
+        const float bannerTop = ui.CanvasToScreen({0, frame.y + frame.height}, AdsOverlay::BannerCanvas()).y;
+        float lowest = 0;  // viewport pixels, y down
+        for (const char* name : {"BtnTop", "BtnRetry", "BtnReview"}) {
+            GameObject* btn = game.engine.Find(name);
+            ASSERT_NE(btn, nullptr) << name;
+            const Canvas* canvas = Canvas::RootCanvasOf(*btn);
+            const float unit = ui.CanvasToScreen({0, 0}, canvas).y - ui.CanvasToScreen({0, 1}, canvas).y;
+            const float bottom =
+                ui.ScreenPointOf(*btn)->y + btn->rectTransform()->LocalRect().h * 0.5f * unit;
+            lowest = std::max(lowest, bottom);
+        }
+        EXPECT_LT(lowest, bannerTop);
+        EXPECT_GT(lowest, bannerTop - 0.2f * float(size.h)) << "the buttons float far above the banner";
+    }
+}
+
+}  // namespace
+}  // namespace mirabelto::game
