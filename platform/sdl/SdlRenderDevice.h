@@ -1,6 +1,7 @@
-// RenderDevice over an SDL_Renderer: quads through SDL_RenderGeometry with alpha blending, PNG
-// textures through SDL2_image, text through SDL2_ttf. One instance per renderer; SdlWindow makes
-// it, for a real window and for the headless software surface alike.
+// RenderDevice over an SDL_Renderer: quads through SDL_RenderGeometry with alpha blending (none
+// for an opaque image drawn at full alpha), PNG textures through SDL2_image as 32-bit ARGB, text
+// through SDL2_ttf. One instance per renderer; SdlWindow makes it, for a real window and for the
+// headless software surface alike.
 #pragma once
 
 #include <SDL.h>
@@ -64,6 +65,8 @@ class SdlRenderDevice final : public RenderDevice {
         IntSize size;
         long lastUsed = 0;
         std::string textKey;  // empty for textures loaded from files
+        bool opaque = false;  // every texel has full alpha: drawn as a plain copy when untinted
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     };
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
@@ -76,7 +79,7 @@ class SdlRenderDevice final : public RenderDevice {
 
     void rasterise(const Quad& quad_);
     void applyClip(const Rect& clip_);
-    TextureId addTexture(SDL_Surface* surface_, std::string key_);
+    TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_);
     TTF_Font* font(int pixelSize_);
     void evictText();
 

@@ -102,6 +102,49 @@ TEST_F(SdlRenderDeviceTest, TexturesAreSampledByTexelRectangleAndTinted) {
     EXPECT_TRUE(Near(p.At(32, 48), {255, 255, 0, 255}));
 }
 
+// Opaque images are drawn without blending (the software renderer's fast copy); that must not show:
+// an image without an alpha channel keeps its colours, a tint's alpha still fades it, and an image
+// whose alpha channel has one see-through texel is not taken for an opaque one.
+TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlend) {
+    auto write = [&](const char* name_, Uint32 format_, int bpp_, const Uint8* px_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, bpp_, format_);
+        std::memcpy(s->pixels, px_, std::size_t(2 * bpp_ / 8));
+        const std::string file = m_dir.File(name_);
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    };
+    const Uint8 rgb[6] = {255, 0, 0, 0, 255, 0};                 // red, green; no alpha channel
+    const Uint8 full[8] = {255, 0, 0, 255, 0, 255, 0, 255};      // the same with full alpha
+    const Uint8 seeThrough[8] = {255, 0, 0, 255, 0, 255, 0, 0};  // green texel fully transparent
+    struct Case {
+        const char* file;
+        Uint32 format;
+        int bpp;
+        const Uint8* px;
+        float alpha;
+        SDL_Color left, right;
+    };
+    const Case cases[] = {
+        {"rgb.png", SDL_PIXELFORMAT_RGB24, 24, rgb, 1, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"rgb.png", SDL_PIXELFORMAT_RGB24, 24, rgb, 0.5f, {128, 0, 127, 255}, {0, 128, 127, 255}},
+        {"full.png", SDL_PIXELFORMAT_ABGR8888, 32, full, 1, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"full.png", SDL_PIXELFORMAT_ABGR8888, 32, full, 0.5f, {128, 0, 127, 255}, {0, 128, 127, 255}},
+        {"see.png", SDL_PIXELFORMAT_ABGR8888, 32, seeThrough, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const TextureId tex = Dev().LoadTexture(write(c.file, c.format, c.bpp, c.px));
+        ASSERT_NE(tex, 0u) << c.file;
+        Dev().BeginFrame({64, 64}, Blue);
+        // Nearest texels at the two ends of a stretched picture, away from the filtered middle.
+        Dev().Draw(RectQuad({0, 0, 64, 64}, {1, 1, 1, c.alpha}, tex, {0, 0, 2, 1}));
+        Dev().EndFrame();
+        const Picture p = Frame();
+        EXPECT_TRUE(Near(p.At(4, 32), c.left)) << c.file << " at alpha " << c.alpha;
+        EXPECT_TRUE(Near(p.At(60, 32), c.right)) << c.file << " at alpha " << c.alpha;
+    }
+}
+
 // The decoder never sees a PNG whose header claims more than a texture can be: it would allocate
 // the whole claimed image before finding the data missing.
 TEST_F(SdlRenderDeviceTest, APngClaimingAHugeSizeIsRefusedBeforeDecoding) {
