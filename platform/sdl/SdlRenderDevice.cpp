@@ -113,7 +113,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [id, t] : m_textures) SDL_DestroyTexture(t.texture);
+    for (auto& [id, t] : m_textures)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     for (auto& [size, f] : m_fonts)
         if (f) TTF_CloseFont(f);
@@ -188,13 +189,19 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     m_inFrame = true;
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_) {
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    const TextureId id = m_nextId++;
-    m_textures[id] = Texture{tex, {surface_->w, surface_->h}, m_frame, std::move(key_), opaque_};
+    const TextureId id = id_ != 0 ? id_ : m_nextId++;
+    Texture& t = m_textures[id];
+    t = Texture{};
+    t.texture = tex;
+    t.size = {surface_->w, surface_->h};
+    t.lastUsed = m_frame;
+    t.textKey = std::move(key_);
+    t.opaque = opaque_;
     return id;
 }
 
@@ -203,23 +210,39 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     TextureId id = 0;
     std::string why;
     // The header first: a PNG claiming a huge size would make the decoder allocate all of it.
-    if (!ReadPngSize(file_, &why) && why == PngTooLarge) {
+    const std::optional<IntSize> size = ReadPngSize(file_, &why);
+    if (!size && why == PngTooLarge) {
         Log::Error("cannot load image " + file_ + ": it " + why + " (" + std::to_string(MaxTextureSide) +
                    " pixels a side at most)");
-    } else if (SDL_Surface* s = IMG_Load(file_.c_str())) {
+    } else if (m_decodeWhenDrawn && size) {
+        id = m_nextId++;
+        Texture t;
+        t.size = *size;
+        t.lastUsed = m_frame;
+        t.pending = file_;
+        m_textures[id] = std::move(t);
+    } else {
+        id = decode(file_, 0);
+    }
+    // A failure is remembered too, so a missing file costs one log line, not one per frame.
+    m_fileIds[file_] = id;
+    return id;
+}
+
+TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
+    TextureId id = 0;
+    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
         bool opaque = false;
         SDL_Surface* argb = toArgb(s, &opaque);
         SDL_FreeSurface(s);
         if (argb) {
-            id = addTexture(argb, {}, opaque);
+            id = addTexture(argb, {}, opaque, id_);
             SDL_FreeSurface(argb);
         }
         if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
     } else {
         Log::Error("cannot load image " + file_ + ": " + IMG_GetError());
     }
-    // A failure is remembered too, so a missing file costs one log line, not one per frame.
-    m_fileIds[file_] = id;
     return id;
 }
 
@@ -281,7 +304,7 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
         Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
         return 0;
     }
-    const TextureId id = addTexture(s, key, false);
+    const TextureId id = addTexture(s, key, false, 0);
     SDL_FreeSurface(s);
     if (id == 0) return 0;
     m_textIds.emplace(std::move(key), id);
@@ -311,8 +334,17 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
     if (quad_.texture != 0) {
         auto it = m_textures.find(quad_.texture);
         if (it == m_textures.end()) return;
+        if (!it->second.pending.empty()) {
+            // Decoded on its first draw; a picture that does not decode after all draws nothing
+            // from then on, and said so once.
+            const std::string file = std::move(it->second.pending);
+            it->second.pending.clear();
+            if (decode(file, quad_.texture) == 0) return;
+            it = m_textures.find(quad_.texture);
+        }
         Texture& t = it->second;
         t.lastUsed = m_frame;
+        if (!t.texture) return;
         tex = t.texture;
         texture = &t;
         if (quad_.src.w != 0 && quad_.src.h != 0 && t.size.w > 0 && t.size.h > 0) {

@@ -61,7 +61,7 @@ TEST(AudioClip, DecodesWavInEitherSampleFormat) {
 TEST(AudioClip, StreamedClipReadsTheSameFramesAsAWholeDecode) {
     test::TempDir dir;
     ASSERT_TRUE(test::WriteToneWav(dir / "tone.wav", {.seconds = 1.5, .frequency = 550, .channels = 2}));
-    for (const std::string file : {Fixtures + "tone_2s.ogg", (dir / "tone.wav").string()}) {
+    for (const std::string& file : {Fixtures + "tone_2s.ogg", (dir / "tone.wav").string()}) {
         auto whole = AudioClip::Load(file, "Whole");
         auto streamed = AudioClip::Load(file, "Streamed", AudioClip::SampleFormat::Int16, 1.0);
         ASSERT_NE(whole, nullptr) << file;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlRenderDevice.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/Trace.h"
@@ -142,6 +144,52 @@ TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlen
         const Picture p = Frame();
         EXPECT_TRUE(Near(p.At(4, 32), c.left)) << c.file << " at alpha " << c.alpha;
         EXPECT_TRUE(Near(p.At(60, 32), c.right)) << c.file << " at alpha " << c.alpha;
+    }
+}
+
+// Headless, pictures wait for their first draw (most headless frames are never drawn); in a window
+// they are decoded when loaded. Either way a picture draws the same, and one whose header reads
+// but whose data is damaged logs one line and draws nothing, once or every frame.
+TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedOrWhenFirstDrawnAlike) {
+    const std::string good = QuadrantPng();
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string damaged =
+        m_dir.Write("damaged.png", bytes.substr(0, 33) + std::string(40, '\x13')).string();
+    for (bool whenDrawn : {true, false}) {
+        SCOPED_TRACE(whenDrawn ? "decoded when drawn" : "decoded when loaded");
+        auto window = MakeHeadless({64, 64});
+        ASSERT_TRUE(window);
+        window->Device().SetDecodeWhenDrawn(whenDrawn);
+        RenderDevice& dev = window->Renderer();
+        std::ostringstream trace;
+        Trace::OpenStream(&trace);
+        const TextureId tex = dev.LoadTexture(good);
+        const TextureId bad = dev.LoadTexture(damaged);
+        ASSERT_NE(tex, 0u);
+        EXPECT_EQ(dev.TextureSize(tex), (IntSize{2, 2}));
+        EXPECT_EQ(bad != 0, whenDrawn) << "only the header is read before the first draw";
+        for (int frame = 0; frame < 2; ++frame) {
+            dev.BeginFrame({64, 64}, Black);
+            dev.Draw(RectQuad({0, 0, 64, 64}, Red));
+            if (bad != 0)
+                dev.Draw(RectQuad({0, 0, 64, 32}, {1, 1, 1, 1}, bad, {0, 0, 2, 1}));  // 0 would fill
+            dev.Draw(RectQuad({0, 32, 64, 32}, {1, 1, 1, 1}, tex, {0, 1, 2, 1}));
+            dev.EndFrame();
+        }
+        Trace::Close();
+        const Picture p = Snapshot(*window, m_dir);
+        EXPECT_TRUE(Near(p.At(32, 16), {255, 0, 0, 255})) << "the damaged picture draws nothing";
+        EXPECT_TRUE(Near(p.At(4, 48), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(p.At(60, 48), {255, 255, 255, 255}));
+        std::istringstream lines(trace.str());
+        int mentions = 0;
+        for (std::string line; std::getline(lines, line);)
+            mentions += line.find(damaged) != std::string::npos;
+        EXPECT_EQ(mentions, 1) << trace.str();
     }
 }
 
