@@ -268,7 +268,7 @@ int main(int argc_, char** argv_) {
                 windowed ? "windowed" : "headless", runs);
     std::printf("start-up to Home's start (ms) %9.2f %9.2f %8.2fx\n", fs, gs, gs / fs);
     std::printf("frame (ms)                    %9.3f %9.3f %8.2fx%s\n", ff, gf, ff > 0 ? gf / ff : 0,
-                windowed ? "   (game frame: Home, headless)" : "");
+                windowed ? "   (floor: one vsync; game: Home drawn headless)" : "");
     std::printf("peak memory (MB)              %9.1f %9.1f %8.2fx\n", fm, gm, gm / fm);
     if (windowed)
         std::printf("goal: start-up at most 150 ms: %s\n", gs <= 150 ? "met" : "missed");
