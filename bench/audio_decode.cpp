@@ -1,5 +1,6 @@
-// Decoding cost of each game sound, as the asset store pays it on first use: one benchmark per file
-// found under the generated content's Audio folder.
+// Loading cost of each game sound: Decode/ is a whole decode, Asset/ what the asset store pays on
+// first use (music only checked and measured, to stream as it plays). One benchmark per file found
+// under the generated content's Audio folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/AudioClipAsset.h"
 #include "engine/audio/AudioClip.h"
 #include "mirabelto/BuildConfig.h"
 
 namespace {
 
-void decode(benchmark::State& state_, const std::string& file_) {
+void decode(benchmark::State& state_, const std::string& file_, double streamAbove_) {
     double seconds = 0;
     for (auto _ : state_) {
-        auto clip = mirabelto::AudioClip::Load(file_, "Bench");
+        auto clip = mirabelto::AudioClip::Load(file_, "Bench", mirabelto::AudioClip::SampleFormat::Int16,
+                                               streamAbove_);
         if (!clip) {
             state_.SkipWithError(("cannot decode " + file_).c_str());
             return;
@@ -39,8 +42,13 @@ const bool Registered = [] {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const std::string name = "Decode/" + fs::relative(file, root).replace_extension().generic_string();
-        benchmark::RegisterBenchmark(name.c_str(), decode, file.string())->Unit(benchmark::kMillisecond);
+        const std::string name = fs::relative(file, root).replace_extension().generic_string();
+        benchmark::RegisterBenchmark(("Decode/" + name).c_str(), decode, file.string(),
+                                     mirabelto::AudioClip::NeverStream)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Asset/" + name).c_str(), decode, file.string(),
+                                     mirabelto::AudioClipAsset::StreamAbove)
+            ->Unit(benchmark::kMillisecond);
     }
     if (files.empty()) {
         benchmark::RegisterBenchmark("Decode/NoSoundsBuilt", [root](benchmark::State& state_) {

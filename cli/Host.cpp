@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
 #include "platform/audio/OpenAlAudioDevice.h"
@@ -35,6 +36,9 @@ namespace mirabelto {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A boot that has not reached its first scene by then is paced like any other frame.
+constexpr int BootStepLimit = 600;
 
 std::vector<std::string> contentRoots(const CommandLine& options_) {
     if (!options_.content.empty()) return {options_.content};
@@ -348,6 +352,20 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             window->Present();
             prefs.Flush();
         };
+        if (!options_.headless) {
+            // Booting to the first scene takes a dozen game frames that nobody sees (input is off,
+            // nothing is drawn yet); paced at the display's rate they would hold the window blank
+            // for a fifth of a second. They run at once, as headless frames do, then pacing starts.
+            auto booted = [] {
+                const game::AppSceneManager* m = game::AppSceneManager::Instance();
+                return m && !m->Moving() && m->CurrentScene() &&
+                       m->CurrentScene()->sceneType != game::AppScene::SceneType::Boot;
+            };
+            for (int i = 0; i < BootStepLimit && !booted() && !hooks.finished(); ++i) {
+                hooks.poll();
+                hooks.step();
+            }
+        }
         FrameLoop(options_.headless ? nullptr : &pacer, std::move(hooks)).Run();
 
         if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/audio/AudioClipReader.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {
@@ -110,8 +111,33 @@ AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_, std::vec
     m_frames = m_float.size() / std::size_t(m_channels);
 }
 
+AudioClip::AudioClip(StreamedTag, std::string name_, std::string file_, int sampleRate_, int channels_,
+                     std::size_t frames_)
+    : m_name(std::move(name_)),
+      m_sampleRate(sampleRate_),
+      m_channels(channels_),
+      m_format(SampleFormat::Int16),
+      m_frames(frames_),
+      m_file(std::move(file_)) {}
+
+std::unique_ptr<AudioClipReader> AudioClip::OpenReader() const {
+    if (Streamed()) return AudioClipReader::OpenFile(m_file, m_name, m_channels, m_frames);
+    return AudioClipReader::OverMemory(*this);
+}
+
 std::size_t AudioClip::CopyInt16(std::size_t firstFrame_, std::size_t frames_, std::int16_t* out_) const {
     if (firstFrame_ >= m_frames) return 0;
+    if (Streamed()) {
+        auto reader = OpenReader();
+        if (!reader->Seek(firstFrame_)) return 0;
+        std::size_t done = 0;
+        while (done < frames_) {
+            const std::size_t n = reader->Read(frames_ - done, out_ + done * std::size_t(m_channels));
+            if (n == 0) break;
+            done += n;
+        }
+        return done;
+    }
     const std::size_t count = std::min(frames_, m_frames - firstFrame_);
     const std::size_t first = firstFrame_ * std::size_t(m_channels);
     const std::size_t samples = count * std::size_t(m_channels);
@@ -126,8 +152,8 @@ std::size_t AudioClip::CopyInt16(std::size_t firstFrame_, std::size_t frames_, s
     return count;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_,
-                                           SampleFormat format_) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_, SampleFormat format_,
+                                           double streamAbove_) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
@@ -164,6 +190,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
     }
 
     const std::size_t frames = std::size_t(info.frames);
+    // Music would cost most of the start-up to decode, and a headless run never plays a sample.
+    if (double(info.frames) / double(info.samplerate) > streamAbove_)
+        return std::shared_ptr<AudioClip>(
+            new AudioClip(StreamedTag{}, std::move(name_), file_, info.samplerate, info.channels, frames));
     const std::size_t samples = frames * std::size_t(info.channels);
     sf_count_t read = 0;
     std::shared_ptr<AudioClip> clip;

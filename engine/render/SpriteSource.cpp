@@ -29,6 +29,7 @@ bool SpriteSource::Set(const std::string& atlas_, const std::string& path_, cons
                    "\" not found; nothing is drawn");
         return false;
     }
+    preload();
     return true;
 }
 
@@ -39,6 +40,13 @@ void SpriteSource::Set(std::shared_ptr<Sprite> sprite_) {
     m_sprite = std::move(sprite_);
     m_device = nullptr;
     m_texture = 0;
+    preload();
+}
+
+void SpriteSource::preload() {
+    // While the scene that shows the picture loads, not on the first frame that draws it.
+    if (!Engine::Exists()) return;
+    if (RenderDevice* device = Engine::Get().GetService<RenderDevice>()) Texture(*device);
 }
 
 TextureId SpriteSource::Texture(RenderDevice& device_) {

@@ -1,8 +1,9 @@
 // The sprite a graphic shows, by reference as content names it: a ".png" sprite path
 // ("Sprite/Img/Home/BtnStart"), an atlas with a sprite name in it ("SpriteAtlas/InGame" +
 // "normal_1"), or "SpriteAtlas/InGame#normal_1". Resolved through the engine's asset store when
-// set; a reference that does not resolve is logged once and shows nothing. The texture id is kept
-// per device, so a frame costs no look-up.
+// set; a reference that does not resolve is logged once and shows nothing. The texture is asked of
+// the engine's render device when the sprite is set (the device decides when to decode it); its id
+// is kept per device, so a frame costs no look-up.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,8 @@ class SpriteSource {
     TextureId Texture(RenderDevice& device_);
 
   private:
+    void preload();
+
     std::string m_atlas, m_path;
     std::shared_ptr<Sprite> m_sprite;
     bool m_referenced = false;

@@ -65,7 +65,7 @@ std::shared_ptr<OpenAlClipBuffer> OpenAlContext::BufferFor(const std::shared_ptr
     }
     const ALsizei bytes =
         ALsizei(clip_->FrameCount() * std::size_t(clip_->Channels()) * sizeof(std::int16_t));
-    if (clip_->Format() == AudioClip::SampleFormat::Int16) {
+    if (clip_->Format() == AudioClip::SampleFormat::Int16 && !clip_->Streamed()) {
         alBufferData(id, FormatOf(*clip_), clip_->Int16Samples().data(), bytes, clip_->SampleRate());
     } else {
         std::vector<std::int16_t> pcm(clip_->FrameCount() * std::size_t(clip_->Channels()));

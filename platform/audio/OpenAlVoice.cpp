@@ -52,9 +52,10 @@ void OpenAlVoice::stopOwn() {
 void OpenAlVoice::SetClip(std::shared_ptr<const AudioClip> clip_) {
     m_context->Use();
     stopOwn();
+    m_reader.reset();
     m_clip = std::move(clip_);
     m_buffer.reset();
-    m_streamed = m_clip && m_clip->Length() > m_streamThreshold;
+    m_streamed = m_clip && (m_clip->Streamed() || m_clip->Length() > m_streamThreshold);
     if (!m_clip || m_clip->FrameCount() == 0) return;
     if (!m_streamed) {
         m_buffer = m_context->BufferFor(m_clip);
@@ -74,16 +75,29 @@ bool OpenAlVoice::queueStreamBuffer(ALuint buffer_) {
     const std::size_t frames = m_clip->FrameCount();
     const std::size_t channels = std::size_t(m_clip->Channels());
     m_scratch.resize(StreamBufferFrames * channels);
-    if (m_cursor >= frames && m_loop) m_cursor = 0;
+    if (!m_reader) {
+        m_reader = m_clip->OpenReader();
+        m_reader->Seek(m_cursor);
+    }
+    auto rewind = [&] {
+        m_cursor = 0;
+        return m_reader->Seek(0);
+    };
+    if (m_cursor >= frames && m_loop && !rewind()) return false;
     const std::size_t start = m_cursor;
     std::size_t filled = 0;
     while (filled < StreamBufferFrames) {
         if (m_cursor >= frames) {
-            if (!m_loop) break;
-            m_cursor = 0;
+            if (!m_loop || !rewind()) break;
         }
         const std::size_t n =
-            m_clip->CopyInt16(m_cursor, StreamBufferFrames - filled, m_scratch.data() + filled * channels);
+            m_reader->Read(StreamBufferFrames - filled, m_scratch.data() + filled * channels);
+        if (n == 0) {
+            // A file that stopped decoding ends the clip here rather than spinning on it.
+            m_cursor = frames;
+            m_streamDrained = true;
+            break;
+        }
         m_cursor += n;
         filled += n;
     }
@@ -104,6 +118,7 @@ void OpenAlVoice::Play() {
         if (m_streamBuffers[0] == 0) return;
         alSourcei(m_source, AL_LOOPING, AL_FALSE);
         m_cursor = 0;
+        if (m_reader && !m_reader->Seek(0)) m_reader.reset();
         m_streamDrained = false;
         for (ALuint buffer : m_streamBuffers) {
             if (!queueStreamBuffer(buffer)) break;

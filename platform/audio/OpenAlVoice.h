@@ -1,6 +1,7 @@
 // A voice on one AL source. Short clips play from the context's shared buffer; clips longer than
-// the stream threshold are fed through StreamBuffers queued buffers that Refresh tops up, wrapping
-// to the clip's start when looping. One-shots live in the context's pool, keyed by this voice.
+// the stream threshold, and clips that stream from their file, are fed through StreamBuffers
+// queued buffers that Refresh tops up from the voice's own reader, wrapping to the clip's start
+// when looping. One-shots live in the context's pool, keyed by this voice.
 #pragma once
 
 #include <AL/al.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioClipReader.h"
 #include "engine/audio/AudioDevice.h"
 
 namespace mirabelto {
@@ -63,9 +65,10 @@ class OpenAlVoice final : public AudioVoice {
     std::shared_ptr<OpenAlClipBuffer> m_buffer;  // whole-clip playback
     bool m_streamed = false;
     std::array<ALuint, StreamBuffers> m_streamBuffers{};
-    std::deque<std::size_t> m_queuedStarts;  // first clip frame of each queued stream buffer
-    std::size_t m_cursor = 0;                // next clip frame to queue
-    bool m_streamDrained = false;            // every frame of a non-looping stream is queued
+    std::deque<std::size_t> m_queuedStarts;     // first clip frame of each queued stream buffer
+    std::size_t m_cursor = 0;                   // next clip frame to queue
+    std::unique_ptr<AudioClipReader> m_reader;  // positioned at m_cursor while streaming
+    bool m_streamDrained = false;               // every frame of a non-looping stream is queued
     std::vector<std::int16_t> m_scratch;
     bool m_active = false;  // the own clip was started and has not ended or been stopped
     bool m_paused = false;

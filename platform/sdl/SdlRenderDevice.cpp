@@ -73,6 +73,38 @@ bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes
     return true;
 }
 
+// Every image becomes 32-bit ARGB, the one layout the software renderer copies and blends with its
+// fast loops (an RGB texture under blending goes through its slowest generic loop, an order of
+// magnitude slower for a full-screen background). `opaque_` says whether every texel has full
+// alpha, so the image can be drawn without blending at all. nullptr when SDL cannot convert.
+SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(surface_, &key) == 0;
+    const bool alpha =
+        SDL_ISPIXELFORMAT_ALPHA(surface_->format->format) || surface_->format->palette || keyed;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+    *opaque_ = false;
+    if (!out) return nullptr;
+    if (!alpha) {
+        *opaque_ = true;
+        return out;
+    }
+    // Images with an alpha channel that happens to be full everywhere are common too.
+    bool full = true;
+    for (int y = 0; y < out->h && full; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            if ((row[x] >> 24) != 0xff) {
+                full = false;
+                break;
+            }
+        }
+    }
+    *opaque_ = full;
+    return out;
+}
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_) {
@@ -81,7 +113,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [id, t] : m_textures) SDL_DestroyTexture(t.texture);
+    for (auto& [id, t] : m_textures)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     for (auto& [size, f] : m_fonts)
         if (f) TTF_CloseFont(f);
@@ -156,13 +189,19 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     m_inFrame = true;
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_) {
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    const TextureId id = m_nextId++;
-    m_textures[id] = Texture{tex, {surface_->w, surface_->h}, m_frame, std::move(key_)};
+    const TextureId id = id_ != 0 ? id_ : m_nextId++;
+    Texture& t = m_textures[id];
+    t = Texture{};
+    t.texture = tex;
+    t.size = {surface_->w, surface_->h};
+    t.lastUsed = m_frame;
+    t.textKey = std::move(key_);
+    t.opaque = opaque_;
     return id;
 }
 
@@ -171,18 +210,39 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     TextureId id = 0;
     std::string why;
     // The header first: a PNG claiming a huge size would make the decoder allocate all of it.
-    if (!ReadPngSize(file_, &why) && why == PngTooLarge) {
+    const std::optional<IntSize> size = ReadPngSize(file_, &why);
+    if (!size && why == PngTooLarge) {
         Log::Error("cannot load image " + file_ + ": it " + why + " (" + std::to_string(MaxTextureSide) +
                    " pixels a side at most)");
-    } else if (SDL_Surface* s = IMG_Load(file_.c_str())) {
-        id = addTexture(s, {});
-        if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
-        SDL_FreeSurface(s);
+    } else if (m_decodeWhenDrawn && size) {
+        id = m_nextId++;
+        Texture t;
+        t.size = *size;
+        t.lastUsed = m_frame;
+        t.pending = file_;
+        m_textures[id] = std::move(t);
     } else {
-        Log::Error("cannot load image " + file_ + ": " + IMG_GetError());
+        id = decode(file_, 0);
     }
     // A failure is remembered too, so a missing file costs one log line, not one per frame.
     m_fileIds[file_] = id;
+    return id;
+}
+
+TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
+    TextureId id = 0;
+    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
+        bool opaque = false;
+        SDL_Surface* argb = toArgb(s, &opaque);
+        SDL_FreeSurface(s);
+        if (argb) {
+            id = addTexture(argb, {}, opaque, id_);
+            SDL_FreeSurface(argb);
+        }
+        if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
+    } else {
+        Log::Error("cannot load image " + file_ + ": " + IMG_GetError());
+    }
     return id;
 }
 
@@ -244,7 +304,7 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
         Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
         return 0;
     }
-    const TextureId id = addTexture(s, key);
+    const TextureId id = addTexture(s, key, false, 0);
     SDL_FreeSurface(s);
     if (id == 0) return 0;
     m_textIds.emplace(std::move(key), id);
@@ -269,13 +329,24 @@ void SdlRenderDevice::Draw(const Quad& quad_) {
 
 void SdlRenderDevice::rasterise(const Quad& quad_) {
     SDL_Texture* tex = nullptr;
+    Texture* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (quad_.texture != 0) {
         auto it = m_textures.find(quad_.texture);
         if (it == m_textures.end()) return;
+        if (!it->second.pending.empty()) {
+            // Decoded on its first draw; a picture that does not decode after all draws nothing
+            // from then on, and said so once.
+            const std::string file = std::move(it->second.pending);
+            it->second.pending.clear();
+            if (decode(file, quad_.texture) == 0) return;
+            it = m_textures.find(quad_.texture);
+        }
         Texture& t = it->second;
         t.lastUsed = m_frame;
+        if (!t.texture) return;
         tex = t.texture;
+        texture = &t;
         if (quad_.src.w != 0 && quad_.src.h != 0 && t.size.w > 0 && t.size.h > 0) {
             u0 = quad_.src.x / float(t.size.w);
             v0 = quad_.src.y / float(t.size.h);
@@ -286,10 +357,20 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
     const SDL_Color c{channel(quad_.color.r), channel(quad_.color.g), channel(quad_.color.b),
                       channel(quad_.color.a)};
     if (c.a == 0) return;
+    if (texture) {
+        // Blending costs the software renderer several times a plain copy; an opaque image drawn at
+        // full alpha looks the same either way.
+        const SDL_BlendMode blend = texture->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (blend != texture->blend) {
+            SDL_SetTextureBlendMode(tex, blend);
+            texture->blend = blend;
+        }
+    }
+    SDL_FPoint p[4];
+    for (int i = 0; i < 4; ++i) p[i] = {quad_.corners[i].x * m_scaleX, quad_.corners[i].y * m_scaleY};
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = SDL_Vertex{{quad_.corners[i].x * m_scaleX, quad_.corners[i].y * m_scaleY}, c, uv[i]};
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p[i], c, uv[i]};
     static const int Indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, tex, v, 4, Indices, 6);
 }

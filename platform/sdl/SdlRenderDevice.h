@@ -1,6 +1,7 @@
-// RenderDevice over an SDL_Renderer: quads through SDL_RenderGeometry with alpha blending, PNG
-// textures through SDL2_image, text through SDL2_ttf. One instance per renderer; SdlWindow makes
-// it, for a real window and for the headless software surface alike.
+// RenderDevice over an SDL_Renderer: quads through SDL_RenderGeometry with alpha blending (none
+// for an opaque image drawn at full alpha), PNG textures through SDL2_image as 32-bit ARGB, text
+// through SDL2_ttf. One instance per renderer; SdlWindow makes it, for a real window and for the
+// headless software surface alike.
 #pragma once
 
 #include <SDL.h>
@@ -42,6 +43,12 @@ class SdlRenderDevice final : public RenderDevice {
     // The font file for text; an empty name means there is no font (text draws nothing). Without
     // this call the font is searched for (FontLocator) on the first text request.
     void SetFontFile(const std::string& file_);
+
+    // When to decode images. Off (a window): LoadTexture decodes at once, so the scene that
+    // loads a picture pays for it, not its first frame. On (headless, where most frames are never
+    // drawn): LoadTexture reads only the PNG header, and an image is decoded when first drawn; a
+    // file whose header reads but whose data does not is then logged and draws nothing.
+    void SetDecodeWhenDrawn(bool on_) { m_decodeWhenDrawn = on_; }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
 
     // BeginFrame's size is the engine's frame in pixels; when it differs from the viewport the
@@ -64,6 +71,9 @@ class SdlRenderDevice final : public RenderDevice {
         IntSize size;
         long lastUsed = 0;
         std::string textKey;  // empty for textures loaded from files
+        bool opaque = false;  // every texel has full alpha: drawn as a plain copy when untinted
+        std::string pending;  // the image file, until it is decoded on its first draw
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     };
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
@@ -76,11 +86,15 @@ class SdlRenderDevice final : public RenderDevice {
 
     void rasterise(const Quad& quad_);
     void applyClip(const Rect& clip_);
-    TextureId addTexture(SDL_Surface* surface_, std::string key_);
+    // Into the texture `id_` (0: a new id); 0 when it cannot be made.
+    TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_);
+    // Decodes the PNG into the texture `id_` (0: a new id); 0 with one log line when it cannot.
+    TextureId decode(const std::string& file_, TextureId id_);
     TTF_Font* font(int pixelSize_);
     void evictText();
 
     SDL_Renderer* m_renderer;
+    bool m_decodeWhenDrawn = false;
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_offscreen = false;
     SDL_Texture* m_frameTexture = nullptr;

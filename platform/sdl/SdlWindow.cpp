@@ -31,6 +31,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
         return nullptr;
     }
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+    w->m_device->SetDecodeWhenDrawn(true);
     w->updateGeometry();
     return w;
 }

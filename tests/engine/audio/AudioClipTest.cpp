@@ -1,5 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/AudioClipAsset.h"
+#include "engine/audio/AudioClipReader.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,6 +56,77 @@ TEST(AudioClip, DecodesWavInEitherSampleFormat) {
     EXPECT_EQ(asInt->CopyInt16(24000, 10, a.data()), 0u);
 }
 
+// A long clip is only measured at load; what its reader and CopyInt16 hand out later is what a
+// whole decode holds, from any starting frame, for Ogg and WAV alike.
+TEST(AudioClip, StreamedClipReadsTheSameFramesAsAWholeDecode) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteToneWav(dir / "tone.wav", {.seconds = 1.5, .frequency = 550, .channels = 2}));
+    for (const std::string& file : {Fixtures + "tone_2s.ogg", (dir / "tone.wav").string()}) {
+        auto whole = AudioClip::Load(file, "Whole");
+        auto streamed = AudioClip::Load(file, "Streamed", AudioClip::SampleFormat::Int16, 1.0);
+        ASSERT_NE(whole, nullptr) << file;
+        ASSERT_NE(streamed, nullptr) << file;
+        EXPECT_FALSE(whole->Streamed());
+        EXPECT_TRUE(streamed->Streamed());
+        EXPECT_TRUE(streamed->Int16Samples().empty()) << "nothing is decoded at load";
+        EXPECT_EQ(streamed->FrameCount(), whole->FrameCount());
+        EXPECT_EQ(streamed->Channels(), whole->Channels());
+        EXPECT_EQ(streamed->SampleRate(), whole->SampleRate());
+
+        const std::size_t channels = std::size_t(whole->Channels()), frames = whole->FrameCount();
+        std::vector<std::int16_t> want(frames * channels), got(frames * channels);
+        ASSERT_EQ(whole->CopyInt16(0, frames, want.data()), frames);
+        // In odd-sized pieces, across a seek back to the middle.
+        auto reader = streamed->OpenReader();
+        std::size_t at = 0;
+        while (std::size_t n = reader->Read(777, got.data() + at * channels)) at += n;
+        EXPECT_EQ(at, frames) << file;
+        EXPECT_EQ(got, want) << file;
+        ASSERT_TRUE(reader->Seek(frames / 2));
+        std::vector<std::int16_t> tail(100 * channels);
+        ASSERT_EQ(reader->Read(100, tail.data()), 100u);
+        EXPECT_TRUE(
+            std::equal(tail.begin(), tail.end(), want.begin() + std::ptrdiff_t(frames / 2 * channels)));
+        EXPECT_EQ(reader->Read(10, tail.data()), 10u);
+        EXPECT_EQ(streamed->CopyInt16(frames - 50, 100, tail.data()), 50u);
+        EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + std::ptrdiff_t(50 * channels),
+                               want.begin() + std::ptrdiff_t((frames - 50) * channels)));
+    }
+}
+
+// As assets, music is only measured at load (start-up would otherwise decode every track first);
+// effects and voices are decoded, ready for the many short plays.
+TEST(AudioClipAsset, LongClipsStreamAndShortOnesAreDecoded) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteToneWav(dir / "music.wav", {.seconds = AudioClipAsset::StreamAbove + 1}));
+    ASSERT_TRUE(test::WriteToneWav(dir / "click.wav", {.seconds = 0.2}));
+    auto music = AudioClipAsset::LoadFile((dir / "music.wav").string(), "Audio/BGM/music");
+    auto click = AudioClipAsset::LoadFile((dir / "click.wav").string(), "Audio/SE/click");
+    ASSERT_TRUE(music && click);
+    EXPECT_TRUE(music->clip()->Streamed());
+    EXPECT_NEAR(music->clip()->Length(), AudioClipAsset::StreamAbove + 1, 1e-3);
+    EXPECT_FALSE(click->clip()->Streamed());
+    EXPECT_EQ(click->clip()->Int16Samples().size(), click->clip()->FrameCount());
+}
+
+// The file of a streamed clip can go away while the game runs: its reader then reads nothing,
+// once reported, and never crashes.
+TEST(AudioClip, StreamedClipWhoseFileVanishedReadsNothing) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::WriteToneWav(dir / "gone.wav", {.seconds = 1.0}));
+    auto clip = AudioClip::Load((dir / "gone.wav").string(), "Gone", AudioClip::SampleFormat::Int16, 0.5);
+    ASSERT_NE(clip, nullptr);
+    std::filesystem::remove(dir / "gone.wav");
+    testing::internal::CaptureStderr();
+    auto reader = clip->OpenReader();
+    std::vector<std::int16_t> out(64);
+    EXPECT_EQ(reader->Read(64, out.data()), 0u);
+    EXPECT_FALSE(reader->Seek(0));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Gone"), std::string::npos) << err;
+}
+
 struct BadFile {
     const char* label;
     std::string (*make)(const test::TempDir&);
@@ -89,15 +163,18 @@ const BadFile BadFiles[] = {
 
 class AudioClipBadFile : public testing::TestWithParam<BadFile> {};
 
+// A clip that would stream is refused at load just the same: a bad file never waits until it plays.
 TEST_P(AudioClipBadFile, GivesNullWithOneErrorLine) {
     test::TempDir dir;
     const std::string file = GetParam().make(dir);
-    testing::internal::CaptureStderr();
-    auto clip = AudioClip::Load(file, "Bad");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(clip, nullptr);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find(file), std::string::npos) << err;
+    for (double streamAbove : {AudioClip::NeverStream, 0.0}) {
+        testing::internal::CaptureStderr();
+        auto clip = AudioClip::Load(file, "Bad", AudioClip::SampleFormat::Int16, streamAbove);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(clip, nullptr) << "streamAbove " << streamAbove;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(file), std::string::npos) << err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AudioClipBadFile, testing::ValuesIn(BadFiles), [](const auto& info_) {

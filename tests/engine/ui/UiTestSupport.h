@@ -37,7 +37,10 @@ class RecordingRenderDevice final : public RenderDevice {
         m_clip = {};
         ++frames;
     }
-    TextureId LoadTexture(const std::string& file_) override { return idOf(file_); }
+    TextureId LoadTexture(const std::string& file_) override {
+        loaded.push_back(file_);
+        return idOf(file_);
+    }
     IntSize TextureSize(TextureId) const override { return {64, 64}; }
     TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override {
         lastTextPixelSize = pixelSize_;
@@ -63,6 +66,7 @@ class RecordingRenderDevice final : public RenderDevice {
 
     IntSize frameSize;
     std::vector<Drawn> drawn;
+    std::vector<std::string> loaded;  // every LoadTexture call, in order
     int frames = 0, endedFrames = 0;
     int lastTextPixelSize = 0, lastWrapWidth = -1;
 

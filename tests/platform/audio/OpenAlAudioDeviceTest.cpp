@@ -31,10 +31,11 @@ class OpenAlLoopback : public testing::Test {
     }
 
     // A tone written as WAV and decoded, the way game sounds arrive.
-    std::shared_ptr<const AudioClip> tone(const test::Tone& tone_) {
+    std::shared_ptr<const AudioClip> tone(const test::Tone& tone_,
+                                          double streamAbove_ = AudioClip::NeverStream) {
         const auto file = m_dir / ("tone" + std::to_string(m_files++) + ".wav");
         EXPECT_TRUE(test::WriteToneWav(file, tone_));
-        auto clip = AudioClip::Load(file.string(), "Tone");
+        auto clip = AudioClip::Load(file.string(), "Tone", AudioClip::SampleFormat::Int16, streamAbove_);
         EXPECT_NE(clip, nullptr);
         return clip;
     }
@@ -161,30 +162,42 @@ TEST_F(OpenAlLoopback, ManyOneShotsTakeOverTheOldest) {
     EXPECT_NEAR(playingTime(*voice, 1.0), 0.2, 0.03);
 }
 
-// Clips past the stream threshold are fed in pieces; they must play to their end, and loop
-// around, exactly like whole ones.
+// Clips past the stream threshold are fed in pieces, and so are clips read from their file as they
+// play (music loaded as an asset); they must play to their end, and loop around, exactly like whole
+// ones.
 TEST_F(OpenAlLoopback, StreamedClipPlaysThroughAndLoops) {
-    const double seconds = OpenAlAudioDevice::StreamThreshold + 2.0;
-    auto clip = tone({.seconds = seconds, .frequency = 330, .channels = 2});
-    auto voice = m_device->CreateVoice();
-    voice->SetClip(clip);
-    voice->Play();
-    const std::vector<float> played = render(seconds - 0.1);
-    // Audible in every tenth of a second, including the late ones only refills could bring.
-    for (std::size_t at = 0; at + 2 * Rate / 10 <= played.size(); at += 2 * Rate / 10) {
-        const std::vector<float> piece(played.begin() + std::ptrdiff_t(at),
-                                       played.begin() + std::ptrdiff_t(at + 2 * Rate / 10));
-        ASSERT_GT(rms(piece), 0.1) << "silent at " << double(at) / (2 * Rate) << " s";
-    }
-    EXPECT_NEAR(voice->PlaybackPosition(), seconds - 0.1, 0.02);
-    EXPECT_NEAR(playingTime(*voice, 1.0), 0.1, 0.03);
+    struct Case {
+        const char* label;
+        double seconds;
+        double streamAbove;  // AudioClip::Load: clips longer than this stay in their file
+    };
+    const Case cases[] = {{"in memory", OpenAlAudioDevice::StreamThreshold + 2.0, AudioClip::NeverStream},
+                          {"from its file", 3.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const double seconds = c.seconds;
+        auto clip = tone({.seconds = seconds, .frequency = 330, .channels = 2}, c.streamAbove);
+        ASSERT_EQ(clip->Streamed(), c.streamAbove < seconds);
+        auto voice = m_device->CreateVoice();
+        voice->SetClip(clip);
+        voice->Play();
+        const std::vector<float> played = render(seconds - 0.1);
+        // Audible in every tenth of a second, including the late ones only refills could bring.
+        for (std::size_t at = 0; at + 2 * Rate / 10 <= played.size(); at += 2 * Rate / 10) {
+            const std::vector<float> piece(played.begin() + std::ptrdiff_t(at),
+                                           played.begin() + std::ptrdiff_t(at + 2 * Rate / 10));
+            ASSERT_GT(rms(piece), 0.1) << "silent at " << double(at) / (2 * Rate) << " s";
+        }
+        EXPECT_NEAR(voice->PlaybackPosition(), seconds - 0.1, 0.02);
+        EXPECT_NEAR(playingTime(*voice, 1.0), 0.1, 0.03);
 
-    voice->SetLoop(true);
-    voice->Play();
-    render(seconds + 1.5);
-    EXPECT_TRUE(voice->IsPlaying());
-    EXPECT_NEAR(voice->PlaybackPosition(), 1.5, 0.02);
-    EXPECT_GT(rms(render(0.2)), 0.1);
+        voice->SetLoop(true);
+        voice->Play();
+        render(seconds + 1.5);
+        EXPECT_TRUE(voice->IsPlaying());
+        EXPECT_NEAR(voice->PlaybackPosition(), 1.5, 0.02);
+        EXPECT_GT(rms(render(0.2)), 0.1);
+    }
 }
 
 TEST_F(OpenAlLoopback, WholeClipLoopsUntilStopped) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlRenderDevice.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/Trace.h"
@@ -100,6 +102,95 @@ TEST_F(SdlRenderDeviceTest, TexturesAreSampledByTexelRectangleAndTinted) {
     EXPECT_TRUE(Near(p.At(8, 16), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(p.At(56, 16), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(p.At(32, 48), {255, 255, 0, 255}));
+}
+
+// Opaque images are drawn without blending (the software renderer's fast copy); that must not show:
+// an image without an alpha channel keeps its colours, a tint's alpha still fades it, and an image
+// whose alpha channel has one see-through texel is not taken for an opaque one.
+TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlend) {
+    auto write = [&](const char* name_, Uint32 format_, int bpp_, const Uint8* px_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, bpp_, format_);
+        std::memcpy(s->pixels, px_, std::size_t(2 * bpp_ / 8));
+        const std::string file = m_dir.File(name_);
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    };
+    const Uint8 rgb[6] = {255, 0, 0, 0, 255, 0};                 // red, green; no alpha channel
+    const Uint8 full[8] = {255, 0, 0, 255, 0, 255, 0, 255};      // the same with full alpha
+    const Uint8 seeThrough[8] = {255, 0, 0, 255, 0, 255, 0, 0};  // green texel fully transparent
+    struct Case {
+        const char* file;
+        Uint32 format;
+        int bpp;
+        const Uint8* px;
+        float alpha;
+        SDL_Color left, right;
+    };
+    const Case cases[] = {
+        {"rgb.png", SDL_PIXELFORMAT_RGB24, 24, rgb, 1, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"rgb.png", SDL_PIXELFORMAT_RGB24, 24, rgb, 0.5f, {128, 0, 127, 255}, {0, 128, 127, 255}},
+        {"full.png", SDL_PIXELFORMAT_ABGR8888, 32, full, 1, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"full.png", SDL_PIXELFORMAT_ABGR8888, 32, full, 0.5f, {128, 0, 127, 255}, {0, 128, 127, 255}},
+        {"see.png", SDL_PIXELFORMAT_ABGR8888, 32, seeThrough, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const TextureId tex = Dev().LoadTexture(write(c.file, c.format, c.bpp, c.px));
+        ASSERT_NE(tex, 0u) << c.file;
+        Dev().BeginFrame({64, 64}, Blue);
+        // Nearest texels at the two ends of a stretched picture, away from the filtered middle.
+        Dev().Draw(RectQuad({0, 0, 64, 64}, {1, 1, 1, c.alpha}, tex, {0, 0, 2, 1}));
+        Dev().EndFrame();
+        const Picture p = Frame();
+        EXPECT_TRUE(Near(p.At(4, 32), c.left)) << c.file << " at alpha " << c.alpha;
+        EXPECT_TRUE(Near(p.At(60, 32), c.right)) << c.file << " at alpha " << c.alpha;
+    }
+}
+
+// Headless, pictures wait for their first draw (most headless frames are never drawn); in a window
+// they are decoded when loaded. Either way a picture draws the same, and one whose header reads
+// but whose data is damaged logs one line and draws nothing, once or every frame.
+TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedOrWhenFirstDrawnAlike) {
+    const std::string good = QuadrantPng();
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string damaged =
+        m_dir.Write("damaged.png", bytes.substr(0, 33) + std::string(40, '\x13')).string();
+    for (bool whenDrawn : {true, false}) {
+        SCOPED_TRACE(whenDrawn ? "decoded when drawn" : "decoded when loaded");
+        auto window = MakeHeadless({64, 64});
+        ASSERT_TRUE(window);
+        window->Device().SetDecodeWhenDrawn(whenDrawn);
+        RenderDevice& dev = window->Renderer();
+        std::ostringstream trace;
+        Trace::OpenStream(&trace);
+        const TextureId tex = dev.LoadTexture(good);
+        const TextureId bad = dev.LoadTexture(damaged);
+        ASSERT_NE(tex, 0u);
+        EXPECT_EQ(dev.TextureSize(tex), (IntSize{2, 2}));
+        EXPECT_EQ(bad != 0, whenDrawn) << "only the header is read before the first draw";
+        for (int frame = 0; frame < 2; ++frame) {
+            dev.BeginFrame({64, 64}, Black);
+            dev.Draw(RectQuad({0, 0, 64, 64}, Red));
+            if (bad != 0)
+                dev.Draw(RectQuad({0, 0, 64, 32}, {1, 1, 1, 1}, bad, {0, 0, 2, 1}));  // 0 would fill
+            dev.Draw(RectQuad({0, 32, 64, 32}, {1, 1, 1, 1}, tex, {0, 1, 2, 1}));
+            dev.EndFrame();
+        }
+        Trace::Close();
+        const Picture p = Snapshot(*window, m_dir);
+        EXPECT_TRUE(Near(p.At(32, 16), {255, 0, 0, 255})) << "the damaged picture draws nothing";
+        EXPECT_TRUE(Near(p.At(4, 48), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(p.At(60, 48), {255, 255, 255, 255}));
+        std::istringstream lines(trace.str());
+        int mentions = 0;
+        for (std::string line; std::getline(lines, line);)
+            mentions += line.find(damaged) != std::string::npos;
+        EXPECT_EQ(mentions, 1) << trace.str();
+    }
 }
 
 // The decoder never sees a PNG whose header claims more than a texture can be: it would allocate

@@ -1,0 +1,278 @@
+// The game against its floor, in one run: a program that only starts SDL with a software renderer
+// (headless: on a surface under the dummy driver; windowed: in a window with the renderer the game
+// asks for) and presents once. Prints start-up to Home's start, a drawn frame of Home, and peak
+// memory, each beside the floor's and as a ratio.
+//
+//   bench_floor [--runs N]              headless
+//   xvfb-run -a bench_floor --windowed  in a window on a virtual display
+//
+// Start-up is the wall time from starting the process to the floor's first present, and to the
+// trace line of Home's start for the game; the median of N runs of each, taken in turns so that a
+// busy machine weighs on both alike. A frame is the median of 200: clear and present for the
+// floor; for the game, one step of Home with its drawing and present, in this process. Peak memory
+// is the child's maximum resident set (the game runs on for 3 s after boot).
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ReferenceSize.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Screen.h"
+#include "game/app/AppSceneManager.h"
+#include "game/app/GameSetup.h"
+#include "mirabelto/BuildConfig.h"
+#include "platform/sdl/HeadlessLinkOpener.h"
+#include "platform/sdl/SdlWindow.h"
+#include "sdk/analytics/Analytics.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace mirabelto;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Frames = 200;
+
+double median(std::vector<double> v_) {
+    if (v_.empty()) return 0;
+    std::sort(v_.begin(), v_.end());
+    return v_[v_.size() / 2];
+}
+
+double ms(Clock::duration d_) {
+    return std::chrono::duration<double, std::milli>(d_).count();
+}
+
+// The floor itself, run as a child: prints "ready" after the first present, then the median
+// frame in milliseconds.
+int floorChild(bool windowed_) {
+    if (!windowed_) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    const IntSize size = REFERENCE_SIZE;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (windowed_) {
+        window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w / 2,
+                                  size.h / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+    }
+    if (!renderer) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetRenderDrawColor(renderer, 20, 20, 20, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::vector<double> frames;
+    for (int i = 0; i < Frames; ++i) {
+        const auto t0 = Clock::now();
+        SDL_SetRenderDrawColor(renderer, Uint8(i), 20, 20, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        frames.push_back(ms(Clock::now() - t0));
+    }
+    std::printf("frame %.4f\n", median(frames));
+    SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+struct ChildRun {
+    bool ok = false;
+    double readyMs = 0;  // to the line that holds `marker`
+    double peakMb = 0;   // maximum resident set
+    std::string output;  // everything it printed
+};
+
+// Starts `args_`, times it to the first output line holding `marker_`, reads it to its end.
+ChildRun runChild(const std::vector<std::string>& args_, const std::string& marker_) {
+    ChildRun r;
+    int out[2];
+    if (::pipe(out) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args_) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const auto t0 = Clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return r;
+    }
+    char buffer[4096];
+    bool seen = false;
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        const std::size_t before = r.output.size();
+        r.output.append(buffer, std::size_t(n));
+        if (!seen && r.output.find(marker_, before > marker_.size() ? before - marker_.size() : 0) !=
+                         std::string::npos) {
+            r.readyMs = ms(Clock::now() - t0);
+            seen = true;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    r.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    r.ok = seen && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+// Home drawn and presented every frame, on the headless software renderer, after a boot.
+double gameFrameMs() {
+    std::string error;
+    auto window = SdlWindow::CreateHeadless({}, &error);
+    if (!window) {
+        std::fprintf(stderr, "bench_floor: %s\n", error.c_str());
+        return 0;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("mirabelto-floor-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    SilentAudioDevice audio;
+    MemoryPreferenceStore prefs;
+    HeadlessLinkOpener links;
+    sdk::analytics::Analytics analytics;
+    analytics.Initialize(folder);
+    Screen screen;
+    screen.size = window->ViewportSize();
+    std::vector<double> frames;
+    {
+        Engine engine;
+        game::GameDevices devices;
+        devices.screen = &screen;
+        devices.renderer = &window->Renderer();
+        devices.audio = &audio;
+        devices.prefs = &prefs;
+        devices.links = &links;
+        devices.analytics = &analytics;
+        game::WireGame(engine, {build::GeneratedContentDir, build::SourceContentDir}, devices, {});
+        engine.SetDrawEveryFrame(false);
+        engine.scenes().LoadScene("Boot");
+        for (int i = 0; i < 600; ++i) {
+            engine.Frame(1 / 60.f);
+            auto* m = game::AppSceneManager::Instance();
+            if (m && !m->Moving() && m->CurrentScene()->sceneType == game::AppScene::SceneType::Home) break;
+        }
+        for (int i = 0; i < Frames; ++i) {
+            const auto t0 = Clock::now();
+            engine.Frame(1 / 60.f);
+            engine.RenderNow();
+            window->Present();
+            frames.push_back(ms(Clock::now() - t0));
+        }
+    }
+    analytics.Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return median(frames);
+}
+
+double parseFrame(const std::string& output_) {
+    const std::size_t at = output_.find("frame ");
+    return at == std::string::npos ? 0 : std::atof(output_.c_str() + at + 6);
+}
+
+}  // namespace
+
+int main(int argc_, char** argv_) {
+    bool windowed = false, child = false;
+    int runs = 7;
+    for (int i = 1; i < argc_; ++i) {
+        const std::string a = argv_[i];
+        if (a == "--windowed") {
+            windowed = true;
+        } else if (a == "--floor-child") {
+            child = true;
+        } else if (a == "--runs" && i + 1 < argc_) {
+            runs = std::max(1, std::atoi(argv_[++i]));
+        } else {
+            std::fprintf(stderr, "usage: bench_floor [--windowed] [--runs N]\n");
+            return 2;
+        }
+    }
+    if (child) return floorChild(windowed);
+
+    char self[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return 1;
+    self[len] = '\0';
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("mirabelto-floor-data-" + std::to_string(::getpid()));
+
+    std::vector<std::string> floorArgs = {self, "--floor-child"};
+    std::vector<std::string> gameArgs = {MIRABELTO_BINARY, "--seconds",  "3", "--trace", "-",
+                                         "--data-dir",     data.string()};
+    if (windowed)
+        floorArgs.push_back("--windowed");
+    else
+        gameArgs.push_back("--headless");
+    const std::string homeStarted = "\"ev\":\"scene.start\",\"name\":\"Home\"";
+
+    std::vector<double> floorStart, gameStart, floorFrame, floorMb, gameMb;
+    for (int i = 0; i < runs; ++i) {
+        const ChildRun f = runChild(floorArgs, "ready\n");
+        const ChildRun g = runChild(gameArgs, homeStarted);
+        if (!f.ok || !g.ok) {
+            std::fprintf(stderr, "bench_floor: a run failed (floor %s, game %s)\n%s", f.ok ? "ok" : "failed",
+                         g.ok ? "ok" : "failed", f.ok ? g.output.c_str() : f.output.c_str());
+            return 1;
+        }
+        floorStart.push_back(f.readyMs);
+        gameStart.push_back(g.readyMs);
+        floorFrame.push_back(parseFrame(f.output));
+        floorMb.push_back(f.peakMb);
+        gameMb.push_back(g.peakMb);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+
+    const double fs = median(floorStart), gs = median(gameStart);
+    const double ff = median(floorFrame), gf = gameFrameMs();
+    const double fm = median(floorMb), gm = median(gameMb);
+    std::printf("%s, median of %d runs          floor      game     ratio\n",
+                windowed ? "windowed" : "headless", runs);
+    std::printf("start-up to Home's start (ms) %9.2f %9.2f %8.2fx\n", fs, gs, gs / fs);
+    std::printf("frame (ms)                    %9.3f %9.3f %8.2fx%s\n", ff, gf, ff > 0 ? gf / ff : 0,
+                windowed ? "   (floor: one vsync; game: Home drawn headless)" : "");
+    std::printf("peak memory (MB)              %9.1f %9.1f %8.2fx\n", fm, gm, gm / fm);
+    if (windowed)
+        std::printf("goal: start-up at most 150 ms: %s\n", gs <= 150 ? "met" : "missed");
+    else
+        std::printf("goal: start-up at most 2x the floor: %s\n", gs <= 2 * fs ? "met" : "missed");
+    return 0;
+}
