@@ -1,0 +1,123 @@
+// Whole rounds played by the autoplayer through the real UI, read back from the trace.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoundSupport.h"
+#include "engine/core/Random.h"
+#include "game/app/AutoPlayer.h"
+#include "support/RoundTrace.h"
+
+using namespace mirabelto;
+using namespace mirabelto::game;
+using ST = AppScene::SceneType;
+
+namespace {
+
+// One round from entering it to the end-of-round scene, under the given mode.
+struct Played {
+    test::RoundReport round;
+    std::vector<nlohmann::json> presses;
+    int score = 0;
+};
+
+Played playRound(AutoPlayer::Mode mode_, std::uint64_t seed_) {
+    Played out;
+    test::RoundGame game;
+    Random::Seed(seed_);
+    EXPECT_TRUE(game.Boot());
+    InstallAutoPlayer(game.engine(), mode_);
+    game.harness().ClearTrace();
+    EXPECT_TRUE(game.Enter());
+    int last = 0;
+    EXPECT_TRUE(game.harness().RunUntil(
+        [&] {
+            if (game.Main()) last = game.Main()->Score().MyScore();
+            return game.Settled() && game.Current() == ST::InGameEnd;
+        },
+        60 * 40));
+    out.score = last;
+    const auto rounds = test::CheckRounds(game.harness().TraceLines());
+    EXPECT_EQ(rounds.size(), 1u);
+    if (!rounds.empty()) out.round = rounds[0];
+    out.presses = game.Events("autoplay");
+    return out;
+}
+
+std::string problems(const test::RoundReport& r_) {
+    std::string all;
+    for (const auto& p : r_.problems) all += p + "\n";
+    return all;
+}
+
+}  // namespace
+
+TEST(RoundAutoplay, EachModePlaysAWholeRoundThroughTheButtons) {
+    struct Case {
+        AutoPlayer::Mode mode;
+        const char* name;
+    };
+    for (const Case c : {Case{AutoPlayer::Mode::Right, "right"}, Case{AutoPlayer::Mode::Wrong, "wrong"},
+                         Case{AutoPlayer::Mode::Mixed, "mixed"}}) {
+        SCOPED_TRACE(c.name);
+        const Played p = playRound(c.mode, 17);
+        EXPECT_TRUE(p.round.problems.empty()) << problems(p.round);
+        EXPECT_TRUE(p.round.ended);
+        EXPECT_TRUE(p.round.movedOn);
+        EXPECT_EQ(p.score, p.round.rights);
+        // Never two presses within a quarter of a second of game time.
+        for (std::size_t i = 1; i < p.presses.size(); ++i)
+            ASSERT_GE(p.presses[i]["t"].get<double>() - p.presses[i - 1]["t"].get<double>(), 0.25 - 1e-3)
+                << i;
+        int unheard = 0;
+        for (const auto& press : p.presses) {
+            EXPECT_TRUE(press["press"] == "BtnOji" || press["press"] == "BtnOba") << press.dump();
+            unheard += !press["reached"].get<bool>();
+        }
+        EXPECT_GT(unheard, 0) << "the countdown holds for it";
+        switch (c.mode) {
+            case AutoPlayer::Mode::Right:
+                EXPECT_EQ(p.round.wrongs, 0);
+                EXPECT_GE(p.round.rights, 115);  // 29 s of running at four presses a second
+                break;
+            case AutoPlayer::Mode::Wrong:
+                EXPECT_EQ(p.round.rights, 0);
+                // Each call costs its 2 s lock, and the press due as it lifts is heard: one call
+                // every 2 s of the 29 s.
+                EXPECT_GE(p.round.wrongs, 14);
+                EXPECT_LE(p.round.wrongs, 15);
+                break;
+            case AutoPlayer::Mode::Mixed:
+                EXPECT_GT(p.round.rights, 0);
+                EXPECT_GT(p.round.wrongs, 0);
+                break;
+        }
+    }
+}
+
+// Mixed play over many calls is right about four times in five, and a seed repeats its round.
+TEST(RoundAutoplay, MixedIsRightFourTimesInFiveAndRepeatsWithItsSeed) {
+    int rights = 0, wrongs = 0;
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const Played p = playRound(AutoPlayer::Mode::Mixed, seed);
+        rights += p.round.rights;
+        wrongs += p.round.wrongs;
+    }
+    // Counted per call, not per round: a wrong call takes eight presses' time away.
+    const double share = double(rights) / double(rights + wrongs);
+    EXPECT_GT(share, 0.72) << rights << " right, " << wrongs << " wrong";
+    EXPECT_LT(share, 0.88) << rights << " right, " << wrongs << " wrong";
+    const Played a = playRound(AutoPlayer::Mode::Mixed, 9), b = playRound(AutoPlayer::Mode::Mixed, 9);
+    EXPECT_EQ(a.round.rights, b.round.rights);
+    EXPECT_EQ(a.round.wrongs, b.round.wrongs);
+    EXPECT_EQ(a.presses, b.presses);
+}
+
+TEST(RoundAutoplay, ModesByName) {
+    EXPECT_EQ(AutoPlayer::ParseMode("right"), AutoPlayer::Mode::Right);
+    EXPECT_EQ(AutoPlayer::ParseMode("wrong"), AutoPlayer::Mode::Wrong);
+    EXPECT_EQ(AutoPlayer::ParseMode("mixed"), AutoPlayer::Mode::Mixed);
+    EXPECT_EQ(AutoPlayer::ParseMode("Mixed"), std::nullopt);
+    EXPECT_EQ(AutoPlayer::ParseMode(""), std::nullopt);
+}
