@@ -1,4 +1,5 @@
 // Whole rounds played by the autoplayer through the real UI, read back from the trace.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 
 #include "RoundSupport.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/app/AutoPlayer.h"
 #include "support/RoundTrace.h"
 
@@ -120,4 +123,41 @@ TEST(RoundAutoplay, ModesByName) {
     EXPECT_EQ(AutoPlayer::ParseMode("mixed"), AutoPlayer::Mode::Mixed);
     EXPECT_EQ(AutoPlayer::ParseMode("Mixed"), std::nullopt);
     EXPECT_EQ(AutoPlayer::ParseMode(""), std::nullopt);
+}
+
+// Away from the round it presses the way on: the first of its buttons that is showing and that a
+// tap would reach, a quarter of a second apart; a button under a cover is passed over.
+TEST(RoundAutoplay, OnOtherScreensItPressesTheFirstReachableWayOn) {
+    test::RoundGame game;
+    ASSERT_TRUE(game.Boot());
+    GameObject* canvas = AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::Main, ST::Home);
+    ASSERT_NE(canvas, nullptr);
+    std::map<std::string, int> clicks;
+    auto button = [&](const std::string& name_, Vec2 pos_) {
+        GameObject* b = game.engine().CreateObject(name_, nullptr, true);
+        b->SetParent(canvas, false);
+        b->rectTransform()->SetAnchoredPosition(pos_).SetSizeDelta({200, 100});
+        b->AddComponent<Image>();
+        b->AddComponent<Button>()->AddListener([&clicks, name_] { ++clicks[name_]; });
+        return b;
+    };
+    button("BtnStart", {0, -200});
+    GameObject* next = button("BtnNext", {0, 200});
+    InstallAutoPlayer(game.engine(), AutoPlayer::Mode::Right);
+    game.Frames(61);
+    EXPECT_EQ(clicks, (std::map<std::string, int>{{"BtnNext", 5}})) << "BtnNext comes before BtnStart";
+
+    // A picture over BtnNext: a tap there would not reach it.
+    GameObject* cover = game.engine().CreateObject("Cover", nullptr, true);
+    cover->SetParent(canvas, false);
+    cover->rectTransform()->SetAnchoredPosition({0, 200}).SetSizeDelta({300, 200});
+    cover->AddComponent<Image>();
+    game.Frames(60);
+    EXPECT_EQ(clicks["BtnNext"], 5);
+    EXPECT_EQ(clicks["BtnStart"], 4);
+    next->SetActive(false);
+    cover->SetActive(false);
+    game.Frames(60);
+    EXPECT_EQ(clicks["BtnStart"], 8);
+    for (const auto& p : game.Events("autoplay")) EXPECT_TRUE(p["reached"].get<bool>()) << p.dump();
 }

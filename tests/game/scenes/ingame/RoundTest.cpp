@@ -8,6 +8,7 @@
 
 #include "RoundSupport.h"
 #include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/HierarchyDump.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/ingame/InGameAngry.h"
@@ -343,4 +344,27 @@ TEST(RoundWithoutCharacters, GoesBackHomeSayingSo) {
         EXPECT_TRUE(game.Events("judge").empty());
         for (const auto& a : game.Events("ad")) EXPECT_NE(a["op"], "setup") << a.dump();
     }
+}
+
+// Characters whose pictures the atlas lacks stand in line without a picture; the round goes on
+// and judges them like any other.
+TEST(RoundWithUnknownCharacters, GoesOnWithoutTheirPictures) {
+    test::TempDir dir;
+    dir.Write("ScriptableObject/Level_1.json",
+              R"({ "param": [ { "charaid": 98, "sex": 1, "voice": "Voice_Ojisan" },
+                              { "charaid": 99, "sex": 2, "voice": "Voice_Obasan" } ] })");
+    test::RoundGame game({dir.str()});
+    ASSERT_TRUE(game.Boot());
+    ASSERT_TRUE(game.Enter());
+    ASSERT_TRUE(game.RunUntilPlaying());
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(game.Press(game.Button(true)));
+        game.Frames(3);
+    }
+    EXPECT_EQ(game.Main()->Score().MyScore(), 6);
+    for (const auto& j : game.Events("judge")) {
+        EXPECT_TRUE(j["right"].get<bool>());
+        EXPECT_EQ(j["chara"].get<int>(), j["sex"].get<int>() == 1 ? 98 : 99);
+    }
+    EXPECT_EQ(game.Front()->CharaImg()->sprite(), nullptr);
 }
