@@ -1,8 +1,8 @@
 // Reads the rounds out of a trace (one JSON object a line) and checks each against what a player
-// must see: judgements on presses, the score label rising with each right call and never
-// otherwise, all input off for exactly 2 s after each wrong call with nothing judged meanwhile, the
-// music speeding up once at 10, 5 and 2 s left, the end on the first frame after 29 s of running
-// with "Voice_Complete", and the end-of-round scene loaded 1.6 s later (the shutter's 0.6 s close
+// must see: nothing judged before the countdown is over (the round's music starts), the score label rising
+// with each right call and never otherwise, all input off for exactly 2 s after each wrong call with nothing
+// judged meanwhile, the music speeding up once at 10, 5 and 2 s left, the end on the first frame after 29 s
+// of running with "Voice_Complete", and the end-of-round scene loaded 1.6 s later (the shutter's 0.6 s close
 // and the round's 1 s wait). Header-only: the program's end-to-end tests read its trace with it too.
 #pragma once
 
@@ -67,6 +67,7 @@ inline std::vector<RoundReport> CheckRounds(const std::vector<nlohmann::json>& l
             expectOff = false;
         }
         if (ev == "judge") {
+            if (clockStart < 0) fail(l, "a judgement before the countdown was over");
             if (completeAt >= 0) fail(l, "a judgement after the round ended");
             if (lockUntil >= 0) fail(l, "a judgement while input was locked");
             if (l.value("right", false)) {

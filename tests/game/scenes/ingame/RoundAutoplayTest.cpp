@@ -23,6 +23,7 @@ struct Played {
     test::RoundReport round;
     std::vector<nlohmann::json> presses;
     int score = 0;
+    double firstJudge = -1;
 };
 
 Played playRound(AutoPlayer::Mode mode_, std::uint64_t seed_) {
@@ -45,6 +46,8 @@ Played playRound(AutoPlayer::Mode mode_, std::uint64_t seed_) {
     EXPECT_EQ(rounds.size(), 1u);
     if (!rounds.empty()) out.round = rounds[0];
     out.presses = game.Events("autoplay");
+    const auto judges = game.Events("judge");
+    if (!judges.empty()) out.firstJudge = judges.front()["t"].get<double>();
     return out;
 }
 
@@ -73,12 +76,14 @@ TEST(RoundAutoplay, EachModePlaysAWholeRoundThroughTheButtons) {
         for (std::size_t i = 1; i < p.presses.size(); ++i)
             ASSERT_GE(p.presses[i]["t"].get<double>() - p.presses[i - 1]["t"].get<double>(), 0.25 - 1e-3)
                 << i;
-        int unheard = 0;
+        // It presses all through the 3.3 s countdown, and nothing it does there is judged (the
+        // checks above); on the round's screen it only ever presses the sorting buttons.
+        int early = 0;
         for (const auto& press : p.presses) {
             EXPECT_TRUE(press["press"] == "BtnOji" || press["press"] == "BtnOba") << press.dump();
-            unheard += !press["reached"].get<bool>();
+            early += press["t"].get<double>() < p.firstJudge;
         }
-        EXPECT_GT(unheard, 0) << "the countdown holds for it";
+        EXPECT_GE(early, 12);
         switch (c.mode) {
             case AutoPlayer::Mode::Right:
                 EXPECT_EQ(p.round.wrongs, 0);
