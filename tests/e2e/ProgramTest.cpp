@@ -140,7 +140,7 @@ TEST(Program, AutoplayPlaysRoundsThatAreCheckedFromTheTrace) {
         std::string problems;
         for (const auto& p : rounds[i].problems) problems += p + "\n";
         EXPECT_TRUE(problems.empty()) << problems;
-        EXPECT_GT(rounds[i].rights, 0);
+        if (rounds[i].ended) EXPECT_GT(rounds[i].rights, 0);  // the run may stop in mid-round
     }
     EXPECT_TRUE(rounds[0].ended);
     EXPECT_TRUE(rounds[0].movedOn);

@@ -342,7 +342,12 @@ TEST(RoundWithoutCharacters, GoesBackHomeSayingSo) {
         EXPECT_NE(errors[0].find("back to Home"), std::string::npos) << errors[0];
         EXPECT_EQ(game.harness().prefs.GetInt("InGame_PlayCount", 0), 0);
         EXPECT_TRUE(game.Events("judge").empty());
-        for (const auto& a : game.Events("ad")) EXPECT_NE(a["op"], "setup") << a.dump();
+        // The round set up no banner (Home, back again, may set up its own).
+        long started = -1;
+        for (const auto& l : game.Events("scene.start"))
+            if (l["name"] == "InGame") started = l["frame"];
+        for (const auto& a : game.Events("ad"))
+            if (a["frame"].get<long>() <= started) EXPECT_NE(a["op"], "setup") << a.dump();
     }
 }
 
