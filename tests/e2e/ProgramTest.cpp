@@ -140,7 +140,9 @@ TEST(Program, AutoplayPlaysRoundsThatAreCheckedFromTheTrace) {
         std::string problems;
         for (const auto& p : rounds[i].problems) problems += p + "\n";
         EXPECT_TRUE(problems.empty()) << problems;
-        if (rounds[i].ended) EXPECT_GT(rounds[i].rights, 0);  // the run may stop in mid-round
+        if (rounds[i].ended) {  // the run may stop in mid-round
+            EXPECT_GT(rounds[i].rights, 0);
+        }
     }
     EXPECT_TRUE(rounds[0].ended);
     EXPECT_TRUE(rounds[0].movedOn);

@@ -346,8 +346,11 @@ TEST(RoundWithoutCharacters, GoesBackHomeSayingSo) {
         long started = -1;
         for (const auto& l : game.Events("scene.start"))
             if (l["name"] == "InGame") started = l["frame"];
-        for (const auto& a : game.Events("ad"))
-            if (a["frame"].get<long>() <= started) EXPECT_NE(a["op"], "setup") << a.dump();
+        for (const auto& a : game.Events("ad")) {
+            if (a["frame"].get<long>() <= started) {
+                EXPECT_NE(a["op"], "setup") << a.dump();
+            }
+        }
     }
 }
 
