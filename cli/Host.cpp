@@ -291,10 +291,6 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     int code = 0;
     {
         Engine engine;
-        // The autoplayer presses the round's buttons; until the round exists it has nothing to do.
-        if (!gameOptions_.autoplay.empty())
-            std::fprintf(stderr, "mirabelto: --autoplay %s: this build has no round to play yet\n",
-                         gameOptions_.autoplay.c_str());
         gameOptions_.headless = options_.headless;
         game::GameDevices devices;
         devices.screen = &screen;

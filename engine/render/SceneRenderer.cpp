@@ -37,6 +37,12 @@ Affine2 SceneRenderer::WorldToScreen() const {
     return {s, 0, 0, -s, 0, float(screen.h)};
 }
 
+Affine2 SceneRenderer::ObjectToScreen(const GameObject& object_) const {
+    Affine2 m;
+    if (Canvas::LocalToScreen(object_, m)) return m;
+    return WorldToScreen() * object_.transform().WorldMatrix();
+}
+
 void SceneRenderer::Render(RenderDevice& device_) {
     m_device = &device_;
     m_clips.clear();
@@ -90,8 +96,7 @@ void SceneRenderer::drawSprites() {
         if (a_.z != b_.z) return a_.z > b_.z;  // further back first
         return a_.order < b_.order;
     });
-    const Affine2 world = WorldToScreen();
-    for (const Entry& e : entries) e.renderer->Draw(*m_device, world * e.renderer->transform().WorldMatrix());
+    for (const Entry& e : entries) e.renderer->Draw(*m_device, ObjectToScreen(e.renderer->gameObject()));
 }
 
 void SceneRenderer::pushClip(const Rect& screenRect_) {

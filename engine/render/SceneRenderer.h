@@ -8,8 +8,11 @@
 // own graphics before its children). Only active objects and enabled graphics draw. A scroll
 // rect's viewport clips what lies under it.
 //
-// World view: sprite displays use world units = canvas units of a canvas scaled like a root
-// canvas (REFERENCE_CANVAS, match 0 unless set), origin at the bottom-left of the screen.
+// Placement: a sprite display under a root canvas is placed through that canvas's transform, so it
+// lines up with the canvas's graphics on every screen whatever the canvas's scaler does; it still
+// draws in the sprite pass above. One outside any canvas uses the world view: world units = canvas
+// units of a canvas scaled like a root canvas (REFERENCE_CANVAS, match 0 unless set), origin at
+// the bottom-left of the screen.
 #pragma once
 
 #include <string>
@@ -38,6 +41,9 @@ class SceneRenderer {
     float worldMatch() const { return m_worldMatch; }
     // World units -> viewport pixels for the current Screen.
     Affine2 WorldToScreen() const;
+    // An object's local space -> viewport pixels as sprite displays are placed: through its root
+    // canvas when it lies under one, else through the world view.
+    Affine2 ObjectToScreen(const GameObject& object_) const;
 
     Color clearColor() const { return m_clear; }
     void SetClearColor(Color clear_) { m_clear = clear_; }

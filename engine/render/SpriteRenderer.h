@@ -1,5 +1,6 @@
-// A sprite shown outside canvases, placed by the object's Transform in world units (one world unit
-// is one canvas unit of the world view, see UiSystem). Sprite displays draw by draw layer (a name
+// A sprite shown outside the canvases' own drawing, placed by the object's Transform: in the units
+// of its root canvas when it lies under one, else in world units (one world unit is one canvas unit
+// of the world view, see SceneRenderer). Sprite displays draw by draw layer (a name
 // from the UiSystem's ordered layer list: "Back", "Default", "Main", "Front" unless configured),
 // then by depth: a larger world z is further back, so a smaller z is drawn in front.
 #pragma once

@@ -1,16 +1,60 @@
 #include "engine/scene/HierarchyDump.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace mirabelto {
+namespace {
+// 0.35f as 0.35 rather than 0.3499999940395355: the dump is read by people and compared with
+// content files, and a reader parsing it back to float gets the very same value.
+double shortest(float v_) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v_);
+    *r.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+nlohmann::ordered_json list(std::initializer_list<float> values_) {
+    auto out = nlohmann::ordered_json::array();
+    for (float v : values_) out.push_back(shortest(v));
+    return out;
+}
+
+nlohmann::ordered_json list(Vec2 v_) {
+    return list({v_.x, v_.y});
+}
+
+nlohmann::ordered_json list(Vec3 v_) {
+    return list({v_.x, v_.y, v_.z});
+}
+}  // namespace
 
 nlohmann::ordered_json DumpObject(const GameObject& object_) {
     nlohmann::ordered_json o;
     o["name"] = object_.name();
     o["active"] = object_.activeSelf();
     o["layer"] = object_.layer();
+    const Transform& t = object_.transform();
+    nlohmann::ordered_json placement;
+    placement["pos"] = list(t.localPosition());
+    placement["rot"] = shortest(t.localRotation());
+    placement["scale"] = list(t.localScale());
+    o["transform"] = std::move(placement);
+    if (const RectTransform* r = object_.rectTransform()) {
+        nlohmann::ordered_json rect;
+        rect["anchorMin"] = list(r->anchorMin());
+        rect["anchorMax"] = list(r->anchorMax());
+        rect["pivot"] = list(r->pivot());
+        rect["size"] = list(r->sizeDelta());
+        rect["pos"] = list(r->anchoredPosition());
+        rect["rectSize"] = list(r->Size());
+        o["rect"] = std::move(rect);
+    }
     auto components = nlohmann::ordered_json::array();
     for (auto& c : object_.components()) components.push_back(c->TypeName());
     o["components"] = std::move(components);

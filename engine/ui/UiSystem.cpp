@@ -312,7 +312,7 @@ std::optional<Vec2> UiSystem::ScreenPointOf(const GameObject& object_) const {
             return m.Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
         }
     }
-    const Affine2 m = m_renderer.WorldToScreen() * object_.transform().WorldMatrix();
+    const Affine2 m = m_renderer.ObjectToScreen(object_);
     if (auto* s = object_.GetComponent<SpriteRenderer>(); s && s->sprite()) {
         const Rect r = s->LocalRect();
         return m.Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});

@@ -62,7 +62,8 @@ class UiSystem final : public EngineSystem {
     bool PressObject(const std::string& name_);
     bool PressObject(GameObject& target_);
     // The centre of the object in viewport pixels: its rectangle's centre inside a canvas, else its
-    // sprite's or position in the world view. Nothing for an inactive object.
+    // sprite's centre or its position, placed as sprite displays are (SceneRenderer). Nothing for
+    // an inactive object.
     std::optional<Vec2> ScreenPointOf(const GameObject& object_) const;
     // Canvas units <-> viewport pixels, for `canvas_` or (nullptr) the world view, whose units are
     // those of the reference canvas; replays give their points in these units.

@@ -16,6 +16,7 @@
 #include "game/ads/AppAdsManager.h"
 #include "game/app/AppBoot.h"
 #include "game/app/AppFadeManager.h"
+#include "game/app/AutoPlayer.h"
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
@@ -24,7 +25,9 @@
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameCharacter.h"
 #include "game/scenes/ingame/InGameCharacters.h"
+#include "game/scenes/ingame/InGameMain.h"
 #include "game/scenes/ingame/InGameStart.h"
+#include "game/scenes/ingame/InGameUIMain.h"
 #include "game/scenes/ingame/ShutterMain.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
@@ -71,6 +74,8 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<ShutterMain>();
     registry_.Register<InGameAssistChara>();
     registry_.Register<InGameAngry>();
+    registry_.Register<InGameMain>();
+    registry_.Register<InGameUIMain>();
     registry_.Register<InGameEndCharacters>();
     registry_.Register<InGameEndCharacter>();
     registry_.Register<InGameEndMain>();
@@ -112,6 +117,7 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
 void SetUpGame(Engine& engine_, const GameOptions& options_) {
     g_options = options_;
     RegisterGameComponents(engine_.registry());
+    if (const auto mode = AutoPlayer::ParseMode(options_.autoplay)) InstallAutoPlayer(engine_, *mode);
 }
 
 const GameOptions& CurrentGameOptions() {

@@ -48,6 +48,7 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
               const GameOptions& options_);
 
 void RegisterGameComponents(ComponentRegistry& registry_);
+// The game's component types, and the autoplayer when the options ask for one (after the UI).
 void SetUpGame(Engine& engine_, const GameOptions& options_);
 const GameOptions& CurrentGameOptions();
 

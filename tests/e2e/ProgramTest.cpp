@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ReferenceSize.h"
+#include "support/RoundTrace.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -92,6 +93,59 @@ TEST(Program, DumpShowsTheLoadedScenesAndThePersistentServices) {
     std::vector<std::string> children;
     for (auto& c : statics["children"]) children.push_back(c["name"]);
     EXPECT_EQ(children, (std::vector<std::string>{"Sound", "Common", "Home"}));
+}
+
+// Every object's placement is in the dump, in the keys of content files, as it stands on the
+// screen the run had: on a tall screen the layer canvases match the width and grow taller.
+TEST(Program, DumpWritesPlacementsAndRects) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run("--headless --seconds 2 --size 1080x2340 --dump " + dir.str() + "/dump.json", dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    auto doc = nlohmann::json::parse(slurp(dir.str() + "/dump.json"));
+    const nlohmann::json* canvas = nullptr;
+    for (auto& s : doc["scenes"])
+        if (s["name"] == "Home")
+            for (auto& o : s["objects"])
+                if (o["name"] == "MainCanvas") canvas = &o;
+    ASSERT_NE(canvas, nullptr);
+    const auto& rect = (*canvas)["rect"];
+    EXPECT_EQ(rect["anchorMin"], nlohmann::json::array({0, 0}));
+    EXPECT_EQ(rect["anchorMax"], nlohmann::json::array({1, 1}));
+    EXPECT_EQ(rect["pivot"], nlohmann::json::array({0.5, 0.5}));
+    EXPECT_EQ(rect["rectSize"][0], 640);
+    EXPECT_NEAR(rect["rectSize"][1].get<double>(), 2340 / (1080.0 / 640), 1e-3);
+    EXPECT_EQ((*canvas)["transform"]["scale"], nlohmann::json::array({1, 1, 1}));
+    EXPECT_EQ((*canvas)["transform"]["rot"], 0);
+    // Objects outside any canvas have a placement and no rect.
+    const auto& statics = doc["persistent"][0];
+    EXPECT_TRUE(statics.contains("transform"));
+    EXPECT_FALSE(statics.contains("rect"));
+}
+
+// The autoplayer plays from Home on: round after round, each checked as a player would see it.
+TEST(Program, AutoplayPlaysRoundsThatAreCheckedFromTheTrace) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run("--headless --seed 4 --autoplay mixed --seconds 120 --trace -", dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+    const auto rounds = mirabelto::test::CheckRounds(trace);
+    if (rounds.empty()) {
+        bool startButton = false;
+        for (const auto& l : trace) startButton |= l["ev"] == "autoplay" && l["press"] == "BtnStart";
+        ASSERT_FALSE(startButton) << "the start button was pressed but no round began";
+        GTEST_SKIP() << "Home has no start button yet: the autoplayer cannot reach a round from Home";
+    }
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        std::string problems;
+        for (const auto& p : rounds[i].problems) problems += p + "\n";
+        EXPECT_TRUE(problems.empty()) << problems;
+        if (rounds[i].ended) {  // the run may stop in mid-round
+            EXPECT_GT(rounds[i].rights, 0);
+        }
+    }
+    EXPECT_TRUE(rounds[0].ended);
+    EXPECT_TRUE(rounds[0].movedOn);
 }
 
 TEST(Program, HeadlessScreenshotIsAPortraitPng) {

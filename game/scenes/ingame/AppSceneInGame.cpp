@@ -1,5 +1,11 @@
 #include "game/scenes/ingame/AppSceneInGame.h"
 
+#include "engine/core/GameObject.h"
+#include "game/scenes/ingame/InGameMain.h"
+#include "game/scenes/ingame/InGameUIMain.h"
+#include "game/services/AppSound.h"
+#include "game/services/AppSoundManager.h"
+
 namespace mirabelto::game {
 
 void AppSceneInGame::OnFrom(const SceneArgsPtr& args_) {
@@ -7,11 +13,20 @@ void AppSceneInGame::OnFrom(const SceneArgsPtr& args_) {
 }
 
 Routine AppSceneInGame::OnLoad() {
-    CreateScreen("InGame/InGameUIMain", Layer::UI);
-    CreateScreen("InGame/InGameMain", Layer::Main);
+    GameObject* uiObj = CreateScreen("InGame/InGameUIMain", Layer::UI);
+    GameObject* mainObj = CreateScreen("InGame/InGameMain", Layer::Main);
+    InGameUIMain* ui = uiObj ? uiObj->GetComponent<InGameUIMain>() : nullptr;
+    m_main = Ref<InGameMain>(mainObj ? mainObj->GetComponent<InGameMain>() : nullptr);
+    if (InGameMain* main = m_main.Get()) co_await main->Setup(m_level, ui);
+    if (AppSoundManager* sound = AppSoundManager::Instance()) {
+        m_bgm = sound->GetBGM(AppSoundBGM::INGAME);
+        if (m_bgm) m_bgm->Loop(true);
+    }
     co_await NextFrame();
 }
 
-void AppSceneInGame::OnStart() {}
+void AppSceneInGame::OnStart() {
+    if (InGameMain* main = m_main.Get()) main->OnStart();
+}
 
 }  // namespace mirabelto::game

@@ -131,6 +131,44 @@ TEST_F(DrawingTest, QuadsAreFlippedRotatedAndTinted) {
     ExpectCorners(device.drawn[2].quad, {{160, 1872}, {160, 1772}, {200, 1772}, {200, 1872}}, "turned");
 }
 
+// A sprite display under a canvas stands where the canvas's own graphics put the same spot, and at
+// the canvas's scale, on screens of other shapes and with either scaler match; it still draws in
+// the sprite pass, behind the canvas's graphics.
+TEST_F(DrawingTest, SpritesUnderACanvasLineUpWithItOnEveryScreen) {
+    struct Case {
+        IntSize screen;
+        float match;
+    };
+    for (const Case c : {Case{{640, 1136}, 1}, Case{{1080, 2340}, 1}, Case{{1080, 2340}, 0},
+                         Case{{768, 1024}, 1}, Case{{768, 1024}, 0}}) {
+        SCOPED_TRACE(std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h) + " match " +
+                     std::to_string(c.match));
+        screen.size = c.screen;
+        GameObject* canvas = Build(R"({ "name": "C", "rect": {}, "components": [ { "type": "Canvas" },
+            { "type": "CanvasScaler", "match": )" +
+                                   std::to_string(c.match) + R"( } ], "children": [
+            { "name": "Spot", "rect": { "anchorMin": [0.5,0], "anchorMax": [0.5,0], "pos": [40, 300], "size": [16, 32] },
+              "components": [ { "type": "Image" } ],
+              "children": [ { "name": "Sprite", "transform": { "scale": [2, 2, 1] },
+                              "components": [ { "type": "SpriteRenderer" } ] } ] } ] })");
+        NameSprites({canvas}, {0, 0, 8, 16});
+        engine.Frame(1.0f / 60);
+        ASSERT_EQ(device.Order(), (std::vector<std::string>{"Sprite", "Spot"}));
+        const Quad& sprite = device.drawn[0].quad;
+        const Quad& spot = device.drawn[1].quad;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(sprite.corners[i].x, spot.corners[i].x, 1e-2) << "corner " << i;
+            EXPECT_NEAR(sprite.corners[i].y, spot.corners[i].y, 1e-2) << "corner " << i;
+        }
+        const std::optional<Vec2> centre = ui.ScreenPointOf(*Engine::Get().Find("Sprite"));
+        ASSERT_TRUE(centre);
+        EXPECT_NEAR(centre->x, (spot.corners[0].x + spot.corners[2].x) / 2, 1e-2);
+        EXPECT_NEAR(centre->y, (spot.corners[0].y + spot.corners[2].y) / 2, 1e-2);
+        engine.Destroy(canvas);
+        engine.Frame(1.0f / 60);
+    }
+}
+
 // A label is rasterised at its on-screen size, wrapped to its rectangle and placed by alignment.
 TEST_F(DrawingTest, TextIsPlacedByAlignmentAtScreenSize) {
     screen.size = {1280, 2272};
