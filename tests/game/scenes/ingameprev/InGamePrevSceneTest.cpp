@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -270,6 +272,7 @@ TEST_F(PreGame, StartMidDemonstrationMovesOnAtOnceWithTheLevelAndASecondPressIsI
     EXPECT_EQ(clicks, 1);
 }
 
+// START still moves on with what it received; the round then finds no table either and goes home.
 TEST_F(PreGame, WithoutATableForTheLevelItSaysSoShowsNoDemonstrationAndStillStarts) {
     Boot();
     Log::SetEnabled(true);
@@ -286,6 +289,8 @@ TEST_F(PreGame, WithoutATableForTheLevelItSaysSoShowsNoDemonstrationAndStillStar
         EXPECT_EQ(s.front, nullptr);
     }
     ASSERT_TRUE(press("BtnStart"));
-    ASSERT_TRUE(game->RunUntil([&] { return settledOn(ST::InGame); }));
+    ASSERT_TRUE(game->RunUntil([&] { return settledOn(ST::Home); }));
+    const std::vector<std::string> starts = game->Events({"scene.start"});
+    EXPECT_NE(std::find(starts.begin(), starts.end(), "scene.start:InGame"), starts.end());
     Log::SetEnabled(false);
 }
