@@ -23,6 +23,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
+#include "mirabelto/GameBuildConfig.h"
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/prefs/DataFolder.h"
 #include "platform/prefs/FilePreferenceStore.h"
@@ -53,6 +54,14 @@ std::vector<std::string> contentRoots(const CommandLine& options_) {
         if (fs::is_directory(installed, ec)) return {installed.string()};
     }
     return {build::InstallContentDir, build::GeneratedContentDir, build::SourceContentDir};
+}
+
+// The first content root that holds `relative_`, or "" when none does.
+std::string findInContent(const std::vector<std::string>& roots_, const std::string& relative_) {
+    std::error_code ec;
+    for (const std::string& root : roots_)
+        if (fs::is_regular_file(fs::path(root) / relative_, ec)) return (fs::path(root) / relative_).string();
+    return {};
 }
 
 // Feeds replay events into the engine as the clock passes them. Points are canvas units.
@@ -253,9 +262,13 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         Log::Error("data folder: " + folderError);
     }
 
+    const std::vector<std::string> roots = contentRoots(options_);
     SdlWindowOptions windowOptions;
     windowOptions.gameSize = options_.size;
     windowOptions.fullscreen = options_.fullscreen;
+    // The desktop entry is named after the app id, so a dock matches the window to its launcher.
+    windowOptions.windowClass = game::build::AppId;
+    windowOptions.iconFile = findInContent(roots, "Icon/App.png");
     std::string error;
     std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
@@ -299,7 +312,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         devices.prefs = &prefs;
         devices.links = links.get();
         devices.analytics = &analytics;
-        game::WireGame(engine, contentRoots(options_), devices, gameOptions_);
+        game::WireGame(engine, roots, devices, gameOptions_);
         // The loop draws itself: in a window once a displayed frame, however many steps it ran;
         // headless only what is captured and the last frame for --screenshot, since nobody looks
         // and software drawing is most of a headless frame's cost.

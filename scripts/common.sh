@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
   fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
 )
 
 missing_packages() {

@@ -17,15 +17,29 @@ namespace mirabelto {
 
 struct SdlWindowOptions {
     std::string title = "Mirabelto";
-    // The game's shape; empty means REFERENCE_SIZE. Headless: the surface size.
+    // The screen's shape; empty means REFERENCE_SIZE. Headless: the surface size; windowed: the
+    // window's starting shape. A shape wider than the reference shows the game at the reference
+    // aspect with bars at the sides (GameShape).
     IntSize gameSize;
     bool fullscreen = false;        // windowed only: the desktop's fullscreen mode
     float heightOfDisplay = 0.85f;  // windowed only: starting height as a share of the usable display
+    // Windowed only. The window's class (X11 WM_CLASS, Wayland app id), which the desktop matches
+    // to its launcher: the desktop entry's id. Empty: SDL's default (the program's name). A class
+    // already set in SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS is left as it is.
+    std::string windowClass;
+    // Windowed only. A PNG for the window's icon; empty: none. One that cannot be loaded is logged.
+    std::string iconFile;
 };
 
 class SdlWindow final : public Window {
   public:
     static constexpr IntSize ReferenceSize = REFERENCE_SIZE;
+
+    // The shape the game is drawn at inside a screen of `screen_` pixels: the screen's own when it
+    // is as tall as the reference or taller (tall phones fit through the game's canvases), the
+    // reference otherwise, so that a landscape or squarish screen never stretches the portrait
+    // picture but shows it whole between bars.
+    static IntSize GameShape(IntSize screen_);
 
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.
@@ -50,7 +64,8 @@ class SdlWindow final : public Window {
     void Present() override;
     bool Headless() const override { return m_headless; }
 
-    // Drawable area and viewport in pixels (the viewport's origin is inside the drawable area).
+    // Drawable area (headless: the surface) and viewport in pixels; the viewport's origin is inside
+    // the drawable area, and its shape is GameShape's.
     IntSize DrawableSize() const { return m_drawable; }
     SDL_Rect Viewport() const { return m_viewport; }
     SDL_Window* Handle() const { return m_window; }
@@ -60,6 +75,7 @@ class SdlWindow final : public Window {
     SdlWindow() = default;
     void updateGeometry();
     void openAccelerometer();
+    void setIcon(const std::string& file_);
 
     bool m_headless = false;
     IntSize m_gameSize = ReferenceSize;

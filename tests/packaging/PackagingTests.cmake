@@ -40,3 +40,10 @@ endforeach()
 add_test(NAME packaging.atlas_angry
   COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
           "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/Angry.json" ${angry_sources})
+
+# The window belongs to its launcher: its class is the desktop entry's StartupWMClass and it carries
+# the icon (needs a virtual display: xvfb-run, xprop, xdotool; skipped without them).
+add_test(NAME packaging.window_matches_launcher
+  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/window_check.sh" $<TARGET_FILE:mirabelto> "${MIRABELTO_DESKTOP_FILE}")
+set_tests_properties(packaging.window_matches_launcher PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -56,7 +56,11 @@ if [ -f "$desktop" ]; then
   [ -n "$exec_name" ] && [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
   [ -f "$share/icons/hicolor/256x256/apps/$icon.png" ] || fail "Icon=$icon has no installed icon"
+  # The game names its window after the app id; a dock matches the two.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop" | head -n 1)
+  [ "$wm_class" = "$app_id" ] || fail "StartupWMClass=$wm_class is not the app id $app_id"
 fi
+[ -s "$content/Icon/App.png" ] || fail "content: Icon/App.png (the window icon) missing"
 
 # The metainfo must launch the installed desktop entry and carry the same id.
 if [ -f "$metainfo" ]; then
