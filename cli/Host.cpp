@@ -263,6 +263,11 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     }
 
     const std::vector<std::string> roots = contentRoots(options_);
+    {
+        std::string joined;
+        for (const std::string& r : roots) joined += (joined.empty() ? "" : ", ") + r;
+        Log::Write("content from " + joined, "808080");
+    }
     SdlWindowOptions windowOptions;
     windowOptions.gameSize = options_.size;
     windowOptions.fullscreen = options_.fullscreen;
