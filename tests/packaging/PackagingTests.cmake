@@ -25,7 +25,6 @@ add_test(NAME packaging.install_layout
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
 
 # The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(atlas_sources "")
 foreach(id RANGE 1 10)
   list(APPEND atlas_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Character/normal_${id}.png")
