@@ -107,6 +107,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
 
 SdlWindow::~SdlWindow() {
     m_device.reset();
+    for (SDL_GameController* c : m_controllers) SDL_GameControllerClose(c);
     if (m_sensor) SDL_SensorClose(m_sensor);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
@@ -124,6 +125,28 @@ void SdlWindow::openAccelerometer() {
         Log::Write(std::string("accelerometer: ") + SDL_SensorGetName(m_sensor), "808080");
         return;
     }
+}
+
+void SdlWindow::controllerAdded(int deviceIndex_) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex_);
+    for (SDL_GameController* c : m_controllers)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex_);
+    if (!c) {
+        Log::Write(std::string("cannot open a game controller: ") + SDL_GetError(), "808080");
+        return;
+    }
+    m_controllers.push_back(c);
+    const char* name = SDL_GameControllerName(c);
+    Log::Write(std::string("game controller: ") + (name ? name : "unnamed"), "808080");
+}
+
+void SdlWindow::controllerRemoved(SDL_JoystickID instance_) {
+    std::erase_if(m_controllers, [instance_](SDL_GameController* c_) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c_)) != instance_) return false;
+        SDL_GameControllerClose(c_);
+        return true;
+    });
 }
 
 void SdlWindow::setIcon(const std::string& file_) {
@@ -165,7 +188,9 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
              e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
             updateGeometry();
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) updateGeometry();
+        if (e.type == SDL_CONTROLLERDEVICEADDED) controllerAdded(e.cdevice.which);
         m_mapper.Map(e, out_);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) controllerRemoved(e.cdevice.which);
     }
 }
 

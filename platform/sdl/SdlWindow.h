@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/ReferenceSize.h"
 #include "engine/render/Window.h"
@@ -53,7 +54,8 @@ class SdlWindow final : public Window {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Drains SDL's queue (events pushed by tests included). A resize updates the viewport before
-    // the events that follow it are mapped.
+    // the events that follow it are mapped. Game controllers are opened as they are plugged in
+    // (those present at start arrive the same way) and closed as they go.
     void PollEvents(std::vector<InputEvent>& out_) override;
     IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
     RenderDevice& Renderer() override { return *m_device; }
@@ -76,6 +78,8 @@ class SdlWindow final : public Window {
     void updateGeometry();
     void openAccelerometer();
     void setIcon(const std::string& file_);
+    void controllerAdded(int deviceIndex_);
+    void controllerRemoved(SDL_JoystickID instance_);
 
     bool m_headless = false;
     IntSize m_gameSize = ReferenceSize;
@@ -83,6 +87,7 @@ class SdlWindow final : public Window {
     SDL_Surface* m_surface = nullptr;  // headless target
     SDL_Renderer* m_renderer = nullptr;
     SDL_Sensor* m_sensor = nullptr;
+    std::vector<SDL_GameController*> m_controllers;
     std::unique_ptr<SdlRenderDevice> m_device;
     SdlInputMapper m_mapper;
     IntSize m_drawable;
