@@ -227,6 +227,17 @@ std::string missingContent(const std::string& dir_) {
 
 int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Log::SetEnabled(options_.log);
+    // Options that cannot act in this mode or build say so, once, rather than being dropped silently.
+    if (options_.headless && options_.fullscreen)
+        std::fprintf(stderr, "mirabelto: --fullscreen does nothing with --headless (there is no window)\n");
+    if (options_.headless && !options_.record.empty())
+        std::fprintf(
+            stderr,
+            "mirabelto: --record records windowed plays only; with --headless nothing is written to %s\n",
+            options_.record.c_str());
+    if (options_.log && !build::DebugLog)
+        std::fprintf(stderr,
+                     "mirabelto: --log does nothing in this build (configure with MIRABELTO_DEBUG_LOG=ON)\n");
     if (!options_.content.empty()) {
         const std::string missing = missingContent(options_.content);
         if (!missing.empty()) {
@@ -271,6 +282,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     SdlWindowOptions windowOptions;
     windowOptions.gameSize = options_.size;
     windowOptions.fullscreen = options_.fullscreen;
+    windowOptions.keepPortrait = true;  // the game is authored for portrait screens and taller ones
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     windowOptions.windowClass = game::build::AppId;
     windowOptions.iconFile = findInContent(roots, "Icon/App.png");

@@ -31,7 +31,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->m_headless = true;
     const IntSize screen = orReference(options_.gameSize);
-    w->m_gameSize = GameShape(screen);
+    w->m_gameSize = options_.keepPortrait ? GameShape(screen) : screen;
     if (!SdlLibrary::Acquire(true, error_)) return nullptr;
     w->m_libraryHeld = true;
     // XRGB: the frame is opaque like a screen, so saved pictures carry no stray transparency.
@@ -49,7 +49,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
 std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     const IntSize shape = orReference(options_.gameSize);
-    w->m_gameSize = GameShape(shape);
+    w->m_gameSize = options_.keepPortrait ? GameShape(shape) : shape;
     // SDL reads the class from the environment when it makes the window, not from a hint.
     if (!options_.windowClass.empty()) {
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 0);

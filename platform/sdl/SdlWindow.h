@@ -19,9 +19,12 @@ namespace mirabelto {
 struct SdlWindowOptions {
     std::string title = "Mirabelto";
     // The screen's shape; empty means REFERENCE_SIZE. Headless: the surface size; windowed: the
-    // window's starting shape. A shape wider than the reference shows the game at the reference
-    // aspect with bars at the sides (GameShape).
+    // window's starting shape. The game is drawn at this shape, letterboxed when the window's
+    // shape changes later.
     IntSize gameSize;
+    // Draw the game at GameShape(gameSize) instead: a screen wider than the reference portrait
+    // shows it at the reference aspect with bars at the sides, never stretched.
+    bool keepPortrait = false;
     bool fullscreen = false;        // windowed only: the desktop's fullscreen mode
     float heightOfDisplay = 0.85f;  // windowed only: starting height as a share of the usable display
     // Windowed only. The window's class (X11 WM_CLASS, Wayland app id), which the desktop matches

@@ -96,8 +96,12 @@ TEST(SdlWindow, ScreensWiderThanPortraitShowTheGameRoundBetweenSideBars) {
     const std::string disc = writeDisc(dir, 200);
     const IntSize screens[] = {{1280, 720}, {1136, 1136}, {900, 1136}, {2560, 1080}};
     for (IntSize size : screens) {
-        auto window = MakeHeadless(size);
-        ASSERT_TRUE(window);
+        SdlWindowOptions options;
+        options.gameSize = size;
+        options.keepPortrait = true;
+        std::string error;
+        auto window = SdlWindow::CreateHeadless(options, &error);
+        ASSERT_TRUE(window) << error;
         drawDiscScene(*window, disc);
         expectRoundBetweenBars(*window, size, dir);
         // The bars themselves are black, whatever the game clears its frame with.
@@ -112,8 +116,12 @@ TEST(SdlWindow, ScreensWiderThanPortraitShowTheGameRoundBetweenSideBars) {
 
 TEST(SdlWindow, ReferenceAndTallerScreensKeepTheirOwnShape) {
     for (IntSize size : {IntSize{640, 1136}, IntSize{1080, 2340}, IntSize{720, 1280}}) {
-        auto window = MakeHeadless(size);
-        ASSERT_TRUE(window);
+        SdlWindowOptions options;
+        options.gameSize = size;
+        options.keepPortrait = true;
+        std::string error;
+        auto window = SdlWindow::CreateHeadless(options, &error);
+        ASSERT_TRUE(window) << error;
         EXPECT_EQ(window->ViewportSize(), size);
         EXPECT_EQ(SdlWindow::GameShape(size), size);
     }
@@ -124,6 +132,7 @@ TEST(SdlWindow, ReferenceAndTallerScreensKeepTheirOwnShape) {
 TEST(SdlWindow, ALandscapeWindowShowsTheGameRoundBetweenSideBars) {
     SdlWindowOptions options;
     options.gameSize = {1280, 720};
+    options.keepPortrait = true;
     std::string error;
     auto window = SdlWindow::CreateWindowed(options, &error);
     if (!window) GTEST_SKIP() << "no display: " << error;
