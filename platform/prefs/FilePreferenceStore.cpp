@@ -328,11 +328,11 @@ std::string FilePreferenceStore::Serialize(const Entries& entries_, const Extras
     }
     for (; raw != extras_.entries.end(); ++raw) putRaw(raw->first, raw->second);
     text += "\n}";
-    for (const auto& [key, json] : extras_.fields) {
+    for (const auto& [key, field] : extras_.fields) {
         text += ',';
         appendJsonString(text, key);
         text += ':';
-        text += json;
+        text += field;
     }
     text += "}\n";
     return text;
