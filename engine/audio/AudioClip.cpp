@@ -91,6 +91,13 @@ std::size_t AudioClip::CopyInt16(std::size_t firstFrame_, std::size_t frames_, s
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_,
                                            SampleFormat format_) {
+    std::string why;
+    // Checked before libsndfile reads it: its Vorbis decoding leaks on a page with a broken
+    // checksum, and what it would decode from a cut or damaged file is wrong anyway.
+    if (StartsLikeOgg(file_) && !OggIsComplete(file_, &why)) {
+        fail(file_, why);
+        return nullptr;
+    }
     SF_INFO info{};
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
@@ -115,12 +122,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         fail(file_, "implausible length of " + std::to_string(info.frames) + " frames");
         return nullptr;
     }
-    std::string why;
     const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (major == SF_FORMAT_OGG && !OggIsComplete(file_, &why)) {
-        fail(file_, why);
-        return nullptr;
-    }
     if (major == SF_FORMAT_WAV && !wavIsComplete(file_, &why)) {
         fail(file_, why);
         return nullptr;

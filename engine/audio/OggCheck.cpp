@@ -3,9 +3,17 @@
 #include <ogg/ogg.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace mirabelto {
+
+bool StartsLikeOgg(const std::string& file_) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file_.c_str(), "rbe"), &std::fclose);
+    char magic[4];
+    return in && std::fread(magic, 1, sizeof magic, in.get()) == sizeof magic &&
+           std::memcmp(magic, "OggS", 4) == 0;
+}
 
 bool OggIsComplete(const std::string& file_, std::string* why_) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file_.c_str(), "rbe"), &std::fclose);

@@ -8,6 +8,10 @@
 
 namespace mirabelto {
 
+// Whether `file_` begins with an Ogg page's capture pattern ("OggS"): it is meant to be Ogg, whole
+// or not. False for a file that cannot be read.
+bool StartsLikeOgg(const std::string& file_);
+
 // True when `file_` is a sequence of whole Ogg pages with intact checksums, from its first byte to
 // its last, and the last page ends its stream. Otherwise false, with `why_` saying what is wrong in
 // a few words (a broken page and where, a cut-off page, no end of stream, an unreadable file).

@@ -57,6 +57,13 @@ TEST(OggCheck, AcceptsTheWholeFileAndRejectsEveryDamagedCopy) {
     why.clear();
     EXPECT_FALSE(OggIsComplete(dir.File("missing.ogg"), &why));
     EXPECT_FALSE(why.empty());
+
+    // Whole or not, a file that begins like Ogg is meant to be Ogg; anything else is not.
+    EXPECT_TRUE(StartsLikeOgg(Whole));
+    EXPECT_TRUE(StartsLikeOgg(dir.Write("cut.ogg", bytes.substr(0, 20)).string()));
+    EXPECT_FALSE(StartsLikeOgg(dir.Write("riff.ogg", "RIFF....WAVE").string()));
+    EXPECT_FALSE(StartsLikeOgg(dir.Write("tiny.ogg", "Og").string()));
+    EXPECT_FALSE(StartsLikeOgg(dir.File("missing.ogg")));
 }
 
 }  // namespace
