@@ -24,6 +24,7 @@
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
+#include "mirabelto/GameBuildConfig.h"
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/prefs/DataFolder.h"
 #include "platform/prefs/FilePreferenceStore.h"
@@ -57,6 +58,14 @@ std::vector<std::string> contentRoots(const CommandLine& options_) {
         if (fs::is_directory(installed, ec)) return {installed.string()};
     }
     return {build::InstallContentDir, build::GeneratedContentDir, build::SourceContentDir};
+}
+
+// The first content root that holds `relative_`, or "" when none does.
+std::string findInContent(const std::vector<std::string>& roots_, const std::string& relative_) {
+    std::error_code ec;
+    for (const std::string& root : roots_)
+        if (fs::is_regular_file(fs::path(root) / relative_, ec)) return (fs::path(root) / relative_).string();
+    return {};
 }
 
 // Feeds replay events into the engine as the clock passes them. Points are canvas units.
@@ -222,6 +231,17 @@ std::string missingContent(const std::string& dir_) {
 
 int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Log::SetEnabled(options_.log);
+    // Options that cannot act in this mode or build say so, once, rather than being dropped silently.
+    if (options_.headless && options_.fullscreen)
+        std::fprintf(stderr, "mirabelto: --fullscreen does nothing with --headless (there is no window)\n");
+    if (options_.headless && !options_.record.empty())
+        std::fprintf(
+            stderr,
+            "mirabelto: --record records windowed plays only; with --headless nothing is written to %s\n",
+            options_.record.c_str());
+    if (options_.log && !build::DebugLog)
+        std::fprintf(stderr,
+                     "mirabelto: --log does nothing in this build (configure with MIRABELTO_DEBUG_LOG=ON)\n");
     if (!options_.content.empty()) {
         const std::string missing = missingContent(options_.content);
         if (!missing.empty()) {
@@ -257,9 +277,19 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         Log::Error("data folder: " + folderError);
     }
 
+    const std::vector<std::string> roots = contentRoots(options_);
+    {
+        std::string joined;
+        for (const std::string& r : roots) joined += (joined.empty() ? "" : ", ") + r;
+        Log::Write("content from " + joined, "808080");
+    }
     SdlWindowOptions windowOptions;
     windowOptions.gameSize = options_.size;
     windowOptions.fullscreen = options_.fullscreen;
+    windowOptions.keepPortrait = true;  // the game is authored for portrait screens and taller ones
+    // The desktop entry is named after the app id, so a dock matches the window to its launcher.
+    windowOptions.windowClass = game::build::AppId;
+    windowOptions.iconFile = findInContent(roots, "Icon/App.png");
     std::string error;
     std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
@@ -299,7 +329,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         devices.prefs = &prefs;
         devices.links = links.get();
         devices.analytics = &analytics;
-        game::WireGame(engine, contentRoots(options_), devices, gameOptions_);
+        game::WireGame(engine, roots, devices, gameOptions_);
         engine.SetPersistentDataPath(dataFolder.string());
         // The loop draws itself: in a window once a displayed frame, however many steps it ran;
         // headless only what is captured and the last frame for --screenshot, since nobody looks

@@ -20,14 +20,31 @@ install(DIRECTORY "${MIRABELTO_GEN_CONTENT}/"
   DESTINATION "${MIRABELTO_INSTALL_CONTENT}"
   PATTERN "*.tmp" EXCLUDE)
 
-# The desktop entry and metainfo are written for the default app id; a build with another
-# MIRABELTO_APP_ID gets copies with the id replaced, so file names, Icon= and launchable agree.
+# The project's pages follow from an io.github.<owner>.<Name> app id, as software centres expect:
+# the sources at github.com/<owner>/<Name>, its issues, and the site at <owner>.github.io/<Name>.
 set(MIRABELTO_DIST_DEFAULT_ID "io.github.mirabelto.Mirabelto")
+set(MIRABELTO_DIST_DEFAULT_SOURCE "https://github.com/mirabelto/Mirabelto")
+set(MIRABELTO_DIST_DEFAULT_HOMEPAGE "https://mirabelto.github.io/Mirabelto/")
+if(MIRABELTO_APP_ID MATCHES "^io\\.github\\.([^.]+)\\.([^.]+)$")
+  set(id_source "https://github.com/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+  set(id_homepage "https://${CMAKE_MATCH_1}.github.io/${CMAKE_MATCH_2}/")
+else()
+  set(id_source "${MIRABELTO_DIST_DEFAULT_SOURCE}")
+  set(id_homepage "${MIRABELTO_DIST_DEFAULT_HOMEPAGE}")
+endif()
+set(MIRABELTO_SOURCE_URL "${id_source}" CACHE STRING "Source repository page (issues under /issues)")
+set(MIRABELTO_HOMEPAGE_URL "${id_homepage}" CACHE STRING "Home page of the project")
+
+# The desktop entry and metainfo are written for the default app id; a build with another
+# MIRABELTO_APP_ID (or other pages) gets copies with the id and the pages replaced, so file names,
+# Icon=, StartupWMClass=, launchable and links agree.
 set(MIRABELTO_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
 foreach(suffix IN ITEMS desktop metainfo.xml)
   set(src "${PROJECT_SOURCE_DIR}/dist/${MIRABELTO_DIST_DEFAULT_ID}.${suffix}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
   file(READ "${src}" text)
+  string(REPLACE "${MIRABELTO_DIST_DEFAULT_SOURCE}" "${MIRABELTO_SOURCE_URL}" text "${text}")
+  string(REPLACE "${MIRABELTO_DIST_DEFAULT_HOMEPAGE}" "${MIRABELTO_HOMEPAGE_URL}" text "${text}")
   string(REPLACE "${MIRABELTO_DIST_DEFAULT_ID}" "${MIRABELTO_APP_ID}" text "${text}")
   file(CONFIGURE OUTPUT "${MIRABELTO_DIST_DIR}/${MIRABELTO_APP_ID}.${suffix}" CONTENT "${text}" @ONLY)
 endforeach()
@@ -42,6 +59,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/content/icons/mirabelto.svg"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
   RENAME "${MIRABELTO_APP_ID}.svg")
 install(DIRECTORY "${MIRABELTO_ICON_ROOT}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+
+include("${CMAKE_CURRENT_LIST_DIR}/Package.cmake")
 
 if(MIRABELTO_BUILD_TESTS)
   include("${PROJECT_SOURCE_DIR}/tests/packaging/PackagingTests.cmake")

@@ -9,11 +9,11 @@ BUILD_DIR="$ROOT/build/$PRESET"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libopenal-dev libsndfile1-dev libbox2d-dev nlohmann-json3-dev
+  libopenal-dev libsndfile1-dev libogg-dev libfontconfig-dev libbox2d-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
+  python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
   fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
 )
 
 missing_packages() {

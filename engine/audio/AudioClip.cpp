@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/audio/AudioClipReader.h"
+#include "engine/audio/OggCheck.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {
@@ -16,44 +17,6 @@ namespace {
 
 void fail(const std::string& file_, std::string_view why_) {
     Log::Error("audio: cannot load '" + file_ + "': " + std::string(why_));
-}
-
-// libsndfile happily decodes an Ogg stream up to wherever the file was cut and calls it done, so
-// a half-downloaded or half-written clip would play as a shorter sound. Walk the page headers
-// instead: every page must be whole and the last one must carry the end-of-stream flag.
-bool oggIsComplete(const std::string& file_, std::string* why_) {
-    std::ifstream in(file_, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    std::streamoff pos = 0;
-    bool lastWasEnd = false;
-    while (pos < size) {
-        unsigned char header[27];
-        in.seekg(pos);
-        if (!in.read(reinterpret_cast<char*>(header), sizeof header) || std::memcmp(header, "OggS", 4) != 0) {
-            *why_ = "broken Ogg page at byte " + std::to_string(pos);
-            return false;
-        }
-        unsigned char lacing[255];
-        const int segments = header[26];
-        if (!in.read(reinterpret_cast<char*>(lacing), segments)) {
-            *why_ = "file ends inside an Ogg page header";
-            return false;
-        }
-        std::streamoff body = 0;
-        for (int i = 0; i < segments; ++i) body += lacing[i];
-        pos += 27 + segments + body;
-        if (pos > size) {
-            *why_ = "file is truncated (ends inside an Ogg page)";
-            return false;
-        }
-        lastWasEnd = (header[5] & 0x04) != 0;
-    }
-    if (!lastWasEnd) {
-        *why_ = "file is truncated (no end-of-stream page)";
-        return false;
-    }
-    return true;
 }
 
 // WAV keeps its data size in the header; libsndfile quietly shortens a clip whose data was cut
@@ -154,6 +117,13 @@ std::size_t AudioClip::CopyInt16(std::size_t firstFrame_, std::size_t frames_, s
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string name_, SampleFormat format_,
                                            double streamAbove_) {
+    std::string why;
+    // Checked before libsndfile reads it: its Vorbis decoding leaks on a page with a broken
+    // checksum, and what it would decode from a cut or damaged file is wrong anyway.
+    if (StartsLikeOgg(file_) && !OggIsComplete(file_, &why)) {
+        fail(file_, why);
+        return nullptr;
+    }
     SF_INFO info{};
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
@@ -178,12 +148,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         fail(file_, "implausible length of " + std::to_string(info.frames) + " frames");
         return nullptr;
     }
-    std::string why;
     const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (major == SF_FORMAT_OGG && !oggIsComplete(file_, &why)) {
-        fail(file_, why);
-        return nullptr;
-    }
     if (major == SF_FORMAT_WAV && !wavIsComplete(file_, &why)) {
         fail(file_, why);
         return nullptr;

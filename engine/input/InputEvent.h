@@ -13,7 +13,8 @@ struct InputEvent {
         PointerDown,
         PointerMove,
         PointerUp,
-        Key,    // `key` holds the SDL-style key name ("Left", "Right", "Space", "Return", "Escape")
+        Key,    // `key` holds the SDL-style key name ("Left", "Right", "Space", "Return", "Escape"),
+                // or a controller button's name ("PadA", engine/input/PadButtons.h)
         Pause,  // application went to the background (minimised, lost focus)
         Resume,
         Tilt,  // gravity direction of the device in `tilt` (x, y, z), about 1 g long

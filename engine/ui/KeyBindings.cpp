@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/PadButtons.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
@@ -20,8 +21,13 @@ GameObject* findActiveIn(GameObject& root_, const std::string& name_) {
 }  // namespace
 
 std::string KeyBindings::TargetOf(const std::string& key_) const {
-    auto it = m_keys.find(key_);
-    return it == m_keys.end() ? std::string() : it->second;
+    if (auto it = m_keys.find(key_); it != m_keys.end()) return it->second;
+    // A controller button reaching "@quit" through a stand-in would end the game on a stray press
+    // of B on Home; going back is the most it may do.
+    for (std::string_view standIn : pad::StandsFor(key_))
+        if (auto it = m_keys.find(std::string(standIn)); it != m_keys.end() && it->second != "@quit")
+            return it->second;
+    return {};
 }
 
 void KeyBindings::Deserialize(FieldReader& fields_) {

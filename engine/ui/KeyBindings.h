@@ -6,6 +6,11 @@
 // "@quit" asks the program to quit, and only while input is enabled. When several screens bind
 // the same key, the one enabled last wins. While a modal overlay canvas is up, only bindings inside
 // an overlay count, and every other key is swallowed.
+// Game-controller buttons arrive as keys named "Pad…" (engine/input/PadButtons.h). A screen may bind
+// them by name; a button it does not bind takes the target of the key it stands for (A the target
+// of "Return" or "Space", B of "Escape", the shoulders and the D-pad's sides of "Left" and "Right"),
+// except that a stand-in never quits: "@quit" is reached only by the key itself or a pad button
+// bound to it by name.
 #pragma once
 
 #include <map>
@@ -24,7 +29,8 @@ class KeyBindings final : public Component {
         m_keys[key_] = target_;
         return *this;
     }
-    // The bound target for a key, or "" when the key is not bound here.
+    // The bound target for a key (for a controller button, possibly through the key it stands
+    // for), or "" when the key is not bound here.
     std::string TargetOf(const std::string& key_) const;
     void Deserialize(FieldReader& fields_) override;
 

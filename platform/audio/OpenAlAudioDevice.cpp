@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cassert>
@@ -14,6 +15,23 @@
 
 namespace mirabelto {
 namespace {
+
+// ALSA's handler for its own complaints; this one keeps them to itself.
+void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the libraries under OpenAL write their own complaints straight to stderr
+// (ALSA alone prints a dozen lines about card 0), and OpenAL Soft logs its backends' failures;
+// the one line OpenAudioDevice prints says all a player needs. A log level the user set for OpenAL
+// is kept. ALSA is reached through the loader because OpenAL loads it that way too: both then share
+// the one loaded library, whose handler this sets; the library stays loaded for the handler.
+void quietSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&silentAlsa);
+}
 
 void setWhy(std::string* why_, std::string text_) {
     if (why_) *why_ = std::move(text_);
@@ -145,6 +163,7 @@ std::vector<float> OpenAlAudioDevice::Render(int frames_) {
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool headless_) {
     if (headless_) return std::make_unique<SilentAudioDevice>();
+    quietSoundLibraries();
     std::string why;
     if (auto device = OpenAlAudioDevice::Open(&why)) return device;
     Log::Error("audio: " + why + "; playing silently");

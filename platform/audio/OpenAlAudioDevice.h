@@ -59,7 +59,8 @@ class OpenAlAudioDevice final : public AudioDevice {
 };
 
 // The device a run plays through: the silent device when `headless_`, otherwise OpenAL's default
-// output, falling back to the silent device (with one log line) when no device opens.
+// output, falling back to the silent device (with one log line) when no device opens. The sound
+// libraries' own complaints on the way (ALSA's, OpenAL Soft's) are kept off stderr.
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool headless_);
 
 }  // namespace mirabelto

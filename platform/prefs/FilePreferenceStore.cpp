@@ -114,7 +114,9 @@ class SalvagingReader {
 
 // The shortest text that reads back as exactly `f_` (the reader parses it straight into a float).
 // A decimal point is added where the text has none: "3" or "-0" would read as JSON integers, and
-// the integer -0 is 0.
+// the integer -0 is 0. Not the JSON library's float writer: its Grisu2 digits round-trip but are
+// not always the shortest (1.167e9 comes out as 1.1670001e+09), and it breaks halfway ties and
+// picks exponents differently (0.00024414062 against ...063, 0.0003 against 3e-04).
 void appendFloat(std::string& out_, float f_) {
     if (std::isnan(f_)) return void(out_ += "\"nan\"");
     if (std::isinf(f_)) return void(out_ += f_ > 0 ? "\"inf\"" : "\"-inf\"");

@@ -13,10 +13,6 @@ class ChildProcess {
     // thread waits for that one child so it never lingers as a zombie and no SIGCHLD handling is
     // needed. False with `error_` filled when it cannot be started.
     static bool SpawnDetached(const std::vector<std::string>& argv_, std::string* error_);
-    // Runs argv_ to the end and returns what it wrote to standard output (at most `limit_` bytes
-    // are kept). False when it cannot be started or exits with a non-zero status.
-    static bool RunCapture(const std::vector<std::string>& argv_, std::string* out_,
-                           std::size_t limit_ = 65536);
 };
 
 }  // namespace mirabelto

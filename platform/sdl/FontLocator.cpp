@@ -1,16 +1,57 @@
 #include "platform/sdl/FontLocator.h"
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include "platform/sdl/ChildProcess.h"
 
 namespace mirabelto {
 namespace {
 
 bool readable(const std::string& path_) {
     return !path_.empty() && access(path_.c_str(), R_OK) == 0;
+}
+
+// A configuration of our own rather than FcInit's global one: nothing stays loaded after the one
+// lookup a run makes, and a test can hand in a configuration of its own.
+FcConfig* loadConfig(const std::string& file_) {
+    if (file_.empty()) return FcInitLoadConfigAndFonts();
+    FcConfig* config = FcConfigCreate();
+    if (!config) return nullptr;
+    const auto* name = reinterpret_cast<const FcChar8*>(file_.c_str());
+    if (!FcConfigParseAndLoad(config, name, FcTrue) || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+std::string askFontconfig(const std::string& configFile_) {
+    FcConfig* config = loadConfig(configFile_);
+    if (!config) return {};
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* japanese = FcLangSetCreate();
+    const auto* ja = reinterpret_cast<const FcChar8*>("ja");
+    if (pattern && japanese && FcLangSetAdd(japanese, ja) &&
+        FcPatternAddLangSet(pattern, FC_LANG, japanese)) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* file = nullptr;
+            FcLangSet* covers = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetLangSet(match, FC_LANG, 0, &covers) == FcResultMatch &&
+                FcLangSetHasLang(covers, ja) != FcLangDifferentLang)
+                found = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+    }
+    if (japanese) FcLangSetDestroy(japanese);
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
 }
 
 }  // namespace
@@ -25,7 +66,7 @@ FontSearch FontSearch::Default() {
         "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
         "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
     };
-    s.fcMatch = "fc-match";
+    s.fontconfig = true;
     return s;
 }
 
@@ -36,13 +77,9 @@ std::string FontLocator::Find(const FontSearch& search_, std::string* error_, st
     }
     for (const std::string& p : search_.paths)
         if (readable(p)) return p;
-    if (!search_.fcMatch.empty()) {
-        // A missing fc-match simply fails to start; that is the same as no answer.
-        std::string out;
-        if (ChildProcess::RunCapture({search_.fcMatch, "-f", "%{file}", ":lang=ja"}, &out)) {
-            while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-            if (readable(out)) return out;
-        }
+    if (search_.fontconfig) {
+        const std::string matched = askFontconfig(search_.fontconfigFile);
+        if (readable(matched)) return matched;
     }
     if (error_)
         *error_ = std::string("no font for the game's text was found; install the Debian package ") +

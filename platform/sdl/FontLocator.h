@@ -10,7 +10,8 @@ namespace mirabelto {
 struct FontSearch {
     std::string userFile;            // MIRABELTO_FONT: a font file chosen by the user
     std::vector<std::string> paths;  // files of the Debian Japanese gothic font, first one wins
-    std::string fcMatch;             // fontconfig's matcher, asked last; empty: not asked
+    bool fontconfig = false;         // ask fontconfig last, for a font that covers Japanese
+    std::string fontconfigFile;      // the fontconfig configuration to use; empty: the system's
 
     static FontSearch Default();
 };
@@ -19,9 +20,10 @@ class FontLocator {
   public:
     static constexpr const char* Package = "fonts-ipafont-gothic";
 
-    // The first readable font file of `search_`. Empty when there is none; `error_` then says
-    // which package to install. A user override that cannot be read is reported in `warning_`
-    // and the search goes on.
+    // The first readable font file of `search_`. Fontconfig's best match counts only when it covers
+    // Japanese: its fallback for anything else (a Latin-only sans) would draw the labels as boxes.
+    // Empty when there is none; `error_` then says which package to install. A user override that
+    // cannot be read is reported in `warning_` and the search goes on.
     static std::string Find(const FontSearch& search_, std::string* error_, std::string* warning_ = nullptr);
 };
 

@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlInputMapper.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/input/PadButtons.h"
 
 namespace mirabelto {
 namespace {
@@ -18,6 +21,37 @@ unsigned arrowBit(SDL_Keycode sym_) {
             return DOWN;
         default:
             return 0;
+    }
+}
+
+const char* padName(Uint8 button_) {
+    switch (button_) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return pad::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return pad::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return pad::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return pad::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return pad::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return pad::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return pad::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return pad::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return pad::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return pad::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return pad::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return pad::Right;
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -64,6 +98,35 @@ void SdlInputMapper::arrowTilt(std::vector<InputEvent>& out_) const {
     // Opposite arrows cancel out; nothing left over is a device held level.
     const float length = std::hypot(x, y);
     e.tilt = length > 0 ? Vec3{x / length, y / length, 0} : Vec3{0, -1, 0};
+    out_.push_back(e);
+}
+
+void SdlInputMapper::stickTilt(std::vector<InputEvent>& out_) {
+    // Canvas directions: right is +x, up is +y; SDL's stick y grows downward.
+    float x = m_stickX, y = -m_stickY;
+    const float pushed = std::min(1.0f, std::hypot(x, y));
+    Vec3 tilt{0, -1, 0};
+    if (pushed > StickDeadZone) {
+        // Rescaled so the tilt starts from level at the dead zone's edge.
+        const float k = (pushed - StickDeadZone) / (1 - StickDeadZone);
+        const float length = std::hypot(x, y);
+        x = x / length * k;
+        y = y / length * k;
+        // The stick's direction weighs k, level the rest; what the screen's plane lacks of one g
+        // points into the screen, as it would for a device laid back.
+        const float gx = x, gy = y - (1 - k);
+        const float inPlane = std::hypot(gx, gy);
+        if (inPlane > 1) {
+            tilt = {gx / inPlane, gy / inPlane, 0};
+        } else {
+            tilt = {gx, gy, -std::sqrt(std::max(0.0f, 1 - inPlane * inPlane))};
+        }
+    }
+    if (tilt.x == m_stickTilt.x && tilt.y == m_stickTilt.y && tilt.z == m_stickTilt.z) return;
+    m_stickTilt = tilt;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Tilt;
+    e.tilt = tilt;
     out_.push_back(e);
 }
 
@@ -142,6 +205,32 @@ void SdlInputMapper::Map(const SDL_Event& event_, std::vector<InputEvent>& out_)
         }
         case SDL_KEYUP:
             if (arrow(event_.key.keysym.sym, false)) arrowTilt(out_);
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (const char* name = padName(event_.cbutton.button)) {
+                InputEvent e;
+                e.kind = InputEvent::Kind::Key;
+                e.key = name;
+                out_.push_back(e);
+            }
+            return;
+        case SDL_CONTROLLERAXISMOTION: {
+            const auto& a = event_.caxis;
+            if (a.axis != SDL_CONTROLLER_AXIS_LEFTX && a.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+            if (a.which != m_stickOwner) {
+                m_stickOwner = a.which;
+                m_stickX = m_stickY = 0;
+            }
+            const float v = std::clamp(float(a.value) / 32767.0f, -1.0f, 1.0f);
+            (a.axis == SDL_CONTROLLER_AXIS_LEFTX ? m_stickX : m_stickY) = v;
+            stickTilt(out_);
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (event_.cdevice.which != m_stickOwner) return;
+            m_stickOwner = -1;
+            m_stickX = m_stickY = 0;
+            stickTilt(out_);
             return;
         case SDL_WINDOWEVENT:
             switch (event_.window.event) {

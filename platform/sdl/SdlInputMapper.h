@@ -1,5 +1,6 @@
 // Turns SDL events into the engine's InputEvents: mouse and touch become one pointer in viewport
-// pixels, key presses become key names, background and foreground become Pause and Resume.
+// pixels, key and controller-button presses become key names, the controller's left stick and the
+// accelerometer become Tilt, background and foreground become Pause and Resume.
 #pragma once
 
 #include <SDL.h>
@@ -30,8 +31,17 @@ class SdlInputMapper {
     // - Pause once when the game goes to the background (minimised, hidden, focus lost), Resume
     //   once when it comes back; a pointer held at that moment is released at (-1, -1), outside
     //   the viewport, so nothing is clicked by accident, and arrows held are let go (level).
+    // - Game-controller button presses (SDL's game-controller events) become keys named as in
+    //   engine/input/PadButtons.h; releases and buttons without a name there give nothing.
+    // - The left stick of any controller tilts: outside a dead zone of StickDeadZone of its travel,
+    //   the stick's direction (right along x, up along y) blends with level by how far it is
+    //   pushed, one g long; a stick pushed all the way tilts like the arrow key of its direction.
+    //   Back inside the dead zone, or when its controller goes away, it is level (0, -1, 0) again.
+    //   A Tilt is reported only when it changed.
     // - Quit once for a close request.
     void Map(const SDL_Event& event_, std::vector<InputEvent>& out_);
+
+    static constexpr float StickDeadZone = 0.25f;
 
     bool Paused() const { return m_paused; }
 
@@ -46,6 +56,7 @@ class SdlInputMapper {
     // Updates the arrows held; true when sym_ is an arrow whose state changed.
     bool arrow(SDL_Keycode sym_, bool down_);
     void arrowTilt(std::vector<InputEvent>& out_) const;
+    void stickTilt(std::vector<InputEvent>& out_);
 
     SDL_Rect m_viewport{0, 0, 0, 0};
     IntSize m_drawable;
@@ -55,7 +66,10 @@ class SdlInputMapper {
     bool m_paused = false;
     bool m_quit = false;
     SDL_SensorID m_accelerometer = -1;
-    unsigned m_arrows = 0;  // bits: left, right, up, down
+    unsigned m_arrows = 0;             // bits: left, right, up, down
+    SDL_JoystickID m_stickOwner = -1;  // the controller whose left stick moved last
+    float m_stickX = 0, m_stickY = 0;  // its left stick, -1..1, y down as SDL reports it
+    Vec3 m_stickTilt{0, -1, 0};        // what the stick reported last
 };
 
 }  // namespace mirabelto

@@ -32,6 +32,9 @@ bool SdlLibrary::Acquire(bool headless_, std::string* error_) {
     // Sensors are optional: a desktop without them still plays with the arrow keys.
     if (!headless_ && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0)
         Log::Write(std::string("no sensor subsystem: ") + SDL_GetError(), "808080");
+    // Controllers are optional too; the window opens those plugged in now or later.
+    if (!headless_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Write(std::string("no game-controller subsystem: ") + SDL_GetError(), "808080");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         Log::Error(std::string("SDL2_image has no PNG support: ") + IMG_GetError());
     g_ttf = TTF_Init() == 0;

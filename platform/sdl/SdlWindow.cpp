@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <SDL_image.h>
 
 #include "engine/core/Log.h"
 #include "platform/sdl/Letterbox.h"
@@ -16,15 +19,23 @@ IntSize orReference(IntSize size_) {
 
 }  // namespace
 
+IntSize SdlWindow::GameShape(IntSize screen_) {
+    if (screen_.w <= 0 || screen_.h <= 0) return ReferenceSize;
+    // Cross-multiplied, so the reference shape itself and every taller one keep their own size.
+    const bool widerThanReference =
+        std::int64_t(screen_.w) * ReferenceSize.h > std::int64_t(screen_.h) * ReferenceSize.w;
+    return widerThanReference ? ReferenceSize : screen_;
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& options_, std::string* error_) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->m_headless = true;
-    w->m_gameSize = orReference(options_.gameSize);
+    const IntSize screen = orReference(options_.gameSize);
+    w->m_gameSize = options_.keepPortrait ? GameShape(screen) : screen;
     if (!SdlLibrary::Acquire(true, error_)) return nullptr;
     w->m_libraryHeld = true;
     // XRGB: the frame is opaque like a screen, so saved pictures carry no stray transparency.
-    w->m_surface =
-        SDL_CreateRGBSurfaceWithFormat(0, w->m_gameSize.w, w->m_gameSize.h, 32, SDL_PIXELFORMAT_RGB888);
+    w->m_surface = SDL_CreateRGBSurfaceWithFormat(0, screen.w, screen.h, 32, SDL_PIXELFORMAT_RGB888);
     if (w->m_surface) w->m_renderer = SDL_CreateSoftwareRenderer(w->m_surface);
     if (!w->m_renderer) {
         if (error_) *error_ = std::string("cannot create the headless renderer: ") + SDL_GetError();
@@ -38,7 +49,13 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
 
 std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    w->m_gameSize = orReference(options_.gameSize);
+    const IntSize shape = orReference(options_.gameSize);
+    w->m_gameSize = options_.keepPortrait ? GameShape(shape) : shape;
+    // SDL reads the class from the environment when it makes the window, not from a hint.
+    if (!options_.windowClass.empty()) {
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 0);
+    }
     if (!SdlLibrary::Acquire(false, error_)) return nullptr;
     w->m_libraryHeld = true;
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see is
@@ -59,10 +76,10 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
         height = std::max(200, int(std::lround(usable.h * std::clamp(options_.heightOfDisplay, 0.1f, 1.0f))));
-    int width = int(std::lround(double(height) * w->m_gameSize.w / w->m_gameSize.h));
+    int width = int(std::lround(double(height) * shape.w / shape.h));
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && width > usable.w) {
         width = usable.w;
-        height = int(std::lround(double(width) * w->m_gameSize.h / w->m_gameSize.w));
+        height = int(std::lround(double(width) * shape.h / shape.w));
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -72,6 +89,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
         if (error_) *error_ = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    w->setIcon(options_.iconFile);
     w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->m_renderer) {
         // No GPU driver: SDL's software renderer still plays.
@@ -90,6 +108,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
 
 SdlWindow::~SdlWindow() {
     m_device.reset();
+    for (SDL_GameController* c : m_controllers) SDL_GameControllerClose(c);
     if (m_sensor) SDL_SensorClose(m_sensor);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
@@ -109,18 +128,49 @@ void SdlWindow::openAccelerometer() {
     }
 }
 
+void SdlWindow::controllerAdded(int deviceIndex_) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex_);
+    for (SDL_GameController* c : m_controllers)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex_);
+    if (!c) {
+        Log::Write(std::string("cannot open a game controller: ") + SDL_GetError(), "808080");
+        return;
+    }
+    m_controllers.push_back(c);
+    const char* name = SDL_GameControllerName(c);
+    Log::Write(std::string("game controller: ") + (name ? name : "unnamed"), "808080");
+}
+
+void SdlWindow::controllerRemoved(SDL_JoystickID instance_) {
+    std::erase_if(m_controllers, [instance_](SDL_GameController* c_) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c_)) != instance_) return false;
+        SDL_GameControllerClose(c_);
+        return true;
+    });
+}
+
+void SdlWindow::setIcon(const std::string& file_) {
+    if (file_.empty()) return;
+    SDL_Surface* icon = IMG_Load(file_.c_str());
+    if (!icon) {
+        Log::Error("window icon " + file_ + ": " + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(m_window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void SdlWindow::updateGeometry() {
     IntSize window;
     if (m_headless) {
         m_drawable = {m_surface->w, m_surface->h};
         window = m_drawable;
-        // The surface is the game's own shape, so there are no bars.
-        m_viewport = SDL_Rect{0, 0, m_drawable.w, m_drawable.h};
     } else {
         SDL_GetRendererOutputSize(m_renderer, &m_drawable.w, &m_drawable.h);
         SDL_GetWindowSize(m_window, &window.w, &window.h);
-        m_viewport = LetterboxViewport(m_drawable, m_gameSize);
     }
+    m_viewport = LetterboxViewport(m_drawable, m_gameSize);
     // Offscreen keeps the finished frame readable after it was shown; without target textures the
     // frame goes straight into the viewport.
     m_device->SetOutput(m_viewport, !m_headless && SDL_RenderTargetSupported(m_renderer));
@@ -139,7 +189,9 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
              e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
             updateGeometry();
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) updateGeometry();
+        if (e.type == SDL_CONTROLLERDEVICEADDED) controllerAdded(e.cdevice.which);
         m_mapper.Map(e, out_);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) controllerRemoved(e.cdevice.which);
     }
 }
 

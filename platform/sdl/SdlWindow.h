@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/ReferenceSize.h"
 #include "engine/render/Window.h"
@@ -17,15 +18,32 @@ namespace mirabelto {
 
 struct SdlWindowOptions {
     std::string title = "Mirabelto";
-    // The game's shape; empty means REFERENCE_SIZE. Headless: the surface size.
+    // The screen's shape; empty means REFERENCE_SIZE. Headless: the surface size; windowed: the
+    // window's starting shape. The game is drawn at this shape, letterboxed when the window's
+    // shape changes later.
     IntSize gameSize;
+    // Draw the game at GameShape(gameSize) instead: a screen wider than the reference portrait
+    // shows it at the reference aspect with bars at the sides, never stretched.
+    bool keepPortrait = false;
     bool fullscreen = false;        // windowed only: the desktop's fullscreen mode
     float heightOfDisplay = 0.85f;  // windowed only: starting height as a share of the usable display
+    // Windowed only. The window's class (X11 WM_CLASS, Wayland app id), which the desktop matches
+    // to its launcher: the desktop entry's id. Empty: SDL's default (the program's name). A class
+    // already set in SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS is left as it is.
+    std::string windowClass;
+    // Windowed only. A PNG for the window's icon; empty: none. One that cannot be loaded is logged.
+    std::string iconFile;
 };
 
 class SdlWindow final : public Window {
   public:
     static constexpr IntSize ReferenceSize = REFERENCE_SIZE;
+
+    // The shape the game is drawn at inside a screen of `screen_` pixels: the screen's own when it
+    // is as tall as the reference or taller (tall phones fit through the game's canvases), the
+    // reference otherwise, so that a landscape or squarish screen never stretches the portrait
+    // picture but shows it whole between bars.
+    static IntSize GameShape(IntSize screen_);
 
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.
@@ -39,7 +57,8 @@ class SdlWindow final : public Window {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Drains SDL's queue (events pushed by tests included). A resize updates the viewport before
-    // the events that follow it are mapped.
+    // the events that follow it are mapped. Game controllers are opened as they are plugged in
+    // (those present at start arrive the same way) and closed as they go.
     void PollEvents(std::vector<InputEvent>& out_) override;
     IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
     RenderDevice& Renderer() override { return *m_device; }
@@ -50,7 +69,8 @@ class SdlWindow final : public Window {
     void Present() override;
     bool Headless() const override { return m_headless; }
 
-    // Drawable area and viewport in pixels (the viewport's origin is inside the drawable area).
+    // Drawable area (headless: the surface) and viewport in pixels; the viewport's origin is inside
+    // the drawable area, and its shape is GameShape's.
     IntSize DrawableSize() const { return m_drawable; }
     SDL_Rect Viewport() const { return m_viewport; }
     SDL_Window* Handle() const { return m_window; }
@@ -60,6 +80,9 @@ class SdlWindow final : public Window {
     SdlWindow() = default;
     void updateGeometry();
     void openAccelerometer();
+    void setIcon(const std::string& file_);
+    void controllerAdded(int deviceIndex_);
+    void controllerRemoved(SDL_JoystickID instance_);
 
     bool m_headless = false;
     IntSize m_gameSize = ReferenceSize;
@@ -67,6 +90,7 @@ class SdlWindow final : public Window {
     SDL_Surface* m_surface = nullptr;  // headless target
     SDL_Renderer* m_renderer = nullptr;
     SDL_Sensor* m_sensor = nullptr;
+    std::vector<SDL_GameController*> m_controllers;
     std::unique_ptr<SdlRenderDevice> m_device;
     SdlInputMapper m_mapper;
     IntSize m_drawable;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ReferenceSize.h"
+#include "mirabelto/BuildConfig.h"
 #include "support/RoundTrace.h"
 #include "support/TempDir.h"
 
@@ -376,4 +378,40 @@ TEST(Program, EveryFileTheGameHoldsOpenIsCloseOnExec) {
         for (const auto& l : leaks) all += l + "\n";
         return all;
     }();
+}
+
+// A run with nothing wrong prints nothing; an option that cannot act in its mode or build says so in
+// one line and does nothing else.
+TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
+    mirabelto::test::TempDir dir;
+    const std::string record = dir.str() + "/rec.jsonl";
+    struct Case {
+        std::string args;
+        std::string option;  // named in the one line, or "" for silence
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"--fullscreen", "--fullscreen"},
+        {"--record " + record, "--record"},
+        {"--log", mirabelto::build::DebugLog ? "" : "--log"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run("--headless --frames 3 " + c.args, dir);
+        EXPECT_EQ(r.code, 0) << c.args;
+        const std::string err = slurp(dir.str() + "/stderr.txt");
+        if (c.option.empty()) {
+            // With --log in a build that has it, the log itself is the output.
+            if (c.args != "--log") {
+                EXPECT_EQ(err, "") << c.args;
+            }
+            continue;
+        }
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ":\n" << err;
+        EXPECT_NE(err.find(c.option), std::string::npos) << err;
+        EXPECT_TRUE(err.find("--headless") != std::string::npos || err.find("build") != std::string::npos)
+            << "the line should say why: " << err;
+    }
+    // Nothing but the seed line: a headless run has no player to record.
+    const std::string recorded = slurp(record);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
 }

@@ -11,19 +11,20 @@ else()
 endif()
 
 if(APPSTREAMCLI)
+  # Pedantic and info notes are printed but pass; warnings and errors fail.
   add_test(NAME packaging.metainfo_valid
-    COMMAND "${APPSTREAMCLI}" validate --no-net "${MIRABELTO_METAINFO_FILE}")
+    COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net "${MIRABELTO_METAINFO_FILE}")
 else()
   message(WARNING "appstreamcli not found (appstream): its packaging test is left out")
 endif()
 
 # Needs the built program and content: run after a full build.
 add_test(NAME packaging.install_layout
-  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}")
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}"
+          "${PROJECT_VERSION}")
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
 
 # The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(atlas_sources "")
 foreach(id RANGE 1 10)
   list(APPEND atlas_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Character/normal_${id}.png")
@@ -40,3 +41,16 @@ endforeach()
 add_test(NAME packaging.atlas_angry
   COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
           "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/Angry.json" ${angry_sources})
+
+# The window belongs to its launcher: its class is the desktop entry's StartupWMClass and it carries
+# the icon (needs a virtual display: xvfb-run, xprop, xdotool; skipped without them).
+add_test(NAME packaging.window_matches_launcher
+  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/window_check.sh" $<TARGET_FILE:mirabelto> "${MIRABELTO_DESKTOP_FILE}")
+set_tests_properties(packaging.window_matches_launcher PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The Debian package: built by cpack from the built tree, unpacked into a temporary root, and its
+# program run headless from there (needs dpkg-dev; skipped without it).
+add_test(NAME packaging.debian_package
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/deb_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}")
+set_tests_properties(packaging.debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

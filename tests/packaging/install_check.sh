@@ -2,11 +2,12 @@
 # Installs a build tree into a temporary prefix and checks the layout a desktop needs:
 # the program, its content where it looks for it, and a desktop entry, metainfo and icons that
 # all name each other correctly.
-#   install_check.sh BUILD_DIR APP_ID
+#   install_check.sh BUILD_DIR APP_ID VERSION
 set -u
 
 build=${1:?build directory}
 app_id=${2:?application id}
+version=${3:?project version}
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirabelto-install.XXXXXX") || exit 1
 trap 'rm -rf "$prefix"' EXIT INT TERM
 
@@ -56,13 +57,32 @@ if [ -f "$desktop" ]; then
   [ -n "$exec_name" ] && [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
   [ -f "$share/icons/hicolor/256x256/apps/$icon.png" ] || fail "Icon=$icon has no installed icon"
+  # The game names its window after the app id; a dock matches the two.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop" | head -n 1)
+  [ "$wm_class" = "$app_id" ] || fail "StartupWMClass=$wm_class is not the app id $app_id"
 fi
+[ -s "$content/Icon/App.png" ] || fail "content: Icon/App.png (the window icon) missing"
 
 # The metainfo must launch the installed desktop entry and carry the same id.
 if [ -f "$metainfo" ]; then
   grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
   launchable=$(sed -n 's/.*<launchable type="desktop-id">\(.*\)<\/launchable>.*/\1/p' "$metainfo")
   [ -f "$share/applications/$launchable" ] || fail "metainfo launchable '$launchable' is not installed"
+  # The newest release (listed first) is this version.
+  release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+  [ "$release" = "$version" ] || fail "newest metainfo release is '$release', the project is $version"
+  # An io.github.<owner>.<Name> id promises its pages on GitHub under that owner and name.
+  url() { sed -n "s/.*<url type=\"$1\">\(.*\)<\/url>.*/\1/p" "$metainfo" | head -n 1; }
+  case "$app_id" in
+    io.github.*.*)
+      owner=$(echo "$app_id" | cut -d. -f3)
+      name=$(echo "$app_id" | cut -d. -f4)
+      [ "$(url vcs-browser)" = "https://github.com/$owner/$name" ] || fail "vcs-browser '$(url vcs-browser)' does not match $app_id"
+      [ "$(url bugtracker)" = "https://github.com/$owner/$name/issues" ] || fail "bugtracker '$(url bugtracker)' does not match $app_id"
+      [ "$(url homepage)" = "https://$owner.github.io/$name/" ] || fail "homepage '$(url homepage)' does not match $app_id"
+      ;;
+  esac
+  grep -q '<content_attribute id="money-advertising">' "$metainfo" || fail "the content rating does not declare the advertising"
 fi
 
 # The atlas index must point at an image installed beside it.

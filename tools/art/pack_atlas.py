@@ -7,127 +7,50 @@ Each input becomes a sprite named after its file stem ("normal_1.png" -> "normal
     {"image": "OUT.png", "sprites": {"normal_1": {"x": .., "y": .., "w": .., "h": ..}, ...}}
 with rectangles in pixels, origin at the top-left of the image.
 
-Standard library only, so the build needs nothing beyond python3: PNG is decoded and encoded here
-with zlib. Inputs must be 8-bit RGB or RGBA, non-interlaced (what rsvg-convert writes).
+PNG is read and written with Pillow (Debian's python3-pil); any PNG it reads will do, and every
+sprite is copied into the sheet as RGBA, pixel for pixel.
 """
 
 import argparse
 import json
 import os
-import struct
 import sys
-import zlib
 
-PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+from PIL import Image
 
 
 class AtlasError(Exception):
     pass
 
 
+def open_rgba(path):
+    """The PNG at `path` as an RGBA image."""
+    try:
+        with Image.open(path) as image:
+            if image.format != "PNG":
+                raise AtlasError(f"{path}: not a PNG file")
+            return image.convert("RGBA")
+    except (OSError, SyntaxError, ValueError) as e:
+        raise AtlasError(f"{path}: cannot read ({e})")
+
+
 def read_png(path):
-    """Returns (width, height, rows) where rows is a list of bytearrays of RGBA pixels."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError as e:
-        raise AtlasError(f"{path}: cannot read ({e.strerror})")
-    if not data.startswith(PNG_SIGNATURE):
-        raise AtlasError(f"{path}: not a PNG file")
-    pos = len(PNG_SIGNATURE)
-    header = None
-    idat = []
-    while pos + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if len(body) != length:
-            raise AtlasError(f"{path}: truncated {kind.decode('latin-1')} chunk")
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat.append(body)
-        elif kind == b"IEND":
-            break
-    if header is None:
-        raise AtlasError(f"{path}: no IHDR chunk")
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise AtlasError(f"{path}: only 8-bit non-interlaced RGB/RGBA is supported "
-                         f"(depth {depth}, colour type {colour}, interlace {interlace})")
-    channels = 4 if colour == 6 else 3
-    try:
-        raw = zlib.decompress(b"".join(idat))
-    except zlib.error as e:
-        raise AtlasError(f"{path}: corrupt image data ({e})")
-    stride = width * channels
-    if len(raw) < height * (stride + 1):
-        raise AtlasError(f"{path}: image data shorter than {width}x{height}")
-    rows = []
-    prev = bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind = raw[start]
-        line = bytearray(raw[start + 1:start + 1 + stride])
-        unfilter(line, prev, kind, channels, path)
-        rows.append(line)
-        prev = line
-    if channels == 3:
-        rows = [rgb_to_rgba(line) for line in rows]
-    return width, height, rows
+    """Returns (width, height, rows) where rows is a list of bytes objects of RGBA pixels."""
+    image = open_rgba(path)
+    width, height = image.size
+    data = image.tobytes()
+    stride = width * 4
+    return width, height, [data[y * stride:(y + 1) * stride] for y in range(height)]
 
 
-def unfilter(line, prev, kind, bpp, path):
-    n = len(line)
-    if kind == 0:
-        return
-    if kind == 1:
-        for i in range(bpp, n):
-            line[i] = (line[i] + line[i - bpp]) & 0xFF
-    elif kind == 2:
-        for i in range(n):
-            line[i] = (line[i] + prev[i]) & 0xFF
-    elif kind == 3:
-        for i in range(n):
-            left = line[i - bpp] if i >= bpp else 0
-            line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-    elif kind == 4:
-        for i in range(n):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-            line[i] = (line[i] + pred) & 0xFF
-    else:
-        raise AtlasError(f"{path}: unknown scanline filter {kind}")
-
-
-def rgb_to_rgba(line):
-    out = bytearray(len(line) // 3 * 4)
-    out[0::4] = line[0::3]
-    out[1::4] = line[1::3]
-    out[2::4] = line[2::3]
-    out[3::4] = b"\xff" * (len(line) // 3)
-    return out
-
-
-def write_png(path, width, height, rows):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body
-                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    raw = b"".join(b"\x00" + bytes(line) for line in rows)
-    png = (PNG_SIGNATURE
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9))
-           + chunk(b"IEND", b""))
+def write_png(path, image):
     # Write beside the target and rename, so an interrupted build never leaves half an atlas.
     tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(png)
-    os.replace(tmp, path)
+    try:
+        image.save(tmp, format="PNG", compress_level=9)
+        os.replace(tmp, path)
+    except OSError as e:
+        raise AtlasError(f"{path}: cannot write ({e})")
 
 
 def shelf_pack(sizes, width, padding):
@@ -175,18 +98,19 @@ def pack(inputs, image_path, json_path, padding, max_width):
         if name in seen:
             raise AtlasError(f"two inputs would both be named '{name}'")
         seen.add(name)
-    images = [read_png(p) for p in inputs]
-    sizes = [(w, h) for w, h, _ in images]
+    images = [open_rgba(p) for p in inputs]
+    sizes = [image.size for image in images]
     width, height, positions = choose_layout(sizes, padding, max_width)
 
-    sheet = [bytearray(width * 4) for _ in range(height)]
+    # Transparent where no sprite lies; paste without a mask copies each sprite's pixels exactly.
+    sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     sprites = {}
-    for name, (w, h, rows), (x, y) in zip(names, images, positions):
-        for dy in range(h):
-            sheet[y + dy][x * 4:(x + w) * 4] = rows[dy]
+    for name, image, (x, y) in zip(names, images, positions):
+        sheet.paste(image, (x, y))
+        w, h = image.size
         sprites[name] = {"x": x, "y": y, "w": w, "h": h}
 
-    write_png(image_path, width, height, sheet)
+    write_png(image_path, sheet)
     index = {"image": os.path.basename(image_path), "sprites": sprites}
     tmp = json_path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:

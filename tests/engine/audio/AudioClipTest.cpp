@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/AudioTestTones.h"
@@ -151,6 +152,14 @@ const BadFile BadFiles[] = {
          std::string bytes(3452, '\0');  // up to the first audio page
          in.read(bytes.data(), std::streamsize(bytes.size()));
          return writeText(dir_, "headers.ogg", bytes);
+     }},
+    {"ogg with a damaged page",
+     [](const test::TempDir& dir_) {
+         // The page framing stays intact; only the page's checksum shows the damage.
+         std::ifstream in(Fixtures + "tone_2s.ogg", std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x10);
+         return writeText(dir_, "damaged.ogg", bytes);
      }},
     {"truncated wav",
      [](const test::TempDir& dir_) {

@@ -58,3 +58,39 @@ TEST_F(KeyBindingsTest, TheBindingsEnabledLastWinAndQuitNeedsInput) {
     key("Escape");
     EXPECT_TRUE(engine.quitRequested());
 }
+
+// A controller drives the screens through their key bindings: each button takes the target of the
+// key it stands for, through the same input lock, and never quits unless a screen says so by name.
+TEST_F(KeyBindingsTest, ControllerButtonsPressWhatTheirKeysPress) {
+    GameObject* keys = Build(
+        R"({"name":"Keys","components":[{"type":"KeyBindings","keys":{"Return":"BtnStart","Right":"BtnOther","Escape":"@quit"}}]})");
+    key("PadA");
+    key("PadStart");
+    EXPECT_EQ(clicks, 2);
+    key("PadRightShoulder");
+    key("PadRight");
+    EXPECT_EQ(otherClicks, 2);
+    key("PadLeft");  // "Left" is not bound here
+    key("PadX");     // no role
+    key("PadB");     // back, not quit
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(otherClicks, 2);
+    EXPECT_FALSE(engine.quitRequested());
+
+    eventSystem->SetActive(false);  // the input lock holds for controllers too
+    key("PadA");
+    EXPECT_EQ(clicks, 2);
+    eventSystem->SetActive(true);
+
+    // A screen's own binding of a button wins over the key it stands for.
+    keys->SetActive(false);
+    Build(
+        R"({"name":"PadKeys","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart","PadA":"BtnOther","PadB":"@quit"}}]})");
+    key("PadA");
+    EXPECT_EQ(otherClicks, 3);
+    EXPECT_EQ(clicks, 2);
+    key("PadStart");  // Return unbound here: Space, the second choice
+    EXPECT_EQ(clicks, 3);
+    key("PadB");
+    EXPECT_TRUE(engine.quitRequested());
+}

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlInputMapper.h"
@@ -216,6 +218,84 @@ TEST(SdlInputMapper, AccelerometerReadingBecomesGravityTilt) {
     mapper.Map(Key(SDLK_UP, 0), out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].kind, Kind::Key);
+}
+
+SDL_Event PadButton(Uint8 button_, Uint32 type_ = SDL_CONTROLLERBUTTONDOWN, SDL_JoystickID which_ = 1) {
+    SDL_Event e{};
+    e.type = type_;
+    e.cbutton.which = which_;
+    e.cbutton.button = button_;
+    e.cbutton.state = type_ == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event PadAxis(Uint8 axis_, float value_, SDL_JoystickID which_ = 1) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which_;
+    e.caxis.axis = axis_;
+    e.caxis.value = Sint16(std::lround(value_ * (value_ < 0 ? 32768.0f : 32767.0f)));
+    return e;
+}
+
+SDL_Event PadRemoved(SDL_JoystickID which_) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = which_;
+    return e;
+}
+
+TEST(SdlInputMapper, ControllerButtonsArePadKeysOnThePress) {
+    SdlInputMapper mapper;
+    std::vector<InputEvent> out;
+    for (Uint8 b :
+         {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START,
+          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+          SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_GUIDE}) {
+        mapper.Map(PadButton(b), out);
+        mapper.Map(PadButton(b, SDL_CONTROLLERBUTTONUP), out);  // releases say nothing
+    }
+    std::vector<std::string> keys;
+    for (const InputEvent& e : out) {
+        EXPECT_EQ(e.kind, Kind::Key);
+        keys.push_back(e.key);
+    }
+    // The guide button belongs to the system's own menu.
+    EXPECT_EQ(keys, (std::vector<std::string>{"PadA", "PadB", "PadStart", "PadLeftShoulder",
+                                              "PadRightShoulder", "PadLeft", "PadRight"}));
+}
+
+TEST(SdlInputMapper, TheLeftStickTiltsFromLevelAndBackWhenReleasedOrUnplugged) {
+    SdlInputMapper mapper;
+    std::vector<InputEvent> out;
+    auto tiltAfter = [&](const SDL_Event& e_) -> std::optional<Vec3> {
+        out.clear();
+        mapper.Map(e_, out);
+        if (out.empty()) return std::nullopt;
+        EXPECT_EQ(out.size(), 1u);
+        EXPECT_EQ(out.back().kind, Kind::Tilt);
+        return out.back().tilt;
+    };
+    auto expectTilt = [](std::optional<Vec3> got_, Vec3 want_, const char* what_) {
+        ASSERT_TRUE(got_) << what_;
+        EXPECT_NEAR(got_->x, want_.x, 1e-3) << what_;
+        EXPECT_NEAR(got_->y, want_.y, 1e-3) << what_;
+        EXPECT_NEAR(got_->z, want_.z, 1e-3) << what_;
+        EXPECT_NEAR(std::sqrt(got_->x * got_->x + got_->y * got_->y + got_->z * got_->z), 1, 1e-3) << what_;
+    };
+    const float half = SdlInputMapper::StickDeadZone + 0.5f * (1 - SdlInputMapper::StickDeadZone);
+
+    EXPECT_FALSE(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f))) << "inside the dead zone: still level";
+    expectTilt(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 1)), {1, 0, 0}, "all the way right");
+    expectTilt(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, half)), {0.5f, -0.5f, -std::sqrt(0.5f)},
+               "half right");
+    expectTilt(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0)), {0, -1, 0}, "let go");
+    expectTilt(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -1)), {0, 1, 0}, "all the way up");
+    EXPECT_FALSE(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 1))) << "the right stick does not tilt";
+    EXPECT_FALSE(tiltAfter(PadRemoved(2))) << "another controller went away";
+    expectTilt(tiltAfter(PadRemoved(1)), {0, -1, 0}, "its controller went away");
+    // Another controller's stick starts from its own centre.
+    expectTilt(tiltAfter(PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -1, 2)), {-1, 0, 0}, "second controller left");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/ReferenceSize.h"
@@ -105,6 +106,55 @@ TEST(SdlWindow, ResizedWindowMovesTheViewportAndPointer) {
     EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
     EXPECT_NEAR(events[0].pos.x, vp.w / 2.0, 1.0);
     EXPECT_NEAR(events[0].pos.y, vp.h / 2.0, 1.0);
+}
+
+}  // namespace
+}  // namespace mirabelto::test
+
+namespace mirabelto::test {
+namespace {
+
+// Needs a display; skipped without one. A virtual controller is plugged in, pressed and pulled out
+// while the window runs, as a real one would be.
+TEST(SdlWindow, AControllerPluggedInWhilePlayingIsHeardAndLetGo) {
+    std::string error;
+    auto window = SdlWindow::CreateWindowed({}, &error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_TRUE(stick) << SDL_GetError();
+    std::vector<InputEvent> events;
+    auto pollUntil = [&](auto pred_) {
+        for (int i = 0; i < 100; ++i) {
+            SDL_JoystickUpdate();
+            window->PollEvents(events);
+            if (pred_()) return true;
+            SDL_Delay(5);
+        }
+        return false;
+    };
+    window->PollEvents(events);  // the window opens the new controller
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    EXPECT_TRUE(pollUntil([&] {
+        return std::any_of(events.begin(), events.end(), [](const InputEvent& e_) {
+            return e_.kind == InputEvent::Kind::Key && e_.key == "PadA";
+        });
+    })) << "pressing A gave no PadA key";
+    events.clear();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
+    EXPECT_TRUE(pollUntil([&] {
+        return !events.empty() && events.back().kind == InputEvent::Kind::Tilt &&
+               events.back().tilt.x > 0.99f;
+    })) << "the left stick did not tilt";
+    events.clear();
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    EXPECT_TRUE(pollUntil([&] {
+        return !events.empty() && events.back().kind == InputEvent::Kind::Tilt &&
+               events.back().tilt.y < -0.99f;
+    })) << "pulling the controller out did not level the tilt";
 }
 
 }  // namespace
