@@ -25,7 +25,8 @@ class Scratch {
     std::string Write(const std::string& relative_, std::string_view text_) const {
         const auto file = m_path / relative_;
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(text_.data(), std::streamsize(text_.size()));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(text_.data(), std::streamsize(text_.size()));
         return file.string();
     }
     // Copies one of our fixture files into the scratch folder.
@@ -53,12 +54,12 @@ inline std::string_view Text(const std::uint8_t* data_, std::size_t size_) {
 }
 
 // A broken promise of a loader's contract: abort, so libFuzzer keeps the input as a crash.
-#define MIRABELTO_FUZZ_CHECK(condition_)                                                                  \
-    do {                                                                                                  \
-        if (!(condition_)) {                                                                              \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition_, __FILE__, __LINE__);     \
-            std::abort();                                                                                 \
-        }                                                                                                 \
+#define MIRABELTO_FUZZ_CHECK(condition_)                                                              \
+    do {                                                                                              \
+        if (!(condition_)) {                                                                          \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition_, __FILE__, __LINE__); \
+            std::abort();                                                                             \
+        }                                                                                             \
     } while (0)
 
 }  // namespace mirabelto::fuzz

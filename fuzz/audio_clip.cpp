@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_, std::size_t siz
     if (!clip) return 0;
     MIRABELTO_FUZZ_CHECK(clip->Channels() >= 1 && clip->Channels() <= AudioClip::MaxChannels);
     MIRABELTO_FUZZ_CHECK(clip->SampleRate() > 0 && clip->FrameCount() > 0);
-    const std::size_t stored = format == AudioClip::SampleFormat::Int16 ? clip->Int16Samples().size()
-                                                                        : clip->FloatSamples().size();
+    const std::size_t stored =
+        format == AudioClip::SampleFormat::Int16 ? clip->Int16Samples().size() : clip->FloatSamples().size();
     MIRABELTO_FUZZ_CHECK(stored == clip->FrameCount() * std::size_t(clip->Channels()));
     std::int16_t out[2 * 64];
     MIRABELTO_FUZZ_CHECK(clip->CopyInt16(clip->FrameCount() - 1, 64, out) == 1);
