@@ -2,11 +2,14 @@
 // (our test templates and sprites beside it, so copies and sprites resolve), and the result
 // survives a frame and teardown. A malformed node is logged and skipped, never a crash.
 #include "FuzzSupport.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 
 using namespace mirabelto;
 
@@ -16,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_, std::size_t siz
     scratch.Write("content/Prefab/Fuzz.json", fuzz::Text(data_, size_));
     Engine engine;
     RegisterEngineComponents(engine.registry());
+    InstallUi(engine);
+    InstallAnimation(engine);
+    InstallPhysics(engine);
     engine.assets().SetRoots(
         {(scratch.Path() / "content").string(), std::string(MIRABELTO_FUZZ_FIXTURES) + "/assets"});
     engine.scenes().LoadScene("Fuzz");

@@ -2,12 +2,15 @@
 // store: each builds (malformed nodes logged and skipped) and survives a frame and teardown.
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 #include "support/CaptureStderr.h"
 #include "support/FuzzInputs.h"
 #include "support/TempDir.h"
@@ -27,6 +30,9 @@ TEST(SceneFuzzInputs, EveryInputBuildsAsASceneAndATemplateAndRunsAFrame) {
         test::CaptureStderr err;
         Engine engine;
         RegisterEngineComponents(engine.registry());
+        InstallUi(engine);
+        InstallAnimation(engine);
+        InstallPhysics(engine);
         engine.assets().SetRoots({dir.str(), MIRABELTO_TEST_FIXTURES "/assets"});
         Scene& scene = engine.scenes().LoadScene("Fuzz");
         EXPECT_EQ(scene.name(), "Fuzz");
