@@ -16,16 +16,21 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils
 )
 
+# Only scripts/fuzz needs these: clang and its libFuzzer runtime (not installed by play or test).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# The packages of the lists given (PACKAGES when none) that are not installed yet.
 missing_packages() {
   local p
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
 }
 
 install_missing() {
   local missing
-  missing=$(missing_packages | tr '\n' ' ')
+  [ $# -eq 0 ] && set -- "${PACKAGES[@]}"
+  missing=$(missing_packages "$@" | tr '\n' ' ')
   [ -z "${missing// /}" ] && return 0
   echo "Installing missing packages: $missing"
   local sudo=""

@@ -1,12 +1,24 @@
 #include "engine/assets/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {
+namespace {
+
+// A JSON number beyond float range (1e39) becomes infinity once stored, and an infinite key or
+// length would play forever or move objects out of every number: checked as the float it becomes.
+bool finiteFloat(const nlohmann::json& v_, float& out_) {
+    if (!v_.is_number()) return false;
+    out_ = v_.get<float>();
+    return std::isfinite(out_);
+}
+
+}  // namespace
 
 std::optional<AnimatedProperty> ParseAnimatedProperty(const std::string& text_) {
     static const std::pair<const char*, AnimatedProperty> Names[] = {
@@ -75,9 +87,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
             if (keys == c.end() || !keys->is_array() || keys->empty())
                 return bad(where + "needs a list of \"keys\"");
             for (const auto& k : *keys) {
-                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
-                    return bad(where + "has a key that is not [time, value]");
-                AnimationKey key{k[0].get<float>(), k[1].get<float>()};
+                AnimationKey key;
+                if (!k.is_array() || k.size() != 2 || !finiteFloat(k[0], key.time) ||
+                    !finiteFloat(k[1], key.value))
+                    return bad(where + "has a key that is not [time, value] (numbers within float range)");
                 if (!curve.keys.empty() && key.time < curve.keys.back().time)
                     return bad(where + "has keys out of time order");
                 curve.keys.push_back(key);
@@ -90,10 +103,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
     if (auto it = doc_.find("events"); it != doc_.end()) {
         if (!it->is_array()) return bad("has \"events\" that are not a list");
         for (const auto& e : *it) {
-            if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !e.contains("function") ||
-                !e["function"].is_string() || e["function"].get<std::string>().empty())
+            float time = 0;
+            if (!e.is_object() || !e.contains("time") || !finiteFloat(e["time"], time) ||
+                !e.contains("function") || !e["function"].is_string() ||
+                e["function"].get<std::string>().empty())
                 return bad("has an event without a number \"time\" and a \"function\" name");
-            clip->m_events.push_back({e["time"].get<float>(), e["function"].get<std::string>()});
+            clip->m_events.push_back({time, e["function"].get<std::string>()});
             latest = std::max(latest, clip->m_events.back().time);
         }
         // Stable: events at the same time fire in the order they were written.
@@ -104,9 +119,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
 
     clip->m_length = latest;
     if (auto it = doc_.find("length"); it != doc_.end()) {
-        if (!it->is_number() || it->get<float>() < 0)
-            return bad("has a \"length\" that is not a number >= 0");
-        clip->m_length = it->get<float>();
+        float length = 0;
+        if (!finiteFloat(*it, length) || length < 0) return bad("has a \"length\" that is not a number >= 0");
+        clip->m_length = length;
     }
     return clip;
 }

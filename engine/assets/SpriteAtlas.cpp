@@ -1,5 +1,6 @@
 #include "engine/assets/SpriteAtlas.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/assets/AssetStore.h"
@@ -37,6 +38,11 @@ bool readRect(const nlohmann::json& entry_, Rect& out_, Vec2& pivot_, std::strin
             return false;
         }
         pivot_ = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        // Beyond float range (1e39) a pivot is infinity and would put the sprite nowhere.
+        if (!std::isfinite(pivot_.x) || !std::isfinite(pivot_.y)) {
+            why_ = "has a \"pivot\" beyond float range";
+            return false;
+        }
     }
     return true;
 }

@@ -50,6 +50,28 @@ bool wavIsComplete(const std::string& file_, std::string* why_) {
     return true;
 }
 
+// The header's frame count is only a claim: a damaged file of a few hundred bytes can promise an
+// hour at a high rate, gigabytes that would fail to allocate. Decode in blocks and keep what really
+// decodes; the caller compares the frames read with the claim.
+template <class Sample>
+sf_count_t readFrames(SNDFILE* sf_, const SF_INFO& info_, std::vector<Sample>& out_,
+                      sf_count_t (*read_)(SNDFILE*, Sample*, sf_count_t)) {
+    constexpr sf_count_t Block = 1 << 16;
+    const std::size_t channels = std::size_t(info_.channels);
+    // Up front what a real clip of that claim needs, within a bound a lie cannot push past.
+    out_.reserve(std::size_t(std::min<sf_count_t>(info_.frames, 1 << 20)) * channels);
+    sf_count_t total = 0;
+    while (total < info_.frames) {
+        const sf_count_t want = std::min(Block, info_.frames - total);
+        out_.resize(std::size_t(total + want) * channels);
+        const sf_count_t got = read_(sf_, out_.data() + std::size_t(total) * channels, want);
+        if (got > 0) total += got;
+        if (got < want) break;
+    }
+    out_.resize(std::size_t(total) * channels);
+    return total;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_, std::vector<std::int16_t> samples_)
@@ -159,20 +181,17 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
     if (double(info.frames) / double(info.samplerate) > streamAbove_)
         return std::shared_ptr<AudioClip>(
             new AudioClip(StreamedTag{}, std::move(name_), file_, info.samplerate, info.channels, frames));
-    const std::size_t samples = frames * std::size_t(info.channels);
     sf_count_t read = 0;
     std::shared_ptr<AudioClip> clip;
     if (format_ == SampleFormat::Int16) {
-        std::vector<std::int16_t> pcm(samples);
-        read = sf_readf_short(sf, pcm.data(), info.frames);
-        pcm.resize(std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(info.channels));
+        std::vector<std::int16_t> pcm;
+        read = readFrames(sf, info, pcm, sf_readf_short);
         if (read == info.frames)
             clip =
                 std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));
     } else {
-        std::vector<float> pcm(samples);
-        read = sf_readf_float(sf, pcm.data(), info.frames);
-        pcm.resize(std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(info.channels));
+        std::vector<float> pcm;
+        read = readFrames(sf, info, pcm, sf_readf_float);
         if (read == info.frames)
             clip =
                 std::make_shared<AudioClip>(std::move(name_), info.samplerate, info.channels, std::move(pcm));

@@ -28,6 +28,9 @@ float cross(Vec2 o_, Vec2 a_, Vec2 b_) {
 // this area is no outline at all.
 constexpr float WELD = 0.005f;
 constexpr float MIN_AREA = 1e-4f;
+// Far beyond any screen (metres): Box2D's sums over such an outline overflow a float and trip its
+// own checks, so it gets no shape either.
+constexpr float MAX_EXTENT = 1e4f;
 
 // The convex hull, counter-clockwise (monotone chain); empty when it would not make a shape.
 std::vector<Vec2> hullOf(std::vector<Vec2> points_) {
@@ -118,6 +121,15 @@ void Collider2D::attach() {
         const b2Vec2 m = pu::ToMetres(Vec2{p.x * scale.x, p.y * scale.y});
         p = {m.x, m.y};
     }
+    for (Vec2 p : outline)
+        if (!(std::abs(p.x) <= MAX_EXTENT && std::abs(p.y) <= MAX_EXTENT)) {
+            if (!m_warned)
+                Log::Error(std::string(TypeName()) + " on \"" + gameObject().name() +
+                           "\": the outline reaches beyond " + std::to_string(int(MAX_EXTENT)) +
+                           " m; it has no shape");
+            m_warned = true;
+            return;
+        }
     const std::vector<Vec2> hull = hullOf(outline);
     if (hull.empty() || hull.size() > std::size_t(MAX_POINTS)) {
         if (!m_warned)

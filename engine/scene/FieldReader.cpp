@@ -1,10 +1,18 @@
 #include "engine/scene/FieldReader.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/Log.h"
 
 namespace mirabelto {
+namespace {
+// Fields are stored as floats: a number beyond float range (1e39) would be infinity, which no
+// position, size or speed can be, so it is no number to read.
+bool finiteFloat(const nlohmann::json& v_) {
+    return v_.is_number() && std::isfinite(v_.get<float>());
+}
+}  // namespace
 
 FieldReader::FieldReader(const nlohmann::json& fields_, NodeContext& context_, std::string where_)
     : m_fields(fields_), m_context(context_), m_where(std::move(where_)) {
@@ -33,8 +41,8 @@ void FieldReader::Error(const std::string& message_) const {
 bool FieldReader::Read(const char* key_, float& out_) {
     const auto* v = find(key_);
     if (!v) return false;
-    if (!v->is_number()) {
-        Error(std::string("field ") + key_ + " should be a number");
+    if (!finiteFloat(*v)) {
+        Error(std::string("field ") + key_ + " should be a number (within float range)");
         return false;
     }
     out_ = v->get<float>();
@@ -78,7 +86,7 @@ namespace {
 bool numbers(const nlohmann::json& v_, std::size_t min_, std::size_t max_) {
     if (!v_.is_array() || v_.size() < min_ || v_.size() > max_) return false;
     for (auto& e : v_)
-        if (!e.is_number()) return false;
+        if (!finiteFloat(e)) return false;
     return true;
 }
 

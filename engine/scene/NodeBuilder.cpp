@@ -1,6 +1,7 @@
 #include "engine/scene/NodeBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -58,20 +59,26 @@ struct BuildState {
     bool depthReported = false;
 };
 
+// A number beyond float range (1e39) would place an object at infinity, where neither drawing nor
+// physics can follow it: it counts as no number, like text would.
+bool finiteFloat(const nlohmann::json& v_) {
+    return v_.is_number() && std::isfinite(v_.get<float>());
+}
+
 Vec2 vec2(const nlohmann::json& v_, Vec2 fallback_) {
-    if (v_.is_array() && v_.size() >= 2 && v_[0].is_number() && v_[1].is_number())
+    if (v_.is_array() && v_.size() >= 2 && finiteFloat(v_[0]) && finiteFloat(v_[1]))
         return {v_[0].get<float>(), v_[1].get<float>()};
     return fallback_;
 }
 
 // The third value of an [x, y] or [x, y, z] list, or fallback_.
 float zOf(const nlohmann::json& v_, float fallback_) {
-    return v_.is_array() && v_.size() > 2 && v_[2].is_number() ? v_[2].get<float>() : fallback_;
+    return v_.is_array() && v_.size() > 2 && finiteFloat(v_[2]) ? v_[2].get<float>() : fallback_;
 }
 
 // "rot" and "scale" read the same in a "rect" and a "transform".
 void applyRotationAndScale(Transform& t_, const nlohmann::json& placement_) {
-    if (auto rot = placement_.find("rot"); rot != placement_.end() && rot->is_number())
+    if (auto rot = placement_.find("rot"); rot != placement_.end() && finiteFloat(*rot))
         t_.SetLocalRotation(rot->get<float>());
     const auto scale = placement_.value("scale", nlohmann::json());
     if (scale.is_array() && scale.size() >= 2) {
