@@ -4,6 +4,7 @@
 #   share/applications/<app id>.desktop
 #   share/metainfo/<app id>.metainfo.xml
 #   share/icons/hicolor/{scalable,<n>x<n>}/apps/<app id>.{svg,png}
+#   share/mirabelto/screenshots/{home,round,pile,result}.png   store screenshots (cmake/Screenshots.cmake)
 include(GNUInstallDirs)
 
 # The program looks for <prefix>/share/mirabelto/content (InstallContentDir in BuildConfig.h.in),
@@ -60,6 +61,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/content/icons/mirabelto.svg"
   RENAME "${MIRABELTO_APP_ID}.svg")
 install(DIRECTORY "${MIRABELTO_ICON_ROOT}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
 
+include("${CMAKE_CURRENT_LIST_DIR}/Screenshots.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/Package.cmake")
 
 if(MIRABELTO_BUILD_TESTS)

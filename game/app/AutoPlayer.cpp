@@ -28,11 +28,27 @@ void AutoPlayer::OnLateFrame() {
     UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
     if (!ui) return;
     const double now = Engine::Get().Time();
-    // A hair under the interval, so that 15 frames of 1/60 s count as 0.25 s whatever the rounding.
-    if (m_lastPress && now - *m_lastPress < PRESS_INTERVAL - 1e-6) return;
-    const std::optional<std::string> sort = roundChoice();
-    const std::string target = sort ? *sort : wayOn(*ui);
-    if (!target.empty()) press(*ui, target);
+    // A hair under each span, so that 15 frames of 1/60 s count as 0.25 s whatever the rounding.
+    constexpr double Hair = 1e-6;
+    if (const std::optional<std::string> sort = roundChoice()) {
+        m_looking.clear();
+        if (m_lastPress && now - *m_lastPress < PRESS_INTERVAL - Hair) return;
+        if (!sort->empty()) press(*ui, *sort);
+        return;
+    }
+    // The look is watched every frame, pressing or not, so it measures how long the button has
+    // really been there to see.
+    const std::string target = wayOn(*ui);
+    if (target != m_looking) {
+        m_looking = target;
+        m_lookingSince = now;
+    }
+    if (target.empty() || now - m_lookingSince < LOOK_TIME - Hair) return;
+    if (m_lastPress && now - *m_lastPress < PRESS_INTERVAL - Hair) return;
+    press(*ui, target);
+    // A press that did not move the game on (an interstitial still loading behind "BtnNext") is
+    // tried again only after another look, not four times a second.
+    m_lookingSince = now;
 }
 
 std::optional<std::string> AutoPlayer::roundChoice() const {
@@ -51,6 +67,9 @@ std::optional<std::string> AutoPlayer::roundChoice() const {
 }
 
 std::string AutoPlayer::wayOn(UiSystem& ui_) const {
+    // While input is off (a scene move, a fade) nothing can be pressed, so nothing is being seen
+    // as the way on yet: the look starts once the screen stands.
+    if (!ui_.inputEnabled()) return "";
     for (const char* name : WAY_ON) {
         GameObject* button = Engine::Get().Find(name);
         if (!button) continue;

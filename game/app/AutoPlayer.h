@@ -1,7 +1,8 @@
 // Plays the game by itself (--autoplay right|wrong|mixed) through the real UI, as a player would:
 // every press is a pointer down and up at the centre of a button, through the same hit-testing as
 // a tap, so whatever blocks a player's tap (the countdown, the angry lock, a scene move, a cover)
-// blocks its press too. It presses at most once every PRESS_INTERVAL seconds of game time.
+// blocks its press too. It presses at most once every PRESS_INTERVAL seconds of game time (the
+// round's pace).
 //
 // On the round's screen it sorts the front character, choosing by what it sees: Right always
 // presses the right button (Oji for a man, Oba for anyone else), Wrong always the other one, Mixed
@@ -10,7 +11,11 @@
 // nothing, as they do for a player) and never presses the round's home or retry.
 // On every other screen it presses the first of WAY_ON that is active and that a tap at its centre
 // would hit: closing an interstitial, the end of round's next, the result's retry, the start
-// buttons of Home and of the pre-game screen. A screen with none of them waits.
+// buttons of Home and of the pre-game screen. A screen with none of them waits. A way-on button
+// that has just become reachable is first looked at for LOOK_TIME seconds of game time, so that
+// every screen and every interstitial is seen before it is left; the look starts again whenever
+// the button stops being the one to press (hidden, covered, input off, another screen) and after
+// each press, so a button that stays is pressed again only after another look.
 //
 // Each press emits the trace event `autoplay` {"press": object name, "reached": whether the tap
 // reached the button}.
@@ -33,6 +38,7 @@ class AutoPlayer final : public EngineSystem {
     enum class Mode { Right, Wrong, Mixed };
 
     static constexpr double PRESS_INTERVAL = 0.25;
+    static constexpr double LOOK_TIME = 1.0;
     static constexpr const char* WAY_ON[] = {"BtnAdClose", "BtnNext", "BtnRetry", "BtnStart"};
 
     // "right", "wrong", "mixed"; nothing for anything else.
@@ -53,6 +59,9 @@ class AutoPlayer final : public EngineSystem {
 
     Mode m_mode;
     std::optional<double> m_lastPress;
+    // The way-on button being looked at, and since when; empty while there is none.
+    std::string m_looking;
+    double m_lookingSince = 0;
 };
 
 // Adds the autoplayer to the engine (after InstallUi); later calls return the one installed.

@@ -1,5 +1,7 @@
 #include "game/app/GameCommandLine.h"
 
+#include "game/app/UntilScene.h"
+
 namespace mirabelto::game {
 
 std::vector<CommandLineOption> GameCommandLineOptions(GameOptions& options_) {
@@ -17,6 +19,17 @@ std::vector<CommandLineOption> GameCommandLineOptions(GameOptions& options_) {
                            if (v_ != "fill" && v_ != "nofill")
                                return "--ads takes fill or nofill, got '" + v_ + "'";
                            options_.adsFill = v_ == "fill";
+                           return "";
+                       }});
+    options.push_back({"--until-scene", "NAME[+SECONDS]",
+                       "end the run once scene NAME (Home, InGamePrev, InGame, InGameEnd, Result) has "
+                       "stood SECONDS of game time",
+                       [&options_](const std::string& v_) -> std::string {
+                           if (!UntilScene::Parse(v_))
+                               return "--until-scene takes a scene (Home, InGamePrev, InGame, InGameEnd, "
+                                      "Result) and an optional +SECONDS, got '" +
+                                      v_ + "'";
+                           options_.untilScene = v_;
                            return "";
                        }});
     return options;

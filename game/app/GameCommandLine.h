@@ -1,6 +1,7 @@
 // The game's own options on the program's command line, parsed with the runtime's:
 //   --autoplay right|wrong|mixed   press the buttons by itself
 //   --ads fill|nofill              whether the ads stand-in fills ad requests (default fill)
+//   --until-scene NAME[+SECONDS]   end the run once that scene has stood so long
 #pragma once
 
 #include <vector>

@@ -17,6 +17,7 @@
 #include "game/app/AppBoot.h"
 #include "game/app/AppFadeManager.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/UntilScene.h"
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
@@ -118,6 +119,8 @@ void SetUpGame(Engine& engine_, const GameOptions& options_) {
     g_options = options_;
     RegisterGameComponents(engine_.registry());
     if (const auto mode = AutoPlayer::ParseMode(options_.autoplay)) InstallAutoPlayer(engine_, *mode);
+    if (const auto until = UntilScene::Parse(options_.untilScene))
+        engine_.AddSystem(std::make_unique<UntilScene>(*until));
 }
 
 const GameOptions& CurrentGameOptions() {

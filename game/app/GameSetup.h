@@ -25,7 +25,8 @@ class Analytics;
 namespace mirabelto::game {
 
 struct GameOptions {
-    std::string autoplay;  // "", "right", "wrong" or "mixed"
+    std::string autoplay;    // "", "right", "wrong" or "mixed"
+    std::string untilScene;  // "" or NAME[+SECONDS]: end the run once that scene has stood so long
     bool adsFill = true;
     bool headless = false;
 };
@@ -48,7 +49,8 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
               const GameOptions& options_);
 
 void RegisterGameComponents(ComponentRegistry& registry_);
-// The game's component types, and the autoplayer when the options ask for one (after the UI).
+// The game's component types, and the autoplayer and the stop at a scene when the options ask for
+// them (after the UI).
 void SetUpGame(Engine& engine_, const GameOptions& options_);
 const GameOptions& CurrentGameOptions();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,164 @@ TEST(Program, AutoplayPlaysRoundsThatAreCheckedFromTheTrace) {
     }
     EXPECT_TRUE(rounds[0].ended);
     EXPECT_TRUE(rounds[0].movedOn);
+}
+
+namespace {
+// One play read from a whole-play trace: from the round's start to the next round's start.
+struct PlayTrace {
+    int playCount = -1;  // InGame_PlayCount as the play began
+    std::vector<long> fallFrames;
+    std::vector<std::string> interstitial;     // the interstitial's ad ops, in order
+    std::map<std::string, std::string> board;  // the result board's texts
+    int high = -1, total = -1;                 // the saved scores as the result board started
+    bool reachedResult = false;
+};
+
+std::vector<PlayTrace> readPlays(const std::vector<nlohmann::json>& trace_) {
+    std::vector<PlayTrace> plays;
+    int playCount = -1, high = -1, total = -1;
+    bool dropping = false;
+    for (const auto& l : trace_) {
+        const std::string ev = l["ev"];
+        if (ev == "pref" && l["key"] == "InGame_PlayCount") playCount = l["value"];
+        if (ev == "pref" && l["key"] == "Score_HighScore") high = l["value"];
+        if (ev == "pref" && l["key"] == "Score_TotalScore") total = l["value"];
+        if (ev == "scene.start" && l["name"] == "InGame") {
+            plays.emplace_back();
+            plays.back().playCount = playCount;
+        }
+        if (plays.empty()) continue;
+        PlayTrace& p = plays.back();
+        if (ev == "scene.loaded") dropping = l["name"] == "InGameEnd";
+        if (dropping && ev == "sound" && l["name"] == "SE_Fall01") p.fallFrames.push_back(l["frame"]);
+        if (ev == "ad" && l["unit"].get<std::string>().find("interstitial") != std::string::npos)
+            p.interstitial.push_back(l["op"]);
+        if (ev == "text" && l["object"].get<std::string>().rfind("Result", 0) == 0)
+            p.board[l["object"]] = l["text"];
+        if (ev == "scene.start" && l["name"] == "Result") {
+            p.reachedResult = true;
+            p.high = high;
+            p.total = total;
+        }
+    }
+    return plays;
+}
+
+// Every press of a way-on button comes at least a second after the screen (or the interstitial)
+// it leaves was first there to see. The presses are returned in order.
+std::vector<std::string> wayOnPresses(const std::vector<nlohmann::json>& trace_, std::string* problems_) {
+    std::vector<std::string> presses;
+    double shownAt = 0;
+    for (const auto& l : trace_) {
+        const std::string ev = l["ev"];
+        if (ev == "scene.start" || (ev == "ad" && l["op"] == "show" &&
+                                    l["unit"].get<std::string>().find("interstitial") != std::string::npos))
+            shownAt = l["t"];
+        if (ev != "autoplay" || l["press"] == "BtnOji" || l["press"] == "BtnOba") continue;
+        presses.push_back(l["press"]);
+        if (l["t"].get<double>() - shownAt < 1.0 - 1e-3)
+            *problems_ += l["press"].get<std::string>() + " pressed " +
+                          std::to_string(l["t"].get<double>() - shownAt) + " s after it could be seen\n";
+    }
+    return presses;
+}
+
+std::vector<std::string> scenesStarted(const std::vector<nlohmann::json>& trace_) {
+    std::vector<std::string> names;
+    for (const auto& l : trace_)
+        if (l["ev"] == "scene.start") names.push_back(l["name"]);
+    return names;
+}
+}  // namespace
+
+// Two whole plays under the autoplayer, from a first start on Home: each round as a player sees it,
+// one drop and "SE_Fall01" per right call on every second frame, the scores saved and shown on the
+// result board, the interstitial shown for a moment and closed, and a retry that goes straight to a
+// new round and counts it. Seed 3 makes the second play better than the first, so the best score
+// has to move.
+TEST(Program, AutoplayPlaysTwoWholePlaysFromHome) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run("--headless --seed 3 --autoplay mixed --seconds 100 --trace -", dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+
+    const std::vector<std::string> scenes = scenesStarted(trace);
+    const std::vector<std::string> twoPlays = {"Common", "Home",   "InGamePrev", "InGame", "InGameEnd",
+                                               "Result", "InGame", "InGameEnd",  "Result"};
+    ASSERT_GE(scenes.size(), twoPlays.size());
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + twoPlays.size()), twoPlays)
+        << "a retry goes straight to the round, without the pre-game screen";
+
+    std::string lookProblems;
+    const std::vector<std::string> presses = wayOnPresses(trace, &lookProblems);
+    const std::vector<std::string> expectedPresses = {"BtnStart", "BtnStart", "BtnNext",    "BtnAdClose",
+                                                      "BtnRetry", "BtnNext",  "BtnAdClose", "BtnRetry"};
+    ASSERT_GE(presses.size(), expectedPresses.size());
+    EXPECT_EQ(std::vector<std::string>(presses.begin(), presses.begin() + expectedPresses.size()),
+              expectedPresses);
+    EXPECT_EQ(lookProblems, "");
+
+    const auto rounds = mirabelto::test::CheckRounds(trace);
+    const auto plays = readPlays(trace);
+    ASSERT_GE(rounds.size(), 2u);
+    ASSERT_EQ(plays.size(), rounds.size());
+    int best = 0, sum = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("play " + std::to_string(i + 1));
+        const auto& round = rounds[i];
+        const auto& play = plays[i];
+        std::string problems;
+        for (const auto& p : round.problems) problems += p + "\n";
+        EXPECT_EQ(problems, "");
+        ASSERT_TRUE(round.ended && round.movedOn && play.reachedResult);
+        EXPECT_GT(round.rights, 0);
+        EXPECT_GT(round.wrongs, 0);
+        EXPECT_EQ(play.playCount, int(i) + 1);
+
+        ASSERT_EQ(play.fallFrames.size(), std::size_t(round.rights));
+        for (std::size_t f = 1; f < play.fallFrames.size(); ++f)
+            ASSERT_EQ(play.fallFrames[f] - play.fallFrames[f - 1], 2) << "drop " << f;
+
+        best = std::max(best, round.rights);
+        sum += round.rights;
+        EXPECT_EQ(play.high, best);
+        EXPECT_EQ(play.total, sum);
+        const std::map<std::string, std::string> board = {{"ResultScore", std::to_string(round.rights)},
+                                                          {"ResultHigh", std::to_string(best)},
+                                                          {"ResultTotal", std::to_string(sum)}};
+        EXPECT_EQ(play.board, board);
+        EXPECT_EQ(play.interstitial,
+                  (std::vector<std::string>{"setup", "load", "loaded", "show", "close", "release"}));
+    }
+    EXPECT_GT(rounds[1].rights, rounds[0].rights) << "seed 3 no longer moves the best score: pick another";
+}
+
+// Without an ad to show, the end of round goes straight on to the result board; --until-scene ends
+// the run half a second after the board stands.
+TEST(Program, WithoutAnInterstitialTheEndOfRoundGoesStraightToTheResult) {
+    mirabelto::test::TempDir dir;
+    Outcome r =
+        run("--headless --seed 1 --autoplay right --ads nofill --until-scene Result+0.5 --seconds 200 "
+            "--trace -",
+            dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    const auto trace = lines(r.out);
+    EXPECT_EQ(scenesStarted(trace),
+              (std::vector<std::string>{"Common", "Home", "InGamePrev", "InGame", "InGameEnd", "Result"}));
+    std::string lookProblems;
+    EXPECT_EQ(wayOnPresses(trace, &lookProblems),
+              (std::vector<std::string>{"BtnStart", "BtnStart", "BtnNext"}));
+    EXPECT_EQ(lookProblems, "");
+    const auto plays = readPlays(trace);
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].interstitial, (std::vector<std::string>{"setup", "load", "failed", "release"}));
+    EXPECT_TRUE(plays[0].reachedResult);
+    ASSERT_FALSE(trace.empty());
+    double resultAt = -1;
+    for (const auto& l : trace)
+        if (l["ev"] == "scene.start" && l["name"] == "Result") resultAt = l["t"];
+    EXPECT_EQ(trace.back()["ev"], "run.end");
+    EXPECT_NEAR(trace.back()["t"].get<double>() - resultAt, 0.5, 1e-3);
 }
 
 TEST(Program, HeadlessScreenshotIsAPortraitPng) {

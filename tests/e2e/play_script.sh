@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/play without a display plays a headless demo of its own length; the caller's --frames or
-# --seconds must win over it, in either spelling, and the demo's exit code is the script's.
+# scripts/play without a display plays a headless demo: one whole play, ending on the result board,
+# with its saves kept away from the player's. The caller's --frames or --seconds must win over its
+# length, in either spelling, and the demo's exit code is the script's.
 set -u
 root="$1"
 game="$2"
@@ -11,6 +12,15 @@ play() {
     bash "$root/scripts/play" --screenshot "$work/shot.png" "$@"
 }
 last_frame() { grep '"ev":"run.end"' "$1" | sed 's/.*"frame":\([0-9]*\).*/\1/'; }
+
+play --trace "$work/t0.jsonl" >"$work/out0" 2>&1 || { echo "the demo failed:"; cat "$work/out0"; exit 1; }
+last_scene=$(grep '"ev":"scene.start"' "$work/t0.jsonl" | tail -n 1 | sed 's/.*"name":"\([A-Za-z]*\)".*/\1/')
+[ "$last_scene" = Result ] || { echo "the demo ended on $last_scene, not on the result board"; exit 1; }
+grep -q '"ev":"run.end","reason":"quit"' "$work/t0.jsonl" || { echo "the demo ran into its time limit"; tail -n 2 "$work/t0.jsonl"; exit 1; }
+grep -q '"ev":"judge"' "$work/t0.jsonl" || { echo "the demo played no round"; exit 1; }
+[ -s "$work/shot.png" ] || { echo "the demo's screenshot was not written"; exit 1; }
+[ -z "$(ls -A "$work/data" 2>/dev/null)" ] || { echo "the demo wrote into the player's data folder:"; ls -R "$work/data"; exit 1; }
+rm -f "$work/shot.png"
 
 play --frames 100 --trace "$work/t1.jsonl" >"$work/out1" 2>&1 || { echo "--frames 100 failed:"; cat "$work/out1"; exit 1; }
 [ "$(last_frame "$work/t1.jsonl")" = 100 ] || { echo "--frames 100 did not run 100 frames:"; tail -n 2 "$work/t1.jsonl"; exit 1; }

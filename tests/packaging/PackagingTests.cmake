@@ -21,7 +21,7 @@ endif()
 # Needs the built program and content: run after a full build.
 add_test(NAME packaging.install_layout
   COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}"
-          "${PROJECT_VERSION}")
+          "${PROJECT_VERSION}" "$<IF:$<BOOL:${MIRABELTO_SCREENSHOTS}>,ON,OFF>")
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
 
 # The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).

@@ -2,12 +2,14 @@
 # Installs a build tree into a temporary prefix and checks the layout a desktop needs:
 # the program, its content where it looks for it, and a desktop entry, metainfo and icons that
 # all name each other correctly.
-#   install_check.sh BUILD_DIR APP_ID VERSION
+#   install_check.sh BUILD_DIR APP_ID VERSION [SCREENSHOTS]
+# SCREENSHOTS is ON when the build makes the store screenshots (the default), OFF when it does not.
 set -u
 
 build=${1:?build directory}
 app_id=${2:?application id}
 version=${3:?project version}
+screenshots=${4:-ON}
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirabelto-install.XXXXXX") || exit 1
 trap 'rm -rf "$prefix"' EXIT INT TERM
 
@@ -83,6 +85,23 @@ if [ -f "$metainfo" ]; then
       ;;
   esac
   grep -q '<content_attribute id="money-advertising">' "$metainfo" || fail "the content rating does not declare the advertising"
+
+  # Every screenshot is a web address under the site's screenshots/ (software centres fetch them),
+  # and names a PNG the build made and installed, to be published there.
+  homepage=$(url homepage)
+  images=$(sed -n 's/.*<image[^>]*>\(.*\)<\/image>.*/\1/p' "$metainfo")
+  [ -n "$images" ] || fail "the metainfo lists no screenshots"
+  for image in $images; do
+    case "$image" in
+      "${homepage}screenshots/"*.png) ;;
+      *) fail "screenshot '$image' is not under ${homepage}screenshots/" ;;
+    esac
+    [ "$screenshots" = ON ] || continue
+    png="$share/mirabelto/screenshots/${image##*/}"
+    if [ "$(od -An -c -j1 -N3 "$png" 2>/dev/null | tr -d ' ')" != PNG ]; then
+      fail "screenshot ${image##*/} was not made and installed as a PNG"
+    fi
+  done
 fi
 
 # The atlas index must point at an image installed beside it.

@@ -112,6 +112,9 @@ inline std::vector<RoundReport> CheckRounds(const std::vector<nlohmann::json>& l
                             " s of running, not on the first frame past 29 s");
         } else if (ev == "scene.loaded" && l.value("name", "") == "InGameEnd") {
             r->movedOn = true;
+            // A wrong call in the last 2 s: the move to the end of round takes input over (off for
+            // the move, on when the new scene starts), so the lock has no end of its own to check.
+            lockUntil = -1;
             const double after = t - completeAt;
             if (completeAt < 0)
                 fail(l, "the end-of-round scene before the round ended");

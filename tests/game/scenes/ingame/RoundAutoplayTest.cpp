@@ -131,8 +131,9 @@ TEST(RoundAutoplay, ModesByName) {
 }
 
 // Away from the round it presses the way on: the first of its buttons that is showing and that a
-// tap would reach, a quarter of a second apart; a button under a cover is passed over.
-TEST(RoundAutoplay, OnOtherScreensItPressesTheFirstReachableWayOn) {
+// tap would reach, after a second's look at it (and another look before each further press); a
+// button under a cover is passed over, and one that comes back into view is looked at afresh.
+TEST(RoundAutoplay, OnOtherScreensItPressesTheFirstReachableWayOnAfterALook) {
     test::RoundGame game;
     ASSERT_TRUE(game.Boot());
     GameObject* canvas = AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::Main, ST::Home);
@@ -149,20 +150,32 @@ TEST(RoundAutoplay, OnOtherScreensItPressesTheFirstReachableWayOn) {
     button("BtnStart", {0, -200});
     GameObject* next = button("BtnNext", {0, 200});
     InstallAutoPlayer(game.engine(), AutoPlayer::Mode::Right);
-    game.Frames(61);
-    EXPECT_EQ(clicks, (std::map<std::string, int>{{"BtnNext", 5}})) << "BtnNext comes before BtnStart";
+    using Clicks = std::map<std::string, int>;
+    // 50 frames are less than the look, 130 hold two looks and a bit: presses come on frames 61
+    // and 121 after a button is first seen.
+    game.Frames(50);
+    EXPECT_EQ(clicks, Clicks{}) << "pressed before it had been looked at";
+    game.Frames(80);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 2}})) << "BtnNext comes before BtnStart";
 
-    // A picture over BtnNext: a tap there would not reach it.
+    // A picture over BtnNext: a tap there would not reach it, so BtnStart is the way on, looked at
+    // from now.
     GameObject* cover = game.engine().CreateObject("Cover", nullptr, true);
     cover->SetParent(canvas, false);
     cover->rectTransform()->SetAnchoredPosition({0, 200}).SetSizeDelta({300, 200});
     cover->AddComponent<Image>();
-    game.Frames(60);
-    EXPECT_EQ(clicks["BtnNext"], 5);
-    EXPECT_EQ(clicks["BtnStart"], 4);
-    next->SetActive(false);
+    game.Frames(50);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 2}}));
+    game.Frames(80);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 2}, {"BtnStart", 2}}));
+    // Uncovered, BtnNext is first again, and new to the eye.
     cover->SetActive(false);
-    game.Frames(60);
-    EXPECT_EQ(clicks["BtnStart"], 8);
+    game.Frames(50);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 2}, {"BtnStart", 2}}));
+    game.Frames(80);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 4}, {"BtnStart", 2}}));
+    next->SetActive(false);
+    game.Frames(130);
+    EXPECT_EQ(clicks, (Clicks{{"BtnNext", 4}, {"BtnStart", 4}}));
     for (const auto& p : game.Events("autoplay")) EXPECT_TRUE(p["reached"].get<bool>()) << p.dump();
 }
