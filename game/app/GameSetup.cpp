@@ -45,6 +45,7 @@
 #include "game/ui/UIDialogHowToMain.h"
 #include "game/ui/UIDialogRetryMain.h"
 #include "game/ui/UIScrollView.h"
+#include "game/ui/UISliderStep.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace mirabelto::game {
@@ -89,6 +90,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogRetryMain>();
     registry_.Register<UIDialogGalleryConfirmMain>();
     registry_.Register<SliderOnDragEnd>();
+    registry_.Register<UISliderStep>();
     registry_.Register<PageScrollRect>();
     registry_.Register<UIScrollView>();
     registry_.Register<SocialShare>();

@@ -205,6 +205,46 @@ TEST_F(HomeDialogs, TheVolumeSlidersStoreAndTheNextHomeShowsWhatWasStored) {
     EXPECT_FLOAT_EQ(AppSoundManager::Instance()->GetBGM()->audio()->volume(), musicVolume);
 }
 
+// Without dragging: the arrow keys and the round step buttons move the volumes by tenths. Right
+// and Left move the music, which follows at once; Up and Down move the effects, each step stored
+// and heard as the click at the new volume, as the end of a drag would be.
+TEST_F(HomeDialogs, ArrowKeysAndStepButtonsMoveTheVolumesByTenths) {
+    GameObject* d = dialog("DialogConfig");
+    ASSERT_TRUE(press("BtnConfig"));
+    ASSERT_TRUE(settle(d, true));
+    AppSaveSound& saved = AppSaveManager::Instance()->Sound();
+    auto music = AppSoundManager::Instance()->GetBGM();
+    struct Case {
+        const char* input;
+        bool isKey;
+        float bgm, se;
+        bool click;
+    };
+    for (const Case& c :
+         {Case{"Right", true, 0.6f, 0.5f, false}, Case{"Right", true, 0.7f, 0.5f, false},
+          Case{"Left", true, 0.6f, 0.5f, false}, Case{"Up", true, 0.6f, 0.6f, true},
+          Case{"BtnSEDown", false, 0.6f, 0.5f, true}, Case{"BtnSEDown", false, 0.6f, 0.4f, true},
+          Case{"BtnBGMUp", false, 0.7f, 0.4f, false}}) {
+        SCOPED_TRACE(c.input);
+        game.ClearTrace();
+        if (c.isKey)
+            key(c.input);
+        else
+            ASSERT_TRUE(press(c.input));
+        EXPECT_NEAR(saved.GetVolumeBGM(), c.bgm, 1e-5f);
+        EXPECT_NEAR(saved.GetVolumeSE(), c.se, 1e-5f);
+        EXPECT_NEAR(music->audio()->volume(), c.bgm, 1e-5f);
+        int clicks = 0;
+        for (const auto& l : game.TraceLines())
+            if (l.value("ev", "") == "sound" && l.value("name", "") == "SE_Click01") {
+                ++clicks;
+                EXPECT_NEAR(l["volume"].get<float>(), c.se, 1e-4f);
+            }
+        EXPECT_EQ(clicks, c.click ? 1 : 0);
+    }
+    EXPECT_TRUE(d->activeSelf());
+}
+
 // The gallery lists each character of the tables once, with its picture and whether it is a man
 // or a woman.
 TEST_F(HomeDialogs, TheGalleryShowsEveryCharacterOfTheTablesOnce) {
