@@ -1,12 +1,16 @@
 #include "game/scenes/home/HomeGallery.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/scenes/ingame/InGameCharacters.h"
@@ -51,6 +55,8 @@ void HomeGallery::Deserialize(FieldReader& fields_) {
     UIDialog::Deserialize(fields_);
     fields_.Reference("m_btnCancel", m_btnCancel);
     fields_.Reference("m_list", m_list);
+    fields_.Reference("m_btnUp", m_btnUp);
+    fields_.Reference("m_btnDown", m_btnDown);
 }
 
 void HomeGallery::OnAwake() {
@@ -62,6 +68,13 @@ void HomeGallery::OnAwake() {
             if (self) self->Out();
         });
     required(m_list, "m_list");
+    for (auto [button, field, rows] :
+         {std::tuple{&m_btnUp, "m_btnUp", -1}, std::tuple{&m_btnDown, "m_btnDown", 1}})
+        if (required(*button, field))
+            (*button)->AddListener([self, rows] {
+                clickPlay();
+                if (self) self->ScrollRows(rows);
+            });
 }
 
 void HomeGallery::In(std::function<void()> result_) {
@@ -103,6 +116,20 @@ void HomeGallery::fillItem(int index_, GameObject* item_) {
         sex->SetText(SexName(chara.Sex()));
         sex->SetColor(sexColor(chara.Sex()));
     }
+}
+
+void HomeGallery::ScrollRows(int rows_) {
+    UIScrollView* list = m_list.Get();
+    ScrollRect* scroll = list ? list->gameObject().GetComponent<ScrollRect>() : nullptr;
+    GameObject* content = scroll ? scroll->content() : nullptr;
+    RectTransform* rt = content ? content->rectTransform() : nullptr;
+    const RectTransform* view = scroll ? scroll->viewport().rectTransform() : nullptr;
+    if (!rt || !view || list->ItemScale() <= 0) return;
+    scroll->StopMovement();
+    const float end = std::max(0.0f, rt->Size().y - view->Size().y);
+    // From the row boundary nearest to where the list stands, so that steps land on whole rows.
+    const float row = std::round(rt->anchoredPosition().y / list->ItemScale()) + float(rows_);
+    rt->SetAnchoredPosition({rt->anchoredPosition().x, std::clamp(row * list->ItemScale(), 0.0f, end)});
 }
 
 void HomeGallery::SetConfirm(UIDialogGalleryConfirmMain* confirm_) {

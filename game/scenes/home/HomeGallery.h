@@ -4,9 +4,12 @@
 // list only ever has its fixed pool of items. Tapping an item opens the confirmation dialog given
 // by SetConfirm with that character's picture and name; its "BtnClose" closes it again.
 //
+// "m_btnUp" and "m_btnDown" (bound to the Up and Down keys in the template) scroll by one row,
+// never past either end.
+//
 // Template fields: "m_btnCancel" (the close button), "m_list" (a node with ScrollRect and
-// UIScrollView). Item template "Home/HomeGalleryItem": a Button on its root, children "Picture"
-// (Image) and "Sex" (Text). A missing field is logged and that part left out.
+// UIScrollView), "m_btnUp", "m_btnDown". Item template "Home/HomeGalleryItem": a Button on its root, children
+// "Picture" (Image) and "Sex" (Text). A missing field is logged and that part left out.
 #pragma once
 
 #include <functional>
@@ -49,6 +52,8 @@ class HomeGallery final : public UIDialog {
     void SetConfirm(UIDialogGalleryConfirmMain* confirm_);
     // Opens the confirmation with the character at index_ of the list (nothing past the list).
     void Show(int index_);
+    // Scrolls the list by rows_ rows (negative: back towards the top), within the list.
+    void ScrollRows(int rows_);
 
     UIScrollView* list() const { return m_list.Get(); }
     UIDialogGalleryConfirmMain* confirm() const { return m_confirm.Get(); }
@@ -62,7 +67,7 @@ class HomeGallery final : public UIDialog {
   private:
     void fillItem(int index_, GameObject* item_);
 
-    Ref<Button> m_btnCancel;
+    Ref<Button> m_btnCancel, m_btnUp, m_btnDown;
     Ref<UIScrollView> m_list;
     Ref<UIDialogGalleryConfirmMain> m_confirm;
     std::vector<InGameCharacterParam> m_charas;

@@ -271,6 +271,20 @@ TEST_F(HomeDialogs, TheGalleryShowsEveryCharacterOfTheTablesOnce) {
         EXPECT_EQ(SceneObjectExtensions::GetChildObject(item, "Sex", true)->GetComponent<Text>()->text(),
                   chara.Sex() == 1 ? "おじさん" : "おばさん");
     }
+
+    // Down and Up (keys or the round arrows) scroll by a row and stop at either end.
+    RectTransform& content = *list->gameObject().child(0)->rectTransform();
+    const float end = content.Size().y - list->gameObject().rectTransform()->Size().y;
+    ASSERT_GT(end, 0.0f);
+    const float pitch = list->ItemScale();
+    key("Down");
+    EXPECT_FLOAT_EQ(content.anchoredPosition().y, std::min(pitch, end));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(press("BtnRowDown"));
+    EXPECT_FLOAT_EQ(content.anchoredPosition().y, end);
+    key("Up");
+    EXPECT_FLOAT_EQ(content.anchoredPosition().y, std::max(0.0f, std::round(end / pitch) * pitch - pitch));
+    for (int i = 0; i < 3; ++i) key("Up");
+    EXPECT_FLOAT_EQ(content.anchoredPosition().y, 0.0f);
 }
 
 // A long list scrolls through the same pool of items; a tap on an item, wherever the list stands,
