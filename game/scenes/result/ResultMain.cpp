@@ -114,29 +114,32 @@ void ResultMain::onShared() {
     if (Text* t = m_noticeText.Get()) t->SetText(message);
     GameObject* notice = m_notice.Get();
     if (!notice) return;
+    // The alphas as the layout gives them, taken before any fading.
+    if (m_noticeLook.empty()) {
+        for (auto& c : notice->components())
+            if (Graphic* g = Graphic::Of(*c)) m_noticeLook.emplace_back(Ref<Graphic>(g), g->alpha());
+        if (Text* t = m_noticeText.Get()) m_noticeLook.emplace_back(Ref<Graphic>(t), t->alpha());
+    }
+    setNoticeFade(1);
     notice->SetActive(true);
     StartRoutine(showNotice(++m_noticeRun));
 }
 
 Routine ResultMain::showNotice(int run_) {
-    std::vector<Graphic*> graphics;
-    if (GameObject* notice = m_notice.Get()) {
-        for (auto& c : notice->components())
-            if (Graphic* g = Graphic::Of(*c)) graphics.push_back(g);
-        if (Text* t = m_noticeText.Get()) graphics.push_back(t);
-    }
-    std::vector<float> alphas;
-    for (Graphic* g : graphics) alphas.push_back(g->alpha());
     co_await Seconds(NOTICE_SECONDS);
-    for (float t = 0; t < NOTICE_FADE && run_ == m_noticeRun; t += Engine::Get().DeltaTime()) {
-        for (std::size_t i = 0; i < graphics.size(); ++i)
-            graphics[i]->SetAlpha(alphas[i] * (1 - t / NOTICE_FADE));
+    for (float t = 0; t < NOTICE_FADE; t += Engine::Get().DeltaTime()) {
+        if (run_ != m_noticeRun) co_return;  // a newer notice shows now, at full strength
+        setNoticeFade(1 - t / NOTICE_FADE);
         co_await NextFrame();
     }
-    // The alphas go back for the next notice, which may already be showing.
-    for (std::size_t i = 0; i < graphics.size(); ++i) graphics[i]->SetAlpha(alphas[i]);
     if (run_ != m_noticeRun) co_return;
     if (GameObject* notice = m_notice.Get()) notice->SetActive(false);
+    setNoticeFade(1);
+}
+
+void ResultMain::setNoticeFade(float k_) {
+    for (auto& [graphic, alpha] : m_noticeLook)
+        if (Graphic* g = graphic.Get()) g->SetAlpha(alpha * k_);
 }
 
 }  // namespace mirabelto::game

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -21,6 +23,7 @@
 
 namespace mirabelto {
 class Button;
+class Graphic;
 class Text;
 }  // namespace mirabelto
 
@@ -53,12 +56,14 @@ class ResultMain final : public Behaviour {
     void onShare();
     void onShared();
     Routine showNotice(int run_);
+    void setNoticeFade(float k_);  // 1: the layout's alphas, 0: invisible
 
     Ref<ResultScore> m_score, m_high, m_total;
     Ref<Button> m_top, m_retry, m_review, m_share;
     Ref<GameObject> m_buttons, m_notice;
     Ref<Text> m_noticeText;
     int m_noticeRun = 0;  // a newer notice takes over the fading of an older one
+    std::vector<std::pair<Ref<Graphic>, float>> m_noticeLook;
     AppGame::Level m_level = AppGame::Level::Easy;
     AdsMobBannerLarge m_banner;
 };

@@ -232,16 +232,27 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     for (const auto& l : game.TraceLines()) clicks += l.value("name", "") == "SE_Click01";
     EXPECT_EQ(clicks, 1);
 
-    // Shown for its seconds, then gone; the board still works and shares again.
+    // Shown for its seconds, then fading; a share while it fades shows it afresh, at full
+    // strength and for its whole time again.
+    Text* label = notice->child(0)->GetComponent<Text>();
+    const float alpha = label->alpha();
     game.Frames(int(ResultMain::NOTICE_SECONDS * 60) - 10);
     EXPECT_TRUE(notice->activeInHierarchy()) << "the notice went too soon";
-    ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
-    EXPECT_TRUE(settledIn(ST::Result));
+    game.Frames(10 + int(ResultMain::NOTICE_FADE * 30));
+    ASSERT_TRUE(notice->activeInHierarchy());
+    EXPECT_LT(label->alpha(), alpha * 0.8f) << "the notice does not fade";
     std::filesystem::remove(shot);
     ASSERT_TRUE(ui.PressObject("BtnShare"));
-    ASSERT_TRUE(game.RunUntil([&] { return notice->activeInHierarchy(); }, 10));
-    EXPECT_TRUE(std::filesystem::exists(shot));
+    ASSERT_TRUE(game.RunUntil([&] { return std::filesystem::exists(shot); }, 10));
+    game.Frame();
+    EXPECT_FLOAT_EQ(label->alpha(), alpha);
     EXPECT_EQ(game.clipboard.texts.size(), 2u);
+    game.Frames(int(ResultMain::NOTICE_SECONDS * 60) - 10);
+    EXPECT_TRUE(notice->activeInHierarchy()) << "the older notice's end took the new one away";
+    EXPECT_FLOAT_EQ(label->alpha(), alpha);
+    ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
+    EXPECT_FLOAT_EQ(label->alpha(), alpha) << "the next notice would start faded";
+    EXPECT_TRUE(settledIn(ST::Result));
 }
 
 }  // namespace
