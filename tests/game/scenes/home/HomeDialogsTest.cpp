@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/TemplateAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -21,6 +22,7 @@
 #include "game/ui/UIDialogRetryMain.h"
 #include "game/ui/UIScrollView.h"
 #include "support/GameHarness.h"
+#include "support/LogLines.h"
 
 namespace mirabelto::game {
 namespace {
@@ -351,6 +353,31 @@ TEST_F(HomeDialogs, ALongGalleryKeepsItsPoolAndATapConfirmsTheCharacterShown) {
     EXPECT_FALSE(game.engine.quitRequested());
     key("Escape");
     EXPECT_TRUE(game.engine.quitRequested());
+}
+
+// A gallery whose layout lacks its list and arrows says which fields are missing, and still opens
+// and closes; a tap that cannot reach a list opens nothing.
+TEST_F(HomeDialogs, AGalleryWithoutItsListNamesTheFieldAndStillOpensAndCloses) {
+    test::LogLines log;
+    auto t = TemplateAsset::FromJson(nlohmann::json::parse(R"({"name":"Bare","rect":{"size":[400,400]},
+        "components":[{"type":"HomeGallery","m_btnCancel":"BtnClose"}],
+        "children":[{"name":"BtnClose","rect":{"size":[80,80]},"components":[{"type":"Image"},{"type":"Button"}]}]})"),
+                                     "Prefab/Test/Bare");
+    GameObject* obj = t->Instantiate();
+    SceneObjectExtensions::SetParent(obj, AppSceneHome::Instance()->GetCanvas(AppScene::Layer::UI));
+    auto* gallery = obj->GetComponent<HomeGallery>();
+    ASSERT_NE(gallery, nullptr);
+    for (const char* field : {"m_list", "m_btnUp", "m_btnDown"}) {
+        bool named = false;
+        for (const std::string& line : log.Errors()) named = named || line.find(field) != std::string::npos;
+        EXPECT_TRUE(named) << field;
+    }
+    gallery->In();
+    ASSERT_TRUE(settle(obj, true));
+    gallery->Show(0);  // no confirmation given: nothing opens, nothing breaks
+    gallery->ScrollRows(1);
+    ASSERT_TRUE(ui().PressObject(*obj->child(0)));
+    ASSERT_TRUE(settle(obj, false));
 }
 
 }  // namespace
