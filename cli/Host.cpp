@@ -28,7 +28,9 @@
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/prefs/DataFolder.h"
 #include "platform/prefs/FilePreferenceStore.h"
+#include "platform/sdl/HeadlessClipboard.h"
 #include "platform/sdl/HeadlessLinkOpener.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdk/analytics/Analytics.h"
@@ -310,10 +312,14 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     std::unique_ptr<AudioDevice> audio = OpenAudioDevice(options_.headless);
     FilePreferenceStore prefs(dataFolder);
     std::unique_ptr<LinkOpener> links;
-    if (options_.headless)
+    std::unique_ptr<Clipboard> clipboard;
+    if (options_.headless) {
         links = std::make_unique<HeadlessLinkOpener>();
-    else
+        clipboard = std::make_unique<HeadlessClipboard>();
+    } else {
         links = std::make_unique<SdlLinkOpener>();
+        clipboard = std::make_unique<SdlClipboard>();
+    }
     sdk::analytics::Analytics analytics;
     if (!dataFolder.empty()) analytics.Initialize(dataFolder);
     Screen screen;
@@ -328,6 +334,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         devices.audio = audio.get();
         devices.prefs = &prefs;
         devices.links = links.get();
+        devices.clipboard = clipboard.get();
         devices.analytics = &analytics;
         game::WireGame(engine, roots, devices, gameOptions_);
         engine.SetPersistentDataPath(dataFolder.string());

@@ -31,4 +31,12 @@ class LinkOpener {
     virtual bool Open(const std::string& url) = 0;
 };
 
+// The system clipboard, for text the player pastes elsewhere (a share post, say).
+class Clipboard {
+  public:
+    virtual ~Clipboard() = default;
+    // Replaces the clipboard's text with text_ (UTF-8); false when the platform refused it.
+    virtual bool SetText(const std::string& text_) = 0;
+};
+
 }  // namespace mirabelto

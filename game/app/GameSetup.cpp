@@ -21,6 +21,7 @@
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/home/HomeGallery.h"
 #include "game/scenes/home/HomeMain.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
@@ -48,6 +49,7 @@
 #include "game/ui/UIDialogHowToMain.h"
 #include "game/ui/UIDialogRetryMain.h"
 #include "game/ui/UIScrollView.h"
+#include "game/ui/UISliderStep.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace mirabelto::game {
@@ -66,6 +68,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<CommonLoading>();
     registry_.Register<CommonLoadFailed>();
     registry_.Register<HomeMain>();
+    registry_.Register<HomeGallery>();
     registry_.Register<InGamePrevMain>();
     registry_.Register<InGamePrevTutorial>();
     registry_.Register<InGamePrevDialog>();
@@ -93,6 +96,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogRetryMain>();
     registry_.Register<UIDialogGalleryConfirmMain>();
     registry_.Register<SliderOnDragEnd>();
+    registry_.Register<UISliderStep>();
     registry_.Register<PageScrollRect>();
     registry_.Register<UIScrollView>();
     registry_.Register<SocialShare>();
@@ -106,6 +110,7 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
     engine_.SetService<AudioDevice>(devices_.audio);
     engine_.SetService<PreferenceStore>(devices_.prefs);
     engine_.SetService<LinkOpener>(devices_.links);
+    engine_.SetService<Clipboard>(devices_.clipboard);
     engine_.SetService<sdk::analytics::Analytics>(devices_.analytics);
     RegisterEngineComponents(engine_.registry());
     InstallUi(engine_);

@@ -10,6 +10,7 @@
 
 namespace mirabelto {
 class AudioDevice;
+class Clipboard;
 class ComponentRegistry;
 class Engine;
 class LinkOpener;
@@ -40,6 +41,7 @@ struct GameDevices {
     AudioDevice* audio = nullptr;
     PreferenceStore* prefs = nullptr;
     LinkOpener* links = nullptr;
+    Clipboard* clipboard = nullptr;
     sdk::analytics::Analytics* analytics = nullptr;
 };
 

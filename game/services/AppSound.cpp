@@ -127,7 +127,12 @@ void AppSound::Pitch(int count_) {
 }
 
 void AppSound::SetVolume(float volume_) {
-    if (AudioSource* audio = m_audio.Get()) audio->SetVolume(volume_);
+    AudioSource* audio = m_audio.Get();
+    if (!audio) return;
+    audio->SetVolume(volume_);
+    if (Trace::Enabled())
+        Trace::Emit("sound.volume",
+                    {{"kind", Name()}, {"name", ClipName()}, {"volume", traced(audio->volume())}});
 }
 
 void AppSound::traceStart() const {

@@ -59,7 +59,7 @@ class AppSound : public std::enable_shared_from_this<AppSound> {
     void Loop(bool loop_);
     // Pitch 1 + count_ semitone steps (see PITCH_STEP); 0 is exactly 1.
     void Pitch(int count_);
-    // The source volume as given.
+    // The source volume as given; traced as `sound.volume` {kind, name, volume}.
     virtual void SetVolume(float volume_);
 
     // Read-only views for the manager, tools and tests.

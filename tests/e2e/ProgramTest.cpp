@@ -574,3 +574,30 @@ TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
     const std::string recorded = slurp(record);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
 }
+
+// The settings opened with the gear and the music slider dragged: every value on the way is stored
+// and the title music follows it; the last one is in the saved file, Escape closes the dialog
+// first and quits only the second time.
+TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
+    mirabelto::test::TempDir dir;
+    Outcome r = run(std::string("--headless --seconds 8 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +
+                        "/../e2e/replays/settings_music_volume.jsonl",
+                    dir);
+    ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
+    std::vector<double> stored, music;
+    double quitAt = -1;
+    for (const auto& l : lines(r.out)) {
+        if (l["ev"] == "pref" && l["key"] == "Sound_Volume_BGM") stored.push_back(l["value"]);
+        if (l["ev"] == "sound.volume" && l["name"] == "BGM_Title01") music.push_back(l["volume"]);
+        if (l["ev"] == "run.end" && l["reason"] == "quit") quitAt = l["t"];
+    }
+    ASSERT_GE(stored.size(), 5u) << "the music volume was not stored as the slider moved";
+    for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_GT(stored[i], stored[i - 1]);
+    EXPECT_NEAR(stored.back(), 0.75, 0.03);  // half the track's width to the right of the middle
+    ASSERT_EQ(music.size(), stored.size());
+    EXPECT_NEAR(music.back(), stored.back(), 1e-4);
+    EXPECT_NEAR(quitAt, 4.0, 0.05) << "Escape quit with the settings open, or the second one did not";
+
+    const auto prefs = nlohmann::json::parse(slurp(dir.str() + "/data/prefs.json"));
+    EXPECT_NEAR(prefs["entries"]["Sound_Volume_BGM"]["value"].get<double>(), stored.back(), 1e-6);
+}

@@ -1,7 +1,7 @@
 // Boots the game headless inside a test, wired as the program wires it (game::WireGame): a fresh
 // engine over the real content (or a fixture root put in front of it), silent audio, prefs in
-// memory, links noted instead of opened, analytics written into a temporary folder, the trace
-// captured, frames of 1/60 s.
+// memory, links and clipboard texts noted instead of sent out, analytics written into a temporary folder, the
+// trace captured, frames of 1/60 s.
 #pragma once
 
 #include <functional>
@@ -47,6 +47,7 @@ class GameHarness {
         devices.audio = &audio;
         devices.prefs = &prefs;
         devices.links = &links;
+        devices.clipboard = &clipboard;
         devices.analytics = &analytics;
         game::WireGame(engine, roots, devices, {});
     }
@@ -107,11 +108,21 @@ class GameHarness {
         }
         std::vector<std::string> opened;
     };
+    // Keeps every text put on it, oldest first.
+    class NotedClipboard final : public Clipboard {
+      public:
+        bool SetText(const std::string& text_) override {
+            texts.push_back(text_);
+            return true;
+        }
+        std::vector<std::string> texts;
+    };
 
     std::ostringstream m_trace;
     TempDir dataDir;  // analytics.jsonl
     sdk::analytics::Analytics analytics;
     NotedLinks links;
+    NotedClipboard clipboard;
     SilentAudioDevice audio;
     MemoryPreferenceStore prefs;
     NullRenderDevice renderer;

@@ -7,8 +7,10 @@
 #include "engine/ui/Button.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/SceneArgs.h"
+#include "game/scenes/home/HomeGallery.h"
 #include "game/services/AnimatorHelper.h"
 #include "game/services/AppSoundManager.h"
+#include "game/ui/UIDialog.h"
 
 namespace mirabelto::game {
 
@@ -16,6 +18,15 @@ void HomeMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_btnStart", m_btnStart);
     fields_.Reference("m_animUp", m_animUp);
     fields_.Reference("m_animDown", m_animDown);
+    fields_.Reference("m_btnConfig", m_btnConfig);
+    fields_.Reference("m_btnHowTo", m_btnHowTo);
+    fields_.Reference("m_btnGallery", m_btnGallery);
+}
+
+void HomeMain::SetDialogs(UIDialog* config_, UIDialog* howTo_, HomeGallery* gallery_) {
+    m_config = config_;
+    m_howTo = howTo_;
+    m_gallery = gallery_;
 }
 
 void HomeMain::OnAwake() {
@@ -24,6 +35,13 @@ void HomeMain::OnAwake() {
 
 void HomeMain::OnStart() {
     if (Button* btn = m_btnStart.Get()) btn->AddListener([this] { btnEventStart(); });
+    for (auto [button, dialog] : {std::pair{&m_btnConfig, &m_config}, std::pair{&m_btnHowTo, &m_howTo},
+                                  std::pair{&m_btnGallery, &m_gallery}})
+        if (Button* btn = button->Get())
+            btn->AddListener([dialog = *dialog] {
+                if (AppSoundManager* sound = AppSoundManager::Instance()) sound->ClickPlay();
+                if (UIDialog* d = dialog.Get()) d->In();
+            });
     if (AnimatorHelper* up = AnimatorHelper::Get(m_animUp.Get())) up->PlayLoop(STATE_UP, false, true);
     if (AnimatorHelper* down = AnimatorHelper::Get(m_animDown.Get())) down->PlayLoop(STATE_DOWN, false, true);
 }

@@ -1,12 +1,16 @@
 // The title screen, the component on the template "Home/HomeMain": the start button, the two
-// looping figures and the banner at the bottom of the screen.
+// looping figures, the banner at the bottom of the screen, and a row of round buttons at the top
+// right that open the settings, the how-to pages and the character gallery.
 //
 // OnAwake sets the banner up (its view and an ad request); OnStart wires the start button and
 // starts both loops. Until OnStart the button does nothing. A click plays the click sound,
 // releases the banner and asks for the pre-game scene with "level" = Easy; input is off from that
 // request on, so a second click cannot reach the button.
+// The dialogs are handed over by the scene (SetDialogs) before OnStart; OnStart wires each round
+// button to play the click and open its dialog. A button whose dialog is missing does nothing.
 // Template fields: "m_btnStart" (node with a Button), "m_animUp" (node with an Animator whose
-// controller has a state "Loop"), "m_animDown" (the same with a state "LoopReverse").
+// controller has a state "Loop"), "m_animDown" (the same with a state "LoopReverse"),
+// "m_btnConfig", "m_btnHowTo", "m_btnGallery" (nodes with a Button).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -22,6 +26,9 @@ class Button;
 
 namespace mirabelto::game {
 
+class HomeGallery;
+class UIDialog;
+
 class HomeMain final : public Behaviour {
     MIRABELTO_COMPONENT(HomeMain)
   public:
@@ -30,6 +37,7 @@ class HomeMain final : public Behaviour {
 
     void OnAwake();
     void OnStart();
+    void SetDialogs(UIDialog* config_, UIDialog* howTo_, HomeGallery* gallery_);
 
     Button* BtnStart() const { return m_btnStart.Get(); }
     Animator* AnimUp() const { return m_animUp.Get(); }
@@ -45,6 +53,8 @@ class HomeMain final : public Behaviour {
     Ref<Button> m_btnStart;
     Ref<Animator> m_animUp;
     Ref<Animator> m_animDown;
+    Ref<Button> m_btnConfig, m_btnHowTo, m_btnGallery;
+    Ref<UIDialog> m_config, m_howTo, m_gallery;
     AdsMobBanner m_banner{AdPosition::Bottom};
 };
 

@@ -1,16 +1,25 @@
 #include "game/scenes/result/ResultMain.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Window.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/scenes/result/URL.h"
 #include "game/services/AppSaveManager.h"
 #include "game/services/AppSoundManager.h"
+#include "game/ui/SocialShare.h"
 #include "mirabelto/GameBuildConfig.h"
 
 namespace mirabelto::game {
@@ -28,6 +37,9 @@ void ResultMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_retry", m_retry);
     fields_.Reference("m_review", m_review);
     fields_.Reference("m_buttons", m_buttons);
+    fields_.Reference("m_share", m_share);
+    fields_.Reference("m_notice", m_notice);
+    fields_.Reference("m_noticeText", m_noticeText);
 }
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
@@ -50,6 +62,7 @@ void ResultMain::OnStart() {
     if (Button* b = m_top.Get()) b->AddListener([this] { onTop(); });
     if (Button* b = m_retry.Get()) b->AddListener([this] { onRetry(); });
     if (Button* b = m_review.Get()) b->AddListener([this] { onReview(); });
+    if (Button* b = m_share.Get()) b->AddListener([this] { onShare(); });
 }
 
 void ResultMain::onTop() {
@@ -70,6 +83,63 @@ void ResultMain::onRetry() {
 void ResultMain::onReview() {
     clickPlay();
     URL::Open(build::StoreUrl);
+}
+
+void ResultMain::onShare() {
+    clickPlay();
+    SocialShare* share = gameObject().GetComponent<SocialShare>();
+    if (!share) {
+        Log::Error("ResultMain: the result board has no SocialShare; nothing to share");
+        return;
+    }
+    Ref<ResultMain> self(this);
+    share->OnPostShareScreenShot([self] {
+        if (self) self->onShared();
+    });
+}
+
+void ResultMain::onShared() {
+    SocialShare* share = gameObject().GetComponent<SocialShare>();
+    const std::string path = share ? share->ImgPathScreenShot() : std::string();
+    std::error_code ec;
+    const bool saved = !path.empty() && std::filesystem::exists(path, ec);
+    // A phone would hand both to its share sheet; on the desktop the text goes where the player
+    // can paste it beside the saved picture.
+    bool copied = false;
+    if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
+        copied = clipboard->SetText(SocialShare::ShareText());
+    std::string message =
+        saved ? "スクリーンショットを保存しました\n" + path : "スクリーンショットを保存できませんでした";
+    if (copied) message += "\n投稿文をクリップボードにコピーしました";
+    if (Text* t = m_noticeText.Get()) t->SetText(message);
+    GameObject* notice = m_notice.Get();
+    if (!notice) return;
+    // The alphas as the layout gives them, taken before any fading.
+    if (m_noticeLook.empty()) {
+        for (auto& c : notice->components())
+            if (Graphic* g = Graphic::Of(*c)) m_noticeLook.emplace_back(Ref<Graphic>(g), g->alpha());
+        if (Text* t = m_noticeText.Get()) m_noticeLook.emplace_back(Ref<Graphic>(t), t->alpha());
+    }
+    setNoticeFade(1);
+    notice->SetActive(true);
+    StartRoutine(showNotice(++m_noticeRun));
+}
+
+Routine ResultMain::showNotice(int run_) {
+    co_await Seconds(NOTICE_SECONDS);
+    for (float t = 0; t < NOTICE_FADE; t += Engine::Get().DeltaTime()) {
+        if (run_ != m_noticeRun) co_return;  // a newer notice shows now, at full strength
+        setNoticeFade(1 - t / NOTICE_FADE);
+        co_await NextFrame();
+    }
+    if (run_ != m_noticeRun) co_return;
+    if (GameObject* notice = m_notice.Get()) notice->SetActive(false);
+    setNoticeFade(1);
+}
+
+void ResultMain::setNoticeFade(float k_) {
+    for (auto& [graphic, alpha] : m_noticeLook)
+        if (Graphic* g = graphic.Get()) g->SetAlpha(alpha * k_);
 }
 
 }  // namespace mirabelto::game

@@ -3,9 +3,16 @@
 // "m_top" (home), "m_retry" (a new round at the same level, straight away) and "m_review" (the
 // store page; the board stays as it is). The large banner shows from set-up until Top or Retry;
 // "m_buttons" (the node holding the buttons, anchored at the bottom) is lifted clear of it.
+//
+// "m_share" takes a screenshot through the SocialShare component on the same object; once it is
+// saved, the share text goes on the clipboard (when the host has one) and the notice "m_notice"
+// (its label "m_noticeText") shows the screenshot's path for NOTICE_SECONDS, then fades away. A
+// share whose screenshot could not be written says so in the notice.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -16,7 +23,9 @@
 
 namespace mirabelto {
 class Button;
-}
+class Graphic;
+class Text;
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 
@@ -26,14 +35,17 @@ class ResultMain final : public Behaviour {
     MIRABELTO_COMPONENT(ResultMain)
   public:
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
+    static constexpr float NOTICE_SECONDS = 3.0f;
+    static constexpr float NOTICE_FADE = 0.5f;
 
     // Step-wise: the banner, then the three numbers (the high score and the total as saved, this
     // round included); then waits one frame.
     Routine SetUp(AppGame::Level level_, std::int32_t score_);
-    // Once the scene is shown: wires the three buttons, for as long as the scene lives.
+    // Once the scene is shown: wires the four buttons, for as long as the scene lives.
     void OnStart();
 
     AppGame::Level level() const { return m_level; }
+    GameObject* notice() const { return m_notice.Get(); }
 
     void Deserialize(FieldReader& fields_) override;
 
@@ -41,10 +53,17 @@ class ResultMain final : public Behaviour {
     void onTop();
     void onRetry();
     void onReview();
+    void onShare();
+    void onShared();
+    Routine showNotice(int run_);
+    void setNoticeFade(float k_);  // 1: the layout's alphas, 0: invisible
 
     Ref<ResultScore> m_score, m_high, m_total;
-    Ref<Button> m_top, m_retry, m_review;
-    Ref<GameObject> m_buttons;
+    Ref<Button> m_top, m_retry, m_review, m_share;
+    Ref<GameObject> m_buttons, m_notice;
+    Ref<Text> m_noticeText;
+    int m_noticeRun = 0;  // a newer notice takes over the fading of an older one
+    std::vector<std::pair<Ref<Graphic>, float>> m_noticeLook;
     AppGame::Level m_level = AppGame::Level::Easy;
     AdsMobBannerLarge m_banner;
 };

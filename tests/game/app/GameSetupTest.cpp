@@ -21,6 +21,7 @@ TEST(GameSetup, TheHarnessIsWiredLikeTheProgramAndBootsHome) {
     EXPECT_EQ(h.engine.GetService<AudioDevice>(), &h.audio);
     EXPECT_EQ(h.engine.GetService<PreferenceStore>(), &h.prefs);
     EXPECT_EQ(h.engine.GetService<LinkOpener>(), &h.links);
+    EXPECT_EQ(h.engine.GetService<Clipboard>(), &h.clipboard);
     EXPECT_EQ(h.engine.GetService<sdk::analytics::Analytics>(), &h.analytics);
     EXPECT_TRUE(h.analytics.Initialized());
     EXPECT_NE(h.engine.GetSystem<UiSystem>(), nullptr);

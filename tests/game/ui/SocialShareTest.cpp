@@ -8,6 +8,7 @@
 #include "game/ui/DirUtils.h"
 #include "game/ui/SocialShare.h"
 #include "mirabelto/GameBuildConfig.h"
+#include "support/FileRenderDevice.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"
@@ -17,26 +18,6 @@ using namespace mirabelto::game;
 namespace fs = std::filesystem;
 
 namespace {
-// Draws nothing; a capture writes a small file where it is asked to, as a real device would.
-class FileRenderDevice final : public RenderDevice {
-  public:
-    void BeginFrame(IntSize, Color) override {}
-    TextureId LoadTexture(const std::string&) override { return 0; }
-    IntSize TextureSize(TextureId) const override { return {}; }
-    TextureId TextTexture(const std::string&, int, int, IntSize* size) override {
-        if (size) *size = {};
-        return 0;
-    }
-    void Draw(const Quad&) override {}
-    void SetClip(const Rect&) override {}
-    void EndFrame() override {}
-    bool SavePng(const std::string& file_) override {
-        std::ofstream out(file_, std::ios::binary);
-        out << "new capture";
-        return bool(out);
-    }
-};
-
 std::string contents(const fs::path& file_) {
     std::ifstream in(file_, std::ios::binary);
     std::ostringstream s;
@@ -47,7 +28,7 @@ std::string contents(const fs::path& file_) {
 struct Share : ::testing::Test {
     test::TempDir data;
     test::GameHarness game;
-    FileRenderDevice device;
+    test::FileRenderDevice device;
     SocialShare* share = nullptr;
     void SetUp() override {
         game.engine.SetService<RenderDevice>(&device);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +16,13 @@
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"
 #include "game/scenes/result/AppSceneResult.h"
+#include "game/scenes/result/ResultMain.h"
+#include "game/ui/SocialShare.h"
 #include "mirabelto/GameBuildConfig.h"
 #include "sdk/ads/MobileAds.h"
+#include "support/FileRenderDevice.h"
 #include "support/GameHarness.h"
+#include "support/TempDir.h"
 
 namespace mirabelto::game {
 namespace {
@@ -163,7 +169,7 @@ TEST(ResultLayout, TheLargeBannerCoversNoButtonOnAnyScreenShape) {
         const sdk::ads::AdRect frame = sdk::ads::MobileAds::ShownBanners()[0].frame;
         const float bannerTop = ui.CanvasToScreen({0, frame.y + frame.height}, AdsOverlay::BannerCanvas()).y;
         float lowest = 0;  // viewport pixels, y down
-        for (const char* name : {"BtnTop", "BtnRetry", "BtnReview"}) {
+        for (const char* name : {"BtnTop", "BtnRetry", "BtnReview", "BtnShare"}) {
             GameObject* btn = game.engine.Find(name);
             ASSERT_NE(btn, nullptr) << name;
             const Canvas* canvas = Canvas::RootCanvasOf(*btn);
@@ -175,6 +181,78 @@ TEST(ResultLayout, TheLargeBannerCoversNoButtonOnAnyScreenShape) {
         EXPECT_LT(lowest, bannerTop);
         EXPECT_GT(lowest, bannerTop - 0.2f * float(size.h)) << "the buttons float far above the banner";
     }
+}
+
+}  // namespace
+}  // namespace mirabelto::game
+
+namespace mirabelto::game {
+namespace {
+
+// Share on the board: the screenshot is written to SocialShare/screenshot.png in the data folder,
+// the share text goes on the clipboard, and a notice names the file for a few seconds. The board
+// stays as it was and shares again.
+TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
+    test::TempDir data;
+    test::GameHarness game;
+    test::FileRenderDevice device;
+    game.engine.SetService<RenderDevice>(&device);
+    game.engine.SetPersistentDataPath(data.str());
+    game.Boot();
+    auto settledIn = [](ST type_) {
+        AppSceneManager* m = AppSceneManager::Instance();
+        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
+    };
+    ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Home); }));
+    AppSceneManager::Instance()->Next(ST::Result,
+                                      std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 6)));
+    ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Result); }));
+    const std::filesystem::path shot = data / "SocialShare" / "screenshot.png";
+    {
+        std::ofstream old(shot);
+        old << "old capture";
+    }
+    ResultMain* board = AppSceneResult::Instance()->Main();
+    ASSERT_NE(board, nullptr);
+    GameObject* notice = board->notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->activeInHierarchy());
+    UiSystem& ui = *game.engine.GetSystem<UiSystem>();
+    auto noticeText = [&] { return notice->child(0)->GetComponent<Text>()->text(); };
+
+    game.ClearTrace();
+    ASSERT_TRUE(ui.PressObject("BtnShare"));
+    ASSERT_TRUE(game.RunUntil([&] { return notice->activeInHierarchy(); }, 10));
+    std::ifstream in(shot);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, test::FileRenderDevice::CONTENT);
+    EXPECT_EQ(game.clipboard.texts, Strings{SocialShare::ShareText()});
+    EXPECT_NE(noticeText().find(shot.string()), std::string::npos) << noticeText();
+    int clicks = 0;
+    for (const auto& l : game.TraceLines()) clicks += l.value("name", "") == "SE_Click01";
+    EXPECT_EQ(clicks, 1);
+
+    // Shown for its seconds, then fading; a share while it fades shows it afresh, at full
+    // strength and for its whole time again.
+    Text* label = notice->child(0)->GetComponent<Text>();
+    const float alpha = label->alpha();
+    game.Frames(int(ResultMain::NOTICE_SECONDS * 60) - 10);
+    EXPECT_TRUE(notice->activeInHierarchy()) << "the notice went too soon";
+    game.Frames(10 + int(ResultMain::NOTICE_FADE * 30));
+    ASSERT_TRUE(notice->activeInHierarchy());
+    EXPECT_LT(label->alpha(), alpha * 0.8f) << "the notice does not fade";
+    std::filesystem::remove(shot);
+    ASSERT_TRUE(ui.PressObject("BtnShare"));
+    ASSERT_TRUE(game.RunUntil([&] { return std::filesystem::exists(shot); }, 10));
+    game.Frame();
+    EXPECT_FLOAT_EQ(label->alpha(), alpha);
+    EXPECT_EQ(game.clipboard.texts.size(), 2u);
+    game.Frames(int(ResultMain::NOTICE_SECONDS * 60) - 10);
+    EXPECT_TRUE(notice->activeInHierarchy()) << "the older notice's end took the new one away";
+    EXPECT_FLOAT_EQ(label->alpha(), alpha);
+    ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
+    EXPECT_FLOAT_EQ(label->alpha(), alpha) << "the next notice would start faded";
+    EXPECT_TRUE(settledIn(ST::Result));
 }
 
 }  // namespace

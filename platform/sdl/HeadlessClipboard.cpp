@@ -1,0 +1,13 @@
+#include "platform/sdl/HeadlessClipboard.h"
+
+#include "engine/core/Trace.h"
+
+namespace mirabelto {
+
+bool HeadlessClipboard::SetText(const std::string& text_) {
+    m_text = text_;
+    if (Trace::Enabled()) Trace::Emit("clipboard", {{"text", text_}});
+    return true;
+}
+
+}  // namespace mirabelto

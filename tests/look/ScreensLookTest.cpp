@@ -1,0 +1,112 @@
+// Draws Home with its round buttons, the gallery and its confirmation, and the result board after a
+// share on the software renderer at 640 x 1136, checking that each builds without an error line
+// and that what it shows is where the player looks for it. With MIRABELTO_LOOK_DIR set the frames
+// are kept there as PNGs for a person to look at.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/ui/UiSystem.h"
+#include "game/app/AppSceneManager.h"
+#include "platform/sdl/SdlWindow.h"
+#include "support/GameHarness.h"
+#include "support/LogLines.h"
+#include "support/TempDir.h"
+
+using namespace mirabelto;
+using namespace mirabelto::game;
+
+namespace {
+using ST = AppScene::SceneType;
+
+struct Look : ::testing::Test {
+    std::unique_ptr<SdlWindow> window;
+    test::TempDir temp;
+    std::string dir;
+    std::unique_ptr<test::GameHarness> game;
+
+    void SetUp() override {
+        SdlWindowOptions options;
+        options.gameSize = {640, 1136};
+        std::string error;
+        window = SdlWindow::CreateHeadless(options, &error);
+        if (!window) GTEST_SKIP() << "no software renderer: " << error;
+        const char* lookDir = std::getenv("MIRABELTO_LOOK_DIR");
+        dir = lookDir && *lookDir ? lookDir : temp.str();
+        game = std::make_unique<test::GameHarness>();
+        game->engine.SetService<RenderDevice>(&window->Renderer());
+        game->engine.SetPersistentDataPath((temp / "data").string());
+        game->Boot();
+        ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Home); }));
+    }
+    static bool settledIn(ST type_) {
+        AppSceneManager* m = AppSceneManager::Instance();
+        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
+    }
+    UiSystem& ui() { return *game->engine.GetSystem<UiSystem>(); }
+    // Presses, lets the opening play out and draws the frame into <dir>/<file_>.png.
+    void pressAndKeep(const std::string& button_, const std::string& file_) {
+        ASSERT_TRUE(ui().PressObject(button_)) << button_;
+        game->Frames(40);
+        keep(file_);
+    }
+    void keep(const std::string& file_) {
+        game->engine.RenderNow();
+        ASSERT_TRUE(window->Renderer().SavePng(dir + "/" + file_ + ".png"));
+    }
+    // The pixel at (x_, y_) of a kept frame, y down, as r + g + b.
+    int brightness(const std::string& file_, int x_, int y_) {
+        SDL_Surface* loaded = IMG_Load((dir + "/" + file_ + ".png").c_str());
+        if (!loaded) return -1;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!s) return -1;
+        const Uint8* p = static_cast<const Uint8*>(s->pixels) + y_ * s->pitch + x_ * 4;
+        const int sum = int(p[0]) + p[1] + p[2];
+        SDL_FreeSurface(s);
+        return sum;
+    }
+};
+}  // namespace
+
+// The three round buttons sit in the top-right corner, clear of the title; the gallery opens with
+// its cards, a card opens the confirmation.
+TEST_F(Look, HomeItsGalleryAndTheConfirmation) {
+    test::LogLines log;
+    keep("Home");
+    for (const char* name : {"BtnGallery", "BtnHowTo", "BtnConfig"}) {
+        auto p = ui().ScreenPointOf(*game->engine.Find(name));
+        ASSERT_TRUE(p);
+        EXPECT_GT(p->x, 320) << name;
+        EXPECT_LT(p->y, 120) << name;
+        // The white face of the round button, not the wall behind it.
+        EXPECT_GT(brightness("Home", int(p->x), int(p->y) - 24), 3 * 150) << name;
+    }
+    pressAndKeep("BtnGallery", "HomeGallery");
+    // Inside the first card's picture frame, where the cream of the card shows.
+    EXPECT_GT(brightness("HomeGallery", 120, 290), 3 * 180);
+    ASSERT_TRUE(ui().PointerDown({320, 360}));
+    ui().PointerUp({320, 360});
+    game->Frames(40);
+    keep("HomeGalleryConfirm");
+    EXPECT_GT(brightness("HomeGalleryConfirm", 100, 568), 3 * 200);  // the confirmation's white card
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// After a share the notice stands at the top of the board, dark with light text.
+TEST_F(Look, TheResultBoardAfterAShare) {
+    test::LogLines log;
+    AppSceneManager::Instance()->Next(ST::Result,
+                                      std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)));
+    ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Result); }));
+    game->Frames(10);
+    pressAndKeep("BtnShare", "ResultShare");
+    EXPECT_TRUE(std::filesystem::exists(temp / "data" / "SocialShare" / "screenshot.png"));
+    EXPECT_LT(brightness("ResultShare", 40, 60), 3 * 90);  // the notice's dark band
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
