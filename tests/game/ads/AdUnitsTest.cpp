@@ -17,6 +17,7 @@
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/home/AppSceneHome.h"
 #include "game/scenes/home/HomeMain.h"
+#include "mirabelto/BuildConfig.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"
@@ -169,7 +170,10 @@ TEST_F(AdUnits, NoFillLeavesBannersInvisibleAndFailsInterstitialsWithCodeOneWhat
         EXPECT_EQ(loaded, 0);
         const std::string line = "mob video failed load event received message:" + reason;
         const auto all = logs.All();
-        EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << reason;
+        if (mirabelto::build::DebugLog) {  // the line goes to the diagnostic log, compiled out of release
+                                           // builds
+            EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << reason;
+        }
         EXPECT_TRUE(ads::MobileAds::ShownBanners().empty());
         ad.Show();  // nothing loaded: nothing shown
         EXPECT_FALSE(ads::MobileAds::ShownInterstitial());

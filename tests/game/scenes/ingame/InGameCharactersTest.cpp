@@ -10,6 +10,7 @@
 #include "engine/ui/UiTestSupport.h"
 #include "game/scenes/ingame/InGameCharacter.h"
 #include "game/scenes/ingame/InGameCharacters.h"
+#include "mirabelto/BuildConfig.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"
@@ -373,12 +374,14 @@ TEST_F(Line, AnUnknownCharacterHasNoPictureAndALogLine) {
             n += l.value("ev", "") == "log" && l.value("text", "").find("normal_99") != std::string::npos;
         return n;
     };
-    EXPECT_EQ(lines(), 7);
+    // The lines go to the diagnostic log, compiled out of release builds.
+    const int perSetup = mirabelto::build::DebugLog ? 1 : 0;
+    EXPECT_EQ(lines(), 7 * perSetup);
     for (const auto& c : line->Charas()) {
         EXPECT_FALSE(c->CharaImg()->sprite());
         EXPECT_TRUE(c->BeltImg()->enabled());
     }
     EXPECT_TRUE(line->JudgeOji());
-    EXPECT_EQ(lines(), 8);
+    EXPECT_EQ(lines(), 8 * perSetup);
     EXPECT_EQ(line->Charas().size(), 7u);
 }

@@ -21,6 +21,7 @@
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndMain.h"
 #include "game/scenes/result/AppSceneResult.h"
+#include "mirabelto/BuildConfig.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
 #include "support/TempDir.h"
@@ -136,7 +137,9 @@ TEST_F(InGameEndScene, DropsOnAlternateFramesAndShowsTheButtonTwoSecondsAfterThe
         for (const auto& l : h->TraceLines())
             if (l.value("ev", "") == "log" && l.value("text", "").find("scoreParams") != std::string::npos)
                 logged = true;
-        EXPECT_EQ(logged, !c.count) << "the missing list is said in the log, and only then";
+        // The diagnostic log is compiled out of release builds.
+        EXPECT_EQ(logged, mirabelto::build::DebugLog && !c.count)
+            << "the missing list is said in the log, and only then";
         EXPECT_EQ(Counter(), "0");
         EXPECT_FALSE(Shown("BtnNext"));
 

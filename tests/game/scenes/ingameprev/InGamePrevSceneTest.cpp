@@ -21,6 +21,7 @@
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 #include "game/scenes/ingameprev/InGamePrevTutorial.h"
 #include "game/services/AppSoundManager.h"
+#include "mirabelto/BuildConfig.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/CaptureStderr.h"
 #include "support/GameHarness.h"
@@ -283,7 +284,7 @@ TEST_F(PreGame, WithoutATableForTheLevelItSaysSoShowsNoDemonstrationAndStillStar
     for (const auto& l : game->TraceLines())
         logged |= l.value("ev", "") == "log" && l.value("color", "") == "ff0000" &&
                   l.value("text", "").find("InGamePrev") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(logged, mirabelto::build::DebugLog);  // the diagnostic log is compiled out of release builds
     for (const Shot& s : Steps(180)) {
         EXPECT_FALSE(s.frameL || s.frameR);
         EXPECT_EQ(s.front, nullptr);
