@@ -97,6 +97,40 @@ class GameHarness {
         }
         return out;
     }
+    // The trace lines of one event kind, in order.
+    std::vector<nlohmann::json> TraceOf(const std::string& ev_) const {
+        std::vector<nlohmann::json> out;
+        for (auto& l : TraceLines())
+            if (l.value("ev", "") == ev_) out.push_back(l);
+        return out;
+    }
+    // How many lines of that kind have `key_` equal to `value_`.
+    int Count(const std::string& ev_, const std::string& key_, const std::string& value_) const {
+        int n = 0;
+        for (const auto& l : TraceOf(ev_)) n += l.value(key_, "") == value_;
+        return n;
+    }
+    // The texts a label showed, in order, from its `text` events.
+    std::vector<std::string> Texts(const std::string& object_) const {
+        std::vector<std::string> out;
+        for (auto& l : TraceOf("text"))
+            if (l.value("object", "") == object_) out.push_back(l.value("text", ""));
+        return out;
+    }
+    // Names of the sound effects started, in order.
+    std::vector<std::string> Effects() const {
+        std::vector<std::string> out;
+        for (auto& l : TraceOf("sound"))
+            if (l.value("kind", "") == "SE") out.push_back(l.value("name", ""));
+        return out;
+    }
+    // The operations an ad unit went through, in order.
+    std::vector<std::string> AdOps(const std::string& unit_) const {
+        std::vector<std::string> out;
+        for (const auto& l : TraceOf("ad"))
+            if (l.value("unit", "") == unit_) out.push_back(l.value("op", ""));
+        return out;
+    }
     void ClearTrace() { m_trace.str(""); }
 
     // Opens nothing; keeps what it was asked to open.

@@ -44,27 +44,9 @@ struct RoundParts : ::testing::Test {
         game.engine.Frame(dt_);
         game.audio.Update(dt_);
     }
-    // Trace lines of one event kind, in order.
-    std::vector<nlohmann::json> Events(const std::string& ev_) const {
-        std::vector<nlohmann::json> out;
-        for (auto& l : game.TraceLines())
-            if (l.value("ev", "") == ev_) out.push_back(l);
-        return out;
-    }
-    // The texts a label showed, in order, from its `text` events.
-    std::vector<std::string> Texts(const std::string& object_) const {
-        std::vector<std::string> out;
-        for (auto& l : Events("text"))
-            if (l.value("object", "") == object_) out.push_back(l.value("text", ""));
-        return out;
-    }
-    // Names of the sound effects started, in order.
-    std::vector<std::string> Effects() const {
-        std::vector<std::string> out;
-        for (auto& l : Events("sound"))
-            if (l.value("kind", "") == "SE") out.push_back(l.value("name", ""));
-        return out;
-    }
+    std::vector<nlohmann::json> Events(const std::string& ev_) const { return game.TraceOf(ev_); }
+    std::vector<std::string> Texts(const std::string& object_) const { return game.Texts(object_); }
+    std::vector<std::string> Effects() const { return game.Effects(); }
 };
 
 }  // namespace mirabelto::test

@@ -79,19 +79,8 @@ class RoundGame {
     void Frame() { m_game.Frame(); }
     void Frames(int n_) { m_game.Frames(n_); }
 
-    // Trace lines of one event kind, in order; and the texts a label showed.
-    std::vector<nlohmann::json> Events(const std::string& ev_) const {
-        std::vector<nlohmann::json> out;
-        for (auto& l : m_game.TraceLines())
-            if (l.value("ev", "") == ev_) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> Texts(const std::string& object_) const {
-        std::vector<std::string> out;
-        for (auto& l : Events("text"))
-            if (l.value("object", "") == object_) out.push_back(l.value("text", ""));
-        return out;
-    }
+    std::vector<nlohmann::json> Events(const std::string& ev_) const { return m_game.TraceOf(ev_); }
+    std::vector<std::string> Texts(const std::string& object_) const { return m_game.Texts(object_); }
     // The texts of the diagnostic log's error lines (Log::Error) so far.
     std::vector<std::string> Errors() const {
         std::vector<std::string> out;
@@ -99,12 +88,7 @@ class RoundGame {
             if (l.value("level", "") == "error") out.push_back(l.value("text", ""));
         return out;
     }
-    std::vector<std::string> Effects() const {
-        std::vector<std::string> out;
-        for (auto& l : Events("sound"))
-            if (l.value("kind", "") == "SE") out.push_back(l.value("name", ""));
-        return out;
-    }
+    std::vector<std::string> Effects() const { return m_game.Effects(); }
 
   private:
     GameHarness m_game;

@@ -90,17 +90,9 @@ struct InGameEndScene : ::testing::Test {
         return o ? o->GetComponent<Text>()->text() : "";
     }
     int Count(const std::string& ev_, const std::string& key_, const std::string& value_) const {
-        int n = 0;
-        for (const auto& l : h->TraceLines())
-            if (l.value("ev", "") == ev_ && l.value(key_, "") == value_) ++n;
-        return n;
+        return h->Count(ev_, key_, value_);
     }
-    std::vector<std::string> AdOps(const std::string& unit_) const {
-        std::vector<std::string> out;
-        for (const auto& l : h->TraceLines())
-            if (l.value("ev", "") == "ad" && l.value("unit", "") == unit_) out.push_back(l["op"]);
-        return out;
-    }
+    std::vector<std::string> AdOps(const std::string& unit_) const { return h->AdOps(unit_); }
     // Frames until the drop step is the one running; the frame after is the step's first.
     long UntilDropping() {
         while (Main() && Main()->update() != Step::Drop && frame < 600) Step1();

@@ -71,17 +71,9 @@ struct ResultScene : ::testing::Test {
         return out;
     }
     int Count(const std::string& ev_, const std::string& key_, const std::string& value_) const {
-        int n = 0;
-        for (const auto& l : game.TraceLines())
-            if (l.value("ev", "") == ev_ && l.value(key_, "") == value_) ++n;
-        return n;
+        return game.Count(ev_, key_, value_);
     }
-    Strings AdOps(const std::string& unit_) const {
-        Strings out;
-        for (const auto& l : game.TraceLines())
-            if (l.value("ev", "") == "ad" && l.value("unit", "") == unit_) out.push_back(l["op"]);
-        return out;
-    }
+    Strings AdOps(const std::string& unit_) const { return game.AdOps(unit_); }
 };
 
 // A first play of 7 shows 7, 7, 7; retry goes straight to a new round at the same level, and a
