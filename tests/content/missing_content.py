@@ -18,7 +18,7 @@ or never able to leave it), never stuck on another screen with no way on.
 
 Usage: missing_content.py PROGRAM SOURCE_CONTENT GENERATED_CONTENT [--sample] [--jobs J] [--verbose]
 --sample plays one file of each kind (folder and extension) instead of every file. Exits 77 (skip)
-on a file system that keeps no read times.
+on a file system that keeps no read times, and in a build without the diagnostic log.
 """
 import argparse
 import concurrent.futures
@@ -192,6 +192,9 @@ def main():
             p = os.path.join(base, rel)
             os.utime(p, (0, os.stat(p).st_mtime))
         status, err, logs, scenes, _ = play(args.program, base, tempfile.mkdtemp(dir=root))
+        if "--log does nothing in this build" in err:
+            print("missing_content: this build has no diagnostic log to read (a debug build has)", file=sys.stderr)
+            return 77
         read = {rel for rel in files if os.stat(os.path.join(base, rel)).st_atime != 0}
         if not read:
             print("missing_content: this file system keeps no read times (noatime); cannot tell which files "

@@ -29,6 +29,7 @@ import tempfile
 import threading
 import time
 
+NO_LOG_BUILD = "mirabelto: --log does nothing in this build"
 RESULT = 8  # the result scene's type number in `stats` events
 ROUND_SECONDS = 29.0  # of running, from the music to the end
 FRAME = 1.0 / 60
@@ -143,6 +144,8 @@ class Run:
         # With --log every line on stderr is a log line "[rrggbb] text"; anything else is an error
         # or a crash report.
         for line in stderr.splitlines():
+            if line.startswith(NO_LOG_BUILD):
+                continue  # a release build: the errors still come through the trace
             if line and not (line.startswith("[") and line[7:9] == "] "):
                 self.fail("stderr: %s" % line[:300])
                 break
