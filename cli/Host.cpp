@@ -1,6 +1,7 @@
 #include "cli/Host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -217,6 +219,39 @@ class Recorder {
     bool m_failed = false;
 };
 
+// Resident memory in kilobytes, or -1 where /proc has no answer.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// --stats: one `stats` trace event each time a scene move ends, so that long runs can compare what
+// is alive at the same point of every loop through the screens. Off, it costs one branch a frame.
+class StatsTracer {
+  public:
+    void Step(Engine& engine_) {
+        const game::AppSceneManager* manager = game::AppSceneManager::Instance();
+        const bool moving = manager && manager->Moving();
+        if (m_wasMoving && !moving) emit(engine_, *manager);
+        m_wasMoving = moving;
+    }
+
+  private:
+    void emit(Engine& engine_, const game::AppSceneManager& manager_) {
+        const game::AppSceneManager::SceneMove* scene = manager_.CurrentScene();
+        Trace::Emit("stats", {{"scene", scene ? int(scene->sceneType) : 0},
+                              {"objects", Object::LiveCount()},
+                              {"routines", engine_.routines().Count()},
+                              {"assets", engine_.assets().CachedCount()},
+                              {"rssKb", residentKb()}});
+    }
+
+    bool m_wasMoving = false;
+};
+
 // A folder given with --content must hold the scene the game starts with; anything else would run
 // on with an empty screen. Returns what is missing, or "" when the folder will do.
 std::string missingContent(const std::string& dir_) {
@@ -241,6 +276,8 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             stderr,
             "mirabelto: --record records windowed plays only; with --headless nothing is written to %s\n",
             options_.record.c_str());
+    if (options_.stats && options_.trace.empty())
+        std::fprintf(stderr, "mirabelto: --stats writes to the trace; without --trace it does nothing\n");
     if (options_.log && !build::DebugLog)
         std::fprintf(stderr,
                      "mirabelto: --log does nothing in this build (configure with MIRABELTO_DEBUG_LOG=ON)\n");
@@ -352,6 +389,8 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         }
         std::optional<ReplayDriver> driver;
         if (replay) driver.emplace(*replay);
+        StatsTracer stats;
+        const bool traceStats = options_.stats && Trace::Enabled();
 
         engine.scenes().LoadScene("Boot");
 
@@ -379,6 +418,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             if (driver) driver->Step(engine, ui);
             engine.Frame(dt);
             if (audio) audio->Update(engine.DeltaTime());
+            if (traceStats) stats.Step(engine);
         };
         hooks.present = [&] {
             if (!options_.headless) engine.RenderNow();

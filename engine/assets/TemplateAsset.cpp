@@ -26,6 +26,7 @@ std::shared_ptr<TemplateAsset> TemplateAsset::FromJson(nlohmann::json root_, con
 }
 
 GameObject* TemplateAsset::Instantiate() const {
+    const LogOnceScope once(m_reported);
     GameObject* obj = NodeBuilder::Build(m_root, nullptr, m_path);
     // A copy starts at the origin with no rotation; a UI root keeps its anchored layout, which is
     // relative to whatever rectangle it is put into.

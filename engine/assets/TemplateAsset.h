@@ -3,7 +3,9 @@
 // at the root of the scene for new objects; components wake once the whole tree exists.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,11 @@ class TemplateAsset {
     const std::string& name() const { return m_name; }
     const nlohmann::json& root() const { return m_root; }
 
+    // A fault in the template (a missing sprite, an unknown field) is logged by the first copy only.
     GameObject* Instantiate() const;
 
   private:
+    mutable std::set<std::string, std::less<>> m_reported;  // error lines its copies have logged
     std::string m_path;
     std::string m_name;
     nlohmann::json m_root;

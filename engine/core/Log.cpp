@@ -8,6 +8,15 @@
 namespace mirabelto {
 namespace {
 bool g_enabled = false;
+thread_local std::set<std::string, std::less<>>* t_once = nullptr;
+}  // namespace
+
+LogOnceScope::LogOnceScope(std::set<std::string, std::less<>>& seen_) : m_outer(t_once) {
+    t_once = &seen_;
+}
+
+LogOnceScope::~LogOnceScope() {
+    t_once = m_outer;
 }
 
 void Log::SetEnabled(bool enabled_) {
@@ -24,6 +33,10 @@ void Log::Write(std::string_view text_, std::string_view color_) {
 }
 
 void Log::Error(std::string_view text_) {
+    if (t_once) {
+        if (t_once->find(text_) != t_once->end()) return;
+        t_once->emplace(text_);
+    }
     std::fprintf(stderr, "mirabelto: %.*s\n", int(text_.size()), text_.data());
     if (Trace::Enabled()) Trace::Emit("log", {{"text", std::string(text_)}, {"level", "error"}});
 }

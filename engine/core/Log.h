@@ -2,6 +2,7 @@
 // to stderr with its colour and to the trace as a `log` event. Errors always reach stderr.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,20 @@ class Log {
     static void Error(std::string_view text_);
     static void SetEnabled(bool enabled_);
     static bool Enabled();
+};
+
+// While one lives on a thread, an error line that `seen_` already holds is not written again on
+// that thread: a template copied for every character reports a fault of its own once, not once a
+// copy. The set outlives the scope, so later copies stay quiet too. Scopes nest; the innermost rules.
+class LogOnceScope {
+  public:
+    explicit LogOnceScope(std::set<std::string, std::less<>>& seen_);
+    ~LogOnceScope();
+    LogOnceScope(const LogOnceScope&) = delete;
+    LogOnceScope& operator=(const LogOnceScope&) = delete;
+
+  private:
+    std::set<std::string, std::less<>>* m_outer;
 };
 
 }  // namespace mirabelto

@@ -3,6 +3,7 @@
 // frame. Stored cross-object references are Refs; raw pointers only live inside one call.
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -17,10 +18,16 @@ struct Liveness {
 // Base of everything a Ref can point at.
 class Object {
   public:
-    Object() = default;
+    Object() { s_liveCount.fetch_add(1, std::memory_order_relaxed); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { m_live->alive = false; }
+    virtual ~Object() {
+        m_live->alive = false;
+        s_liveCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Objects and components whose memory is still held, for leak checks over long runs.
+    static std::size_t LiveCount() { return s_liveCount.load(std::memory_order_relaxed); }
 
     bool Alive() const { return m_live->alive; }
     const std::shared_ptr<Liveness>& liveness() const { return m_live; }
@@ -29,6 +36,7 @@ class Object {
     void markDead() { m_live->alive = false; }
 
   private:
+    static inline std::atomic<std::size_t> s_liveCount{0};
     std::shared_ptr<Liveness> m_live = std::make_shared<Liveness>();
 };
 

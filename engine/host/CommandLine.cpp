@@ -53,7 +53,7 @@ std::string CommandLine::Usage(const std::vector<CommandLineOption>& extra_) {
     std::string synopsis =
         "usage: mirabelto [--headless] [--data-dir DIR] [--seed N] [--dt S] [--frames N | --seconds S]\n"
         "                 [--replay FILE] [--record FILE] [--trace FILE|-] [--screenshot FILE]\n"
-        "                 [--size WxH] [--fullscreen] [--content DIR] [--dump FILE] [--log]\n"
+        "                 [--size WxH] [--fullscreen] [--content DIR] [--dump FILE] [--log] [--stats]\n"
         "                ";
     for (const CommandLineOption& o : extra_)
         synopsis += " [" + o.name + (o.valueName.empty() ? "" : " " + o.valueName) + "]";
@@ -74,6 +74,7 @@ std::string CommandLine::Usage(const std::vector<CommandLineOption>& extra_) {
     text += usageLine("--content DIR", "read content from DIR instead of the built-in places");
     text += usageLine("--dump FILE", "write the scene graph as JSON when the run ends");
     text += usageLine("--log", "write the diagnostic log to stderr and the trace (debug builds)");
+    text += usageLine("--stats", "trace live objects and memory each time a scene starts (with --trace)");
     for (const CommandLineOption& o : extra_)
         text += usageLine(o.name + (o.valueName.empty() ? "" : " " + o.valueName), o.help);
     text += usageLine("--version, --help", "");
@@ -121,11 +122,12 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             return valueMissing ? std::string("nothing") : "'" + v_ + "'";
         };
         std::string v;
-        if (a == "--headless" || a == "--fullscreen" || a == "--log" || a == "--version" || a == "--help" ||
-            a == "-h") {
+        if (a == "--headless" || a == "--fullscreen" || a == "--log" || a == "--stats" || a == "--version" ||
+            a == "--help" || a == "-h") {
             bool& target = a == "--headless"     ? c.headless
                            : a == "--fullscreen" ? c.fullscreen
                            : a == "--log"        ? c.log
+                           : a == "--stats"      ? c.stats
                            : a == "--version"    ? c.version
                                                  : c.help;
             if (!flag(target)) return fail(a + " takes no value");

@@ -47,6 +47,7 @@ struct CommandLine {
     IntSize size;  // empty: the reference size
     bool fullscreen = false;
     bool log = false;
+    bool stats = false;
     bool version = false;
     bool help = false;
 

@@ -1,6 +1,8 @@
 #include "game/scenes/ingame/AppSceneInGame.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/app/AppSceneManager.h"
 #include "game/scenes/ingame/InGameMain.h"
 #include "game/scenes/ingame/InGameUIMain.h"
 #include "game/services/AppSound.h"
@@ -26,7 +28,13 @@ Routine AppSceneInGame::OnLoad() {
 }
 
 void AppSceneInGame::OnStart() {
-    if (InGameMain* main = m_main.Get()) main->OnStart();
+    if (InGameMain* main = m_main.Get()) {
+        main->OnStart();
+        return;
+    }
+    // Without its screen a round would never end and leave the player on an empty screen.
+    Log::Error("the round cannot start: its screen InGame/InGameMain is missing; back to Home");
+    if (AppSceneManager* scenes = AppSceneManager::Instance()) scenes->Next(SceneType::Home);
 }
 
 }  // namespace mirabelto::game

@@ -1,7 +1,9 @@
 #include "game/scenes/ingameprev/AppSceneInGamePrev.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/app/App.h"
+#include "game/app/AppSceneManager.h"
 #include "game/scenes/ingameprev/InGamePrevDialog.h"
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 #include "game/services/AppSoundManager.h"
@@ -38,7 +40,17 @@ Routine AppSceneInGamePrev::OnLoad() {
 }
 
 void AppSceneInGamePrev::OnStart() {
-    if (InGamePrevMain* main = m_main.Get()) main->OnStart();
+    InGamePrevMain* main = m_main.Get();
+    if (main && m_dialog) {
+        main->OnStart();
+        return;
+    }
+    // The start button lives in the dialog and is wired by the main screen: without both the
+    // player would be left here with no way on.
+    Log::Error(std::string("the pre-game screen cannot start: ") +
+               (main ? "InGamePrev/InGamePrevDialog" : "InGamePrev/InGamePrevMain") +
+               " is missing; back to Home");
+    if (AppSceneManager* scenes = AppSceneManager::Instance()) scenes->Next(SceneType::Home);
 }
 
 }  // namespace mirabelto::game

@@ -11,11 +11,11 @@ TEST(CommandLine, ParsesOptionsWithTheValueNextOrAfterAnEqualsSign) {
     for (bool attached : {false, true}) {
         const std::vector<std::string> args =
             attached
-                ? std::vector<std::string>{"--headless", "--seconds=2.5", "--seed=7",     "--size=1080x2160",
-                                           "--trace=-",  "--dt=0.02",     "--content=a=b"}
+                ? std::vector<std::string>{"--headless", "--seconds=2.5", "--seed=7",      "--size=1080x2160",
+                                           "--trace=-",  "--dt=0.02",     "--content=a=b", "--stats"}
                 : std::vector<std::string>{"--headless", "--seconds", "2.5",     "--seed", "7",
                                            "--size",     "1080x2160", "--trace", "-",      "--dt",
-                                           "0.02",       "--content", "a=b"};
+                                           "0.02",       "--content", "a=b",     "--stats"};
         std::string error;
         auto c = CommandLine::Parse(args, &error);
         ASSERT_TRUE(c) << error;
@@ -27,6 +27,7 @@ TEST(CommandLine, ParsesOptionsWithTheValueNextOrAfterAnEqualsSign) {
         EXPECT_FLOAT_EQ(c->dt, 0.02f);
         EXPECT_TRUE(c->dtGiven);
         EXPECT_EQ(c->content, "a=b");  // only the first '=' splits
+        EXPECT_TRUE(c->stats);
     }
 }
 
@@ -42,6 +43,7 @@ TEST(CommandLine, RefusesUnknownOptionsAndBadValuesWithAMessage) {
         {"--trace", ""},
         {"--trace="},
         {"--headless=yes"},
+        {"--stats=1"},
         {"--seed="},
         {"--bogus=1"},
         {"--autoplay", "right"},  // the game's options are not the runtime's

@@ -92,6 +92,31 @@ TEST_F(NodeBuilderTest, UnknownTypesFieldsAndBrokenReferencesAreSkippedWithALogL
         EXPECT_NE(log.find(needle), std::string::npos) << needle << " in:\n" << log;
 }
 
+// A line of characters copies one template again and again: its faults are said by the first copy,
+// while a fault of another template, or of another node of the same one, still gets its own line.
+TEST_F(NodeBuilderTest, ATemplateCopiedAgainDoesNotRepeatItsFaults) {
+    auto count = [](const std::string& text_, const std::string& needle_) {
+        std::size_t n = 0;
+        for (std::size_t at = text_.find(needle_); at != std::string::npos; at = text_.find(needle_, at + 1))
+            ++n;
+        return n;
+    };
+    const char* doc = R"({ "name": "Chara",
+        "components": [ { "type": "Widget", "speed": "fast" } ],
+        "children": [ { "name": "Belt", "components": [ { "type": "Widget", "speed": "slow" } ] } ] })";
+    auto a = TemplateAsset::FromJson(nlohmann::json::parse(doc), "Prefab/A");
+    auto b = TemplateAsset::FromJson(nlohmann::json::parse(doc), "Prefab/B");
+    ASSERT_TRUE(a && b);
+    test::CaptureStderr err;
+    for (int i = 0; i < 5; ++i) ASSERT_NE(a->Instantiate(), nullptr);
+    ASSERT_NE(b->Instantiate(), nullptr);
+    const std::string log = err.Text();
+    EXPECT_EQ(count(log, "Prefab/A: Chara:"), 1u) << log;
+    EXPECT_EQ(count(log, "Prefab/A: Chara/Belt:"), 1u) << log;
+    EXPECT_EQ(count(log, "Prefab/B: Chara:"), 1u) << log;
+    EXPECT_EQ(count(log, "Prefab/B: Chara/Belt:"), 1u) << log;
+}
+
 TEST_F(NodeBuilderTest, ATemplateWithoutANameIsRefused) {
     test::CaptureStderr err;
     EXPECT_EQ(TemplateAsset::FromJson(nlohmann::json::parse(R"([1,2])"), "Prefab/X"), nullptr);

@@ -59,7 +59,7 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
         {[] { return bool(AppResourceManager::LoadPrefab("Nope")); }, "Prefab/Nope"},
         {[] { return bool(AppResourceManager::LoadAudioClip("SE/nope")); }, "Audio/SE/nope"},
         {[] { return bool(AppResourceManager::LoadAnimationClip("Nope")); }, "Animator/Nope"},
-        {[] { return bool(AppResourceManager::CreateRuntimeAnimator("Nope")); }, "Animator/Nope"},
+        {[] { return bool(AppResourceManager::CreateRuntimeAnimator("Gone")); }, "Animator/Gone"},
         {[] { return bool(AppResourceManager::CreateInstance<DataTable>("Nope")); }, "Nope"},
         {[] { return bool(AppResourceManager::LoadImg("../Sprite/Img/Background/DeviceWall")); },
          "Sprite/Img/../Sprite/Img/Background/DeviceWall"},
@@ -73,6 +73,21 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
         }
     }
     if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
+}
+
+// A line of characters asks for the same missing template for each character; the log says it once
+// while the manager lives, and each other missing path once too.
+TEST_F(ResourceManagerTest, AMissingPathIsLoggedOnceWhileTheManagerLives) {
+    if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
+    GameObject* statics = engine.CreateObject("Statics");
+    statics->AddComponent<AppResourceManager>();
+    ASSERT_NE(AppResourceManager::Instance(), nullptr);
+    test::LogLines log;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(AppResourceManager::CreatePrefab("Chara/Gone"), nullptr);
+    EXPECT_FALSE(AppResourceManager::LoadImg("Chara/Gone"));
+    const std::vector<std::string> lines = log.All();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Prefab/Chara/Gone]が見つかりませんでした。"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Sprite/Img/Chara/Gone]が見つかりませんでした。"), 1);
 }
 
 TEST_F(ResourceManagerTest, AMissingTemplateLeavesTheParentAlone) {
