@@ -17,8 +17,6 @@ std::string withoutClone(std::string name_) {
 }  // namespace
 
 void AppResourceManager::reportMissing(const std::string& path_) {
-    // Asked again, a path is just as missing; repeats would bury the other lines of the log.
-    if (AppResourceManager* self = Instance(); self && !self->m_reported.insert(path_).second) return;
     App::Log("[" + path_ + "]が見つかりませんでした。", "000000");
 }
 

@@ -5,13 +5,12 @@
 //   LoadAudioClip     "Audio/"            LoadAnimationClip  "Animator/"
 //   CreatePrefab      "Prefab/"           CreateRuntimeAnimator "Animator/"
 // A missing (or unreadable) asset is logged as "[<full path>]が見つかりませんでした。" and gives
-// nothing; callers carry on without it. While the manager lives, each path is logged the first time
-// only: a line of characters asks for the same missing template for every character. Assets are shared
-// through the engine's store; the Create operations hand out fresh copies.
+// nothing; callers carry on without it. Every failed request is logged, so the log shows how often a
+// caller asked. Assets are shared through the engine's store; the Create operations hand out fresh
+// copies.
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <type_traits>
 
@@ -74,8 +73,6 @@ class AppResourceManager final : public MonoSingleton<AppResourceManager> {
     // The template's new tree with every "(Clone)" removed from its name; nullptr for nullptr.
     static GameObject* instantiateCopy(const TemplateAsset* template_);
     static void reportMissing(const std::string& path_);
-
-    std::set<std::string, std::less<>> m_reported;  // paths already logged as missing
 };
 
 }  // namespace mirabelto::game

@@ -11,7 +11,8 @@ one line naming the file), a copy of the folder without that file is played the 
 - write nothing to stderr but log lines (no sanitizer report, no stray output);
 - when the play reads the file at all (the whole folder's play changed its read time): say what is
   missing, in at least one log line that names the file (its path under the content folder without
-  the extension, or the part a loader is asked for), and say each such line once on a screen;
+  the extension, or the part a loader is asked for), and say each such line once on a screen (the
+  resource service's "not found" line excepted: it reports every request that fails);
 - when the play never reads it: play exactly as well without it (no error line, the result screen).
 A play that cannot reach the result screen without the file must end on Home (sent back there,
 or never able to leave it), never stuck on another screen with no way on.
@@ -137,6 +138,9 @@ def check_one(program, base, rel, read, root):
             problems.append("no log line names it; the error lines: %s" % shown)
         seen = set()
         for e in naming:
+            # The resource service reports every request that fails, as often as it is asked.
+            if e.get("text", "").endswith("が見つかりませんでした。"):
+                continue
             key = (e["visit"], e.get("text"))
             if key in seen:
                 problems.append("said more than once on one screen: %s" % e.get("text"))

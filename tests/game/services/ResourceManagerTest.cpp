@@ -77,7 +77,7 @@ TEST_F(ResourceManagerTest, AMissingAssetIsLoggedByItsFullPathAndGivesNothing) {
 
 // A line of characters asks for the same missing template for each character; the log says it once
 // while the manager lives, and each other missing path once too.
-TEST_F(ResourceManagerTest, AMissingPathIsLoggedOnceWhileTheManagerLives) {
+TEST_F(ResourceManagerTest, EveryFailedRequestIsLogged) {
     if (!build::DebugLog) GTEST_SKIP() << "the diagnostic log is compiled out";
     GameObject* statics = engine.CreateObject("Statics");
     statics->AddComponent<AppResourceManager>();
@@ -86,7 +86,7 @@ TEST_F(ResourceManagerTest, AMissingPathIsLoggedOnceWhileTheManagerLives) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(AppResourceManager::CreatePrefab("Chara/Gone"), nullptr);
     EXPECT_FALSE(AppResourceManager::LoadImg("Chara/Gone"));
     const std::vector<std::string> lines = log.All();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Prefab/Chara/Gone]が見つかりませんでした。"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Prefab/Chara/Gone]が見つかりませんでした。"), 7);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Sprite/Img/Chara/Gone]が見つかりませんでした。"), 1);
 }
 
