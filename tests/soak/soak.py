@@ -108,7 +108,7 @@ class Run:
                           (rounds, s["assets"], s["routines"], first_round, base["assets"], base["routines"]))
                 break
         last_round, last = self.samples[-1]
-        if base["rssKb"] > 0 and last["rssKb"] > 0:
+        if self.rss_kb_per_1000 >= 0 and base["rssKb"] > 0 and last["rssKb"] > 0:
             grown = last["rssKb"] - base["rssKb"]
             # Per 1,000 rounds, with a floor of 1,000 rounds: a short run is held to the same total.
             allowed = self.rss_kb_per_1000 * max(1.0, (last_round - first_round) / 1000.0)
@@ -211,7 +211,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=max(1, min(os.cpu_count() or 1, 8)))
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--rss-kb-per-1000", type=int, default=2048,
-                    help="resident memory growth allowed per 1,000 rounds, in kilobytes")
+                    help="resident memory growth allowed per 1,000 rounds, in kilobytes "
+                         "(negative: not checked)")
     ap.add_argument("--work-dir", default=None)
     args = ap.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
