@@ -132,6 +132,7 @@ BENCHMARK(BM_EndScenePileFrame)
     ->Args({300, 0, 1})
     ->Args({30, 1, 1})
     ->Args({300, 1, 1})
+    ->Args({30, 1, 0})
     ->Args({300, 1, 0})
     ->ArgNames({"pile", "draw", "held"})
     ->Unit(benchmark::kMillisecond);

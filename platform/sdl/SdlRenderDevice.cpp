@@ -531,18 +531,25 @@ bool SdlRenderDevice::matchLayer() {
     return j == m_layer.size();
 }
 
-bool SdlRenderDevice::buildLayer() {
-    m_layerValid = false;
+std::size_t SdlRenderDevice::selectRepeating(bool mark_) {
     m_cover.Reset(m_viewport.w, m_viewport.h);
     std::size_t count = 0;
     for (Item& it : m_items) {
-        it.still = std::binary_search(m_lastKeys.begin(), m_lastKeys.end(), itemKey(it.quad, it.clip)) &&
-                   !m_cover.Hits(it.box);
-        if (it.still)
+        const bool still =
+            std::binary_search(m_lastKeys.begin(), m_lastKeys.end(), itemKey(it.quad, it.clip)) &&
+            !m_cover.Hits(it.box);
+        if (mark_) it.still = still;
+        if (still)
             ++count;
         else
             m_cover.Take(it.box);
     }
+    return count;
+}
+
+bool SdlRenderDevice::buildLayer() {
+    m_layerValid = false;
+    const std::size_t count = selectRepeating(true);
     if (count == 0) return false;
     if (!m_layerTexture || m_layerTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
         if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
@@ -593,7 +600,9 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         return;
     }
     collectItems();
-    const bool matched = matchLayer();
+    // A layer that still fits is made anew when more draws now repeat than it holds (the pile
+    // came to rest over the background the layer was made of).
+    const bool matched = matchLayer() && selectRepeating(false) <= m_layer.size();
     const bool layer = matched || buildLayer();
     SDL_SetRenderTarget(m_renderer, target_);
     if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);

@@ -47,7 +47,8 @@ class SdlRenderDevice final : public RenderDevice {
     // again, in the same order and with no other draw before it overlapping it, copies the layer
     // and rasterises only the other draws on top; the picture is the one the draws alone would
     // give. A frame that misses any of them draws in full and makes a new layer of the draws it
-    // shares with the frame before.
+    // shares with the frame before, as does a frame that shares more draws with the one before
+    // than the layer holds.
     void SetStillLayer(bool on_);
     // How many draws of the last finished frame were not rasterised anew (from the still layer,
     // or all of them when an offscreen frame repeats the last).
@@ -125,6 +126,9 @@ class SdlRenderDevice final : public RenderDevice {
     void compose(SDL_Texture* target_);
     void collectItems();
     bool matchLayer();
+    // The draws that repeat a draw of the last frame and no other draw before them overlaps;
+    // marks them still when `mark_`.
+    std::size_t selectRepeating(bool mark_);
     bool buildLayer();
     void clearTarget();
     SDL_Rect pixelClip(const Rect& clip_) const;

@@ -196,6 +196,9 @@ TEST_P(SdlStillLayerTest, OnlyTheDrawsThatChangeAreRasterisedAgain) {
     }
     EXPECT_LT(dev.StillDrawCount(), scene.figures.size() - 1);
     EXPECT_GE(dev.StillDrawCount(), 1u);  // the background stays
+    // Both come to rest: the layer that still fits grows to hold every draw again.
+    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    EXPECT_EQ(dev.StillDrawCount(), scene.figures.size() + 1);
     // A new output drops the layer (a lost target): the next frame rasterises every draw.
     dev.SetOutput({0, 0, Size.w, Size.h}, GetParam());
     Draw(*m_cached, scene);
