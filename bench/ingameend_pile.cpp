@@ -5,7 +5,9 @@
 // physics_pile.cpp, which times the bare physics step.
 // Arguments: the size of the pile, then 0 for the frame without drawing (a headless run draws only
 // what it captures) or 1 for the frame drawn through the SDL software renderer, as a window
-// without a GPU shows every frame. A pile of 30 (a good round) is the yardstick for the drawing.
+// without a GPU shows every frame, then 1 for the phone held askew or 0 for it lying level, where
+// the pile comes to rest (timed ten seconds after). A pile of 30 (a good round) is the yardstick
+// for the drawing.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -42,6 +44,7 @@ constexpr float DT = 1.0f / 60.0f;
 void BM_EndScenePileFrame(benchmark::State& state_) {
     const int pile = int(state_.range(0));
     const bool draw = state_.range(1) != 0;
+    const bool held = state_.range(2) != 0;
     std::string error;
     std::unique_ptr<SdlWindow> window;
     if (draw) {
@@ -99,15 +102,25 @@ void BM_EndScenePileFrame(benchmark::State& state_) {
         InputEvent tilt;
         tilt.kind = InputEvent::Kind::Tilt;
         float wobble = 0;
-        for (auto _ : state_) {
-            wobble = wobble > 0 ? -0.01f : 0.01f;
-            tilt.tilt = {wobble, -1, 0};
+        if (!held) {
+            // Level: the pile settles; timed after ten seconds of it (the awake counter says
+            // how many bodies still move).
+            tilt.tilt = {0, -1, 0};
             engine.PushInput(tilt);
+            for (int i = 0; i < 60 * 10; ++i) engine.Frame(DT);
+        }
+        for (auto _ : state_) {
+            if (held) {
+                wobble = wobble > 0 ? -0.01f : 0.01f;
+                tilt.tilt = {wobble, -1, 0};
+                engine.PushInput(tilt);
+            }
             engine.Frame(DT);
             audio.Update(DT);
         }
         state_.counters["fps"] = benchmark::Counter(double(state_.iterations()), benchmark::Counter::kIsRate);
         state_.counters["bodies"] = double(InstallPhysics(engine).SimulatedBodyCount());
+        state_.counters["awake"] = double(InstallPhysics(engine).AwakeBodyCount());
     }
     std::error_code ec;
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
@@ -116,8 +129,10 @@ void BM_EndScenePileFrame(benchmark::State& state_) {
 }  // namespace
 
 BENCHMARK(BM_EndScenePileFrame)
-    ->Args({300, 0})
-    ->Args({30, 1})
-    ->Args({300, 1})
-    ->ArgNames({"pile", "draw"})
+    ->Args({300, 0, 1})
+    ->Args({30, 1, 1})
+    ->Args({300, 1, 1})
+    ->Args({30, 1, 0})
+    ->Args({300, 1, 0})
+    ->ArgNames({"pile", "draw", "held"})
     ->Unit(benchmark::kMillisecond);

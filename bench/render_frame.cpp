@@ -204,8 +204,11 @@ void BM_RoundFrame(benchmark::State& state_) {
 BENCHMARK(BM_RoundFrame)->Unit(benchmark::kMicrosecond);
 
 // The end-of-round pile: the opaque background and 300 characters at half size, each tilted its
-// own way and moving a little every frame, as the bodies settle.
+// own way. The argument is how many of them move a little every frame, the last dropped (on top)
+// first: 300 while the bodies settle or the phone is tilted, a few while the last drops land, 0
+// for the pile at rest.
 void BM_PileFrame(benchmark::State& state_) {
+    const int moving = int(state_.range(0));
     std::string error;
     auto window = SdlWindow::CreateHeadless({}, &error);
     if (!window) {
@@ -225,7 +228,8 @@ void BM_PileFrame(benchmark::State& state_) {
         dev.Draw(quad({size.w / 2.0f, size.h / 2.0f}, {float(size.w), float(size.h)}, 0, bg, size));
         for (int i = 0; i < 300; ++i) {
             const Vec2 at{60.0f + float(i % 9) * 65, 1080.0f - float(i / 9) * 30};
-            dev.Draw(quad(at, {CellW * 0.5f, CellH * 0.5f}, float((i * 47 + frame) % 360), atlas, cell(i)));
+            const long turn = i >= 300 - moving ? frame : 0;
+            dev.Draw(quad(at, {CellW * 0.5f, CellH * 0.5f}, float((i * 47 + turn) % 360), atlas, cell(i)));
         }
         dev.EndFrame();
         window->Present();
@@ -233,7 +237,7 @@ void BM_PileFrame(benchmark::State& state_) {
     window.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PileFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PileFrame)->ArgName("moving")->Arg(300)->Arg(9)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SceneFrame)->ArgName("changingLabels")->Arg(0)->Arg(2)->Arg(10)->Unit(benchmark::kMicrosecond);
 

@@ -44,6 +44,13 @@ int PhysicsWorld::SimulatedBodyCount() const {
     return n;
 }
 
+int PhysicsWorld::AwakeBodyCount() const {
+    int n = 0;
+    for (const b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
+        if (b->IsEnabled() && b->GetType() == b2_dynamicBody && b->IsAwake()) ++n;
+    return n;
+}
+
 void PhysicsWorld::OnFixedStep(float dt_) {
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled())

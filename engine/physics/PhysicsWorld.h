@@ -38,6 +38,8 @@ class PhysicsWorld final : public EngineSystem {
 
     // Bodies taking part in the simulation now (objects active, components enabled).
     int SimulatedBodyCount() const;
+    // Of those, the dynamic ones not asleep (a pile at rest has none).
+    int AwakeBodyCount() const;
 
     // One step of dt_ seconds, as the engine's fixed stage calls it.
     void OnFixedStep(float dt_) override;

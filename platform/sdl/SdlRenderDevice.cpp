@@ -116,6 +116,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     for (auto& [id, t] : m_textures)
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+    if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
     for (auto& [size, f] : m_fonts)
         if (f) TTF_CloseFont(f);
 }
@@ -124,6 +125,7 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
     m_viewport = viewport_;
     m_offscreen = offscreen_;
     m_redrawNeeded = true;  // a new size, or a target whose contents the driver dropped
+    m_layerValid = false;
     if (!m_offscreen && m_frameTexture) {
         SDL_DestroyTexture(m_frameTexture);
         m_frameTexture = nullptr;
@@ -142,10 +144,14 @@ void SdlRenderDevice::SetFontFile(const std::string& file_) {
 void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     ++m_frame;
     m_inFrame = false;
+    m_buffered = false;
     if (size_.w <= 0 || size_.h <= 0 || m_viewport.w <= 0 || m_viewport.h <= 0) return;  // minimised
     m_scaleX = float(m_viewport.w) / float(size_.w);
     m_scaleY = float(m_viewport.h) / float(size_.h);
     const SDL_Color c{channel(clear_.r), channel(clear_.g), channel(clear_.b), channel(clear_.a)};
+    m_frameSize = size_;
+    m_clear = c;
+    m_commands.clear();
 
     if (m_offscreen) {
         if (!m_frameTexture || m_frameTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
@@ -162,31 +168,47 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
             SDL_SetTextureBlendMode(m_frameTexture, SDL_BLENDMODE_NONE);
         }
         // Drawn at EndFrame, and only when the picture differs from the last one.
-        m_frameSize = size_;
-        m_clear = c;
-        m_commands.clear();
+        m_buffered = true;
         m_inFrame = true;
         return;
-    } else {
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-        SDL_RenderSetViewport(m_renderer, nullptr);
-        if (m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh) {
-            // The letterbox bars.
-            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-            SDL_RenderClear(m_renderer);
-            SDL_RenderSetViewport(m_renderer, &m_viewport);
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-            SDL_RenderFillRect(m_renderer, nullptr);
-            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-        } else {
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderClear(m_renderer);
-        }
+    }
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    SDL_RenderSetViewport(m_renderer, nullptr);
+    const bool letterboxed =
+        m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh;
+    if (letterboxed) {
+        // The letterbox bars.
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        SDL_RenderSetViewport(m_renderer, &m_viewport);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_inFrame = true;
+    // With the still layer the draws wait for EndFrame, which knows what repeats.
+    m_buffered = m_stillOn && SDL_RenderTargetSupported(m_renderer);
+    if (!m_buffered) clearTarget();
+}
+
+void SdlRenderDevice::clearTarget() {
+    SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
+    if (!target && (m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh)) {
+        // A clear would wipe the bars too; fill only the viewport.
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(m_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(m_renderer);
+    }
+}
+
+void SdlRenderDevice::SetStillLayer(bool on_) {
+    m_stillOn = on_;
+    m_layerValid = false;
+    m_lastKeys.clear();
 }
 
 TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
@@ -314,7 +336,7 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
 
 void SdlRenderDevice::Draw(const Quad& quad_) {
     if (!m_inFrame) return;
-    if (m_offscreen) {
+    if (m_buffered) {
         // Drawing counts as use now, whether or not the frame is rasterised.
         if (quad_.texture != 0) {
             auto it = m_textures.find(quad_.texture);
@@ -377,7 +399,7 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
 
 void SdlRenderDevice::SetClip(const Rect& clip_) {
     if (!m_inFrame) return;
-    if (m_offscreen) {
+    if (m_buffered) {
         m_commands.push_back({true, {}, clip_});
         return;
     }
@@ -395,6 +417,214 @@ void SdlRenderDevice::applyClip(const Rect& clip_) {
               y1 = int(std::ceil((clip_.y + clip_.h) * m_scaleY));
     const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+SDL_Rect SdlRenderDevice::pixelClip(const Rect& clip_) const {
+    const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
+    if (clip_.w <= 0 || clip_.h <= 0) return whole;
+    const int x0 = int(std::floor(clip_.x * m_scaleX)), y0 = int(std::floor(clip_.y * m_scaleY));
+    const int x1 = int(std::ceil((clip_.x + clip_.w) * m_scaleX)),
+              y1 = int(std::ceil((clip_.y + clip_.h) * m_scaleY));
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0}, out{0, 0, 0, 0};
+    return SDL_IntersectRect(&r, &whole, &out) ? out : SDL_Rect{0, 0, 0, 0};
+}
+
+bool SdlRenderDevice::Item::operator==(const Item& o_) const {
+    return std::equal(std::begin(quad.corners), std::end(quad.corners), std::begin(o_.quad.corners)) &&
+           quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color &&
+           clip == o_.clip;
+}
+
+void SdlRenderDevice::Cover::Reset(int w_, int h_) {
+    m_cols = std::max(0, (w_ + Cell - 1) / Cell);
+    m_rows = std::max(0, (h_ + Cell - 1) / Cell);
+    m_taken.assign(std::size_t(m_cols) * std::size_t(m_rows), 0);
+}
+
+bool SdlRenderDevice::Cover::Hits(const SDL_Rect& r_) const {
+    if (r_.w <= 0 || r_.h <= 0) return false;
+    const int c0 = r_.x / Cell, c1 = std::min(m_cols - 1, (r_.x + r_.w - 1) / Cell);
+    const int r0 = r_.y / Cell, r1 = std::min(m_rows - 1, (r_.y + r_.h - 1) / Cell);
+    for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x)
+            if (m_taken[std::size_t(y) * std::size_t(m_cols) + std::size_t(x)]) return true;
+    return false;
+}
+
+void SdlRenderDevice::Cover::Take(const SDL_Rect& r_) {
+    if (r_.w <= 0 || r_.h <= 0) return;
+    const int c0 = r_.x / Cell, c1 = std::min(m_cols - 1, (r_.x + r_.w - 1) / Cell);
+    const int r0 = r_.y / Cell, r1 = std::min(m_rows - 1, (r_.y + r_.h - 1) / Cell);
+    for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x) m_taken[std::size_t(y) * std::size_t(m_cols) + std::size_t(x)] = 1;
+}
+
+void SdlRenderDevice::collectItems() {
+    m_items.clear();
+    Rect clip{};
+    SDL_Rect clipPixels = pixelClip(clip);
+    for (const Command& c : m_commands) {
+        if (c.clip) {
+            clip = c.clipRect;
+            clipPixels = pixelClip(clip);
+            continue;
+        }
+        Item it;
+        it.quad = c.quad;
+        it.clip = clip;
+        float x0 = c.quad.corners[0].x, x1 = x0, y0 = c.quad.corners[0].y, y1 = y0;
+        for (const Vec2& p : c.quad.corners) {
+            x0 = std::fmin(x0, p.x);
+            x1 = std::fmax(x1, p.x);
+            y0 = std::fmin(y0, p.y);
+            y1 = std::fmax(y1, p.y);
+        }
+        x0 *= m_scaleX, x1 *= m_scaleX, y0 *= m_scaleY, y1 *= m_scaleY;
+        // A pixel of margin: filtering and the rasteriser's edge rule may touch the one beyond.
+        SDL_Rect box = clipPixels;
+        if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+            const float lim = 1e6f;
+            const int ix0 = int(std::floor(std::clamp(x0, -lim, lim))) - 1;
+            const int iy0 = int(std::floor(std::clamp(y0, -lim, lim))) - 1;
+            const int ix1 = int(std::ceil(std::clamp(x1, -lim, lim))) + 1;
+            const int iy1 = int(std::ceil(std::clamp(y1, -lim, lim))) + 1;
+            const SDL_Rect r{ix0, iy0, ix1 - ix0, iy1 - iy0};
+            if (!SDL_IntersectRect(&r, &clipPixels, &box)) box = {0, 0, 0, 0};
+        }
+        it.box = box;
+        m_items.push_back(it);
+    }
+}
+
+namespace {
+std::uint64_t itemKey(const Quad& q_, const Rect& clip_) {
+    // FNV-1a over the fields that decide the picture; a collision only costs a worse layer.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p_, std::size_t n_) {
+        const auto* b = static_cast<const unsigned char*>(p_);
+        for (std::size_t i = 0; i < n_; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const Vec2& v : q_.corners) mix(&v, sizeof v);
+    mix(&q_.src, sizeof q_.src);
+    mix(&q_.texture, sizeof q_.texture);
+    mix(&q_.color, sizeof q_.color);
+    mix(&clip_, sizeof clip_);
+    return h;
+}
+}  // namespace
+
+bool SdlRenderDevice::matchLayer() {
+    if (!m_layerValid || !m_layerTexture || m_layerFrameSize != m_frameSize ||
+        std::memcmp(&m_layerClear, &m_clear, sizeof m_clear) != 0)
+        return false;
+    m_cover.Reset(m_viewport.w, m_viewport.h);
+    std::size_t j = 0;
+    for (Item& it : m_items) {
+        // A layer draw moves below every draw not in the layer; only one that no earlier such
+        // draw overlaps may.
+        it.still = j < m_layer.size() && it == m_layer[j] && !m_cover.Hits(it.box);
+        if (it.still)
+            ++j;
+        else
+            m_cover.Take(it.box);
+    }
+    return j == m_layer.size();
+}
+
+std::size_t SdlRenderDevice::selectRepeating(bool mark_) {
+    m_cover.Reset(m_viewport.w, m_viewport.h);
+    std::size_t count = 0;
+    for (Item& it : m_items) {
+        const bool still =
+            std::binary_search(m_lastKeys.begin(), m_lastKeys.end(), itemKey(it.quad, it.clip)) &&
+            !m_cover.Hits(it.box);
+        if (mark_) it.still = still;
+        if (still)
+            ++count;
+        else
+            m_cover.Take(it.box);
+    }
+    return count;
+}
+
+bool SdlRenderDevice::buildLayer() {
+    m_layerValid = false;
+    const std::size_t count = selectRepeating(true);
+    if (count == 0) return false;
+    if (!m_layerTexture || m_layerTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
+        if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
+        m_layerTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           m_viewport.w, m_viewport.h);
+        m_layerTextureSize = {m_viewport.w, m_viewport.h};
+        if (!m_layerTexture) {
+            Log::Error(std::string("cannot create the still layer, every draw is rasterised: ") +
+                       SDL_GetError());
+            m_stillOn = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(m_layerTexture, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(m_renderer, m_layerTexture);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+    SDL_RenderClear(m_renderer);
+    m_layer.clear();
+    Rect clip{};
+    for (const Item& it : m_items) {
+        if (!it.still) continue;
+        if (!(it.clip == clip)) applyClip(clip = it.clip);
+        rasterise(it.quad);
+        m_layer.push_back(it);
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_layerValid = true;
+    m_layerFrameSize = m_frameSize;
+    m_layerClear = m_clear;
+    return true;
+}
+
+void SdlRenderDevice::compose(SDL_Texture* target_) {
+    m_stillDrawn = 0;
+    if (!m_stillOn) {
+        SDL_SetRenderTarget(m_renderer, target_);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        clearTarget();
+        for (const Command& c : m_commands) {
+            if (c.clip)
+                applyClip(c.clipRect);
+            else
+                rasterise(c.quad);
+        }
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
+        return;
+    }
+    collectItems();
+    // A layer that still fits is made anew when more draws now repeat than it holds (the pile
+    // came to rest over the background the layer was made of).
+    const bool matched = matchLayer() && selectRepeating(false) <= m_layer.size();
+    const bool layer = matched || buildLayer();
+    SDL_SetRenderTarget(m_renderer, target_);
+    if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    if (layer)
+        SDL_RenderCopy(m_renderer, m_layerTexture, nullptr, nullptr);
+    else
+        clearTarget();
+    Rect clip{};
+    for (const Item& it : m_items) {
+        if (layer && it.still) {
+            if (matched) ++m_stillDrawn;
+            continue;
+        }
+        if (!(it.clip == clip)) applyClip(clip = it.clip);
+        rasterise(it.quad);
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
+    m_lastKeys.clear();
+    for (const Item& it : m_items) m_lastKeys.push_back(itemKey(it.quad, it.clip));
+    std::sort(m_lastKeys.begin(), m_lastKeys.end());
 }
 
 void SdlRenderDevice::evictText() {
@@ -427,19 +657,11 @@ void SdlRenderDevice::EndFrame() {
                           std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) == 0 &&
                           m_commands == m_lastCommands;
         m_frameChanged = !same;
+        if (same)
+            m_stillDrawn = std::size_t(std::count_if(m_commands.begin(), m_commands.end(),
+                                                     [](const Command& c_) { return !c_.clip; }));
         if (!same) {
-            SDL_SetRenderTarget(m_renderer, m_frameTexture);
-            SDL_RenderSetClipRect(m_renderer, nullptr);
-            SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
-            SDL_RenderClear(m_renderer);
-            for (const Command& c : m_commands) {
-                if (c.clip)
-                    applyClip(c.clipRect);
-                else
-                    rasterise(c.quad);
-            }
-            SDL_RenderSetClipRect(m_renderer, nullptr);
-            SDL_SetRenderTarget(m_renderer, nullptr);
+            compose(m_frameTexture);
             m_commands.swap(m_lastCommands);
             m_lastFrameSize = m_frameSize;
             m_lastClear = m_clear;
@@ -447,11 +669,13 @@ void SdlRenderDevice::EndFrame() {
         }
         m_hasFrame = true;
     } else if (m_inFrame) {
+        if (m_buffered) compose(nullptr);
         SDL_RenderSetClipRect(m_renderer, nullptr);
         m_hasFrame = true;
         m_frameChanged = true;
     }
     m_inFrame = false;
+    m_buffered = false;
     evictText();
 }
 

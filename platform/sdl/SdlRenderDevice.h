@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,19 @@ class SdlRenderDevice final : public RenderDevice {
     // same quads, clips, size and clear colour is not rasterised again and reads false; direct
     // output always draws and reads true.
     bool FrameChanged() const { return m_frameChanged; }
+
+    // The still layer (on unless switched off; needs target textures): draws that repeat frame
+    // after frame (a background, a pile at rest) are rasterised once into a layer texture of the
+    // frame's size, together with the clear colour. A later frame that draws every one of them
+    // again, in the same order and with no other draw before it overlapping it, copies the layer
+    // and rasterises only the other draws on top; the picture is the one the draws alone would
+    // give. A frame that misses any of them draws in full and makes a new layer of the draws it
+    // shares with the frame before, as does a frame that shares more draws with the one before
+    // than the layer holds.
+    void SetStillLayer(bool on_);
+    // How many draws of the last finished frame were not rasterised anew (from the still layer,
+    // or all of them when an offscreen frame repeats the last).
+    std::size_t StillDrawCount() const { return m_stillDrawn; }
 
     // The font file for text; an empty name means there is no font (text draws nothing). Without
     // this call the font is searched for (FontLocator) on the first text request.
@@ -84,7 +98,40 @@ class SdlRenderDevice final : public RenderDevice {
         bool operator==(const Command& o_) const;
     };
 
+    // A draw of the frame with the clip it falls under and the pixels it may touch.
+    struct Item {
+        Quad quad;
+        Rect clip;
+        SDL_Rect box{0, 0, 0, 0};
+        bool still = false;
+        bool operator==(const Item& o_) const;
+    };
+    // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
+    // not move below the draws that took it.
+    class Cover {
+      public:
+        void Reset(int w_, int h_);
+        bool Hits(const SDL_Rect& r_) const;
+        void Take(const SDL_Rect& r_);
+
+      private:
+        static constexpr int Cell = 16;
+        int m_cols = 0, m_rows = 0;
+        std::vector<unsigned char> m_taken;
+    };
+
     void rasterise(const Quad& quad_);
+    // Rasterises the buffered frame onto the current target (the frame texture or the viewport),
+    // through the still layer where it can.
+    void compose(SDL_Texture* target_);
+    void collectItems();
+    bool matchLayer();
+    // The draws that repeat a draw of the last frame and no other draw before them overlaps;
+    // marks them still when `mark_`.
+    std::size_t selectRepeating(bool mark_);
+    bool buildLayer();
+    void clearTarget();
+    SDL_Rect pixelClip(const Rect& clip_) const;
     void applyClip(const Rect& clip_);
     // Into the texture `id_` (0: a new id); 0 when it cannot be made.
     TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_);
@@ -108,6 +155,19 @@ class SdlRenderDevice final : public RenderDevice {
     IntSize m_frameSize, m_lastFrameSize;
     SDL_Color m_clear{0, 0, 0, 0}, m_lastClear{0, 0, 0, 0};
     std::vector<Command> m_commands, m_lastCommands;
+
+    bool m_stillOn = true;
+    bool m_buffered = false;  // this frame's draws wait for EndFrame
+    SDL_Texture* m_layerTexture = nullptr;
+    IntSize m_layerTextureSize;
+    bool m_layerValid = false;
+    IntSize m_layerFrameSize;
+    SDL_Color m_layerClear{0, 0, 0, 0};
+    std::vector<Item> m_layer;  // the draws the layer holds, in drawing order
+    std::vector<Item> m_items;
+    std::vector<std::uint64_t> m_lastKeys;  // the last frame's draws, hashed and sorted
+    Cover m_cover;
+    std::size_t m_stillDrawn = 0;
 
     TextureId m_nextId = 1;
     std::unordered_map<TextureId, Texture> m_textures;

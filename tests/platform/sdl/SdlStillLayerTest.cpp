@@ -1,0 +1,214 @@
+// The still layer must never show in the picture: every frame of a changing scene is compared,
+// pixel for pixel, with the same frame drawn by a device that rasterises every draw.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlRenderDevice.h"
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace mirabelto::test {
+namespace {
+
+constexpr IntSize Size{96, 128};
+
+struct Figure {
+    Vec2 at;
+    float degrees = 0;
+    int cell = 0;  // which half of the atlas
+    Color color{1, 1, 1, 1};
+    bool shown = true;
+};
+
+struct Scene {
+    Color clear{0.1f, 0.1f, 0.2f, 1};
+    std::vector<Figure> figures;
+    Rect clip;  // over the figures from the third on
+};
+
+Quad figureQuad(const Figure& f_, TextureId tex_) {
+    const Affine2 m = Affine2::Trs(f_.at, f_.degrees, {1, 1});
+    Quad q;
+    q.corners[0] = m.Apply({-14, -18});
+    q.corners[1] = m.Apply({14, -18});
+    q.corners[2] = m.Apply({14, 18});
+    q.corners[3] = m.Apply({-14, 18});
+    q.src = {float(f_.cell * 16), 0, 16, 24};
+    q.texture = tex_;
+    q.color = f_.color;
+    return q;
+}
+
+class SdlStillLayerTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        m_cached = MakeHeadless(Size);
+        m_plain = MakeHeadless(Size);
+        ASSERT_TRUE(m_cached && m_plain);
+        if (GetParam()) {
+            m_cached->Device().SetOutput({0, 0, Size.w, Size.h}, true);
+            m_plain->Device().SetOutput({0, 0, Size.w, Size.h}, true);
+        }
+        m_plain->Device().SetStillLayer(false);
+        const std::string atlas = AtlasPng(), bg = BackgroundPng();
+        for (SdlWindow* w : {m_cached.get(), m_plain.get()}) {
+            m_atlas = w->Renderer().LoadTexture(atlas);
+            m_bg = w->Renderer().LoadTexture(bg);
+        }
+        ASSERT_NE(m_atlas, 0u);
+    }
+
+    // Two 16 × 24 figures side by side, their alpha falling off towards the edges.
+    std::string AtlasPng() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 24, 32, SDL_PIXELFORMAT_ABGR8888);
+        for (int y = 0; y < s->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                const int dx = std::abs(x % 16 * 2 - 15), dy = std::abs(y * 2 - 23);
+                const Uint32 a = Uint32(std::max(0, 255 - 9 * (dx + dy)));
+                row[x] = a << 24 | (x < 16 ? 0x0000f0u | Uint32(y * 10) << 8 : 0x30c000u | Uint32(x * 7));
+            }
+        }
+        const std::string file = m_dir.File("atlas.png");
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    }
+    std::string BackgroundPng() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 3 * x;
+                p[0] = Uint8(x * 30), p[1] = Uint8(y * 30), p[2] = 90;
+            }
+        const std::string file = m_dir.File("bg.png");
+        EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+        SDL_FreeSurface(s);
+        return file;
+    }
+
+    void Draw(SdlWindow& w_, const Scene& s_) {
+        RenderDevice& dev = w_.Renderer();
+        dev.BeginFrame(Size, s_.clear);
+        dev.Draw(RectQuad({0, 0, float(Size.w), float(Size.h)}, {1, 1, 1, 1}, m_bg));
+        for (std::size_t i = 0; i < s_.figures.size(); ++i) {
+            if (i == 2) dev.SetClip(s_.clip);
+            if (s_.figures[i].shown) dev.Draw(figureQuad(s_.figures[i], m_atlas));
+        }
+        dev.SetClip({});
+        dev.EndFrame();
+    }
+
+    // Empty when both devices show the same picture, else where they first differ.
+    std::string Differs() {
+        const Picture a = Snapshot(*m_cached, m_dir), b = Snapshot(*m_plain, m_dir);
+        if (!a.surface || !b.surface) return "no picture";
+        for (int y = 0; y < Size.h; ++y)
+            for (int x = 0; x < Size.w; ++x) {
+                const SDL_Color p = a.At(x, y), q = b.At(x, y);
+                if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                    std::ostringstream out;
+                    out << "(" << x << "," << y << "): " << int(p.r) << "," << int(p.g) << "," << int(p.b)
+                        << " against " << int(q.r) << "," << int(q.g) << "," << int(q.b);
+                    return out.str();
+                }
+            }
+        return {};
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<SdlWindow> m_cached, m_plain;
+    TextureId m_atlas = 0, m_bg = 0;
+};
+
+TEST_P(SdlStillLayerTest, EveryChangeShowsAsIfEveryDrawWereRasterised) {
+    Scene scene;
+    // Overlapping, translucent where their edges fade: the order of any two shows.
+    for (int i = 0; i < 8; ++i)
+        scene.figures.push_back(
+            {{20.0f + float(i % 4) * 18, 30.0f + float(i / 4) * 40}, float(i * 23), i % 2});
+    struct Step {
+        const char* what;
+        void (*change)(Scene&);
+    };
+    const Step steps[] = {
+        {"at rest", [](Scene&) {}},
+        {"a figure on top turns", [](Scene& s_) { s_.figures[6].degrees += 7; }},
+        {"a figure in the middle moves", [](Scene& s_) { s_.figures[3].at.x += 2.5f; }},
+        {"a figure hides", [](Scene& s_) { s_.figures[4].shown = false; }},
+        {"it shows again", [](Scene& s_) { s_.figures[4].shown = true; }},
+        {"a figure changes picture", [](Scene& s_) { s_.figures[5].cell = 1 - s_.figures[5].cell; }},
+        {"a figure fades", [](Scene& s_) { s_.figures[2].color.a = 0.5f; }},
+        {"a figure below moves over one above it",
+         [](Scene& s_) {
+             s_.figures[0].at = s_.figures[7].at + Vec2{3, 2};
+         }},
+        {"a figure above moves away from one below", [](Scene& s_) { s_.figures[7].at.y += 30; }},
+        {"the first drawn figure moves back",
+         [](Scene& s_) {
+             s_.figures[0].at = {20, 30};
+         }},
+        {"a clip closes in",
+         [](Scene& s_) {
+             s_.clip = {30, 20, 30, 60};
+         }},
+        {"a clip opens", [](Scene& s_) { s_.clip = {}; }},
+        {"the clear colour changes",
+         [](Scene& s_) {
+             s_.clear = {0.5f, 0.2f, 0.1f, 1};
+         }},
+        {"a figure is drawn twice", [](Scene& s_) { s_.figures.push_back(s_.figures[1]); }},
+    };
+    const std::size_t draws = scene.figures.size() + 1;
+    for (const Step& step : steps) {
+        step.change(scene);
+        // Three times: the change, then the frame that makes a layer of it, then one drawn from it.
+        for (int again = 0; again < 3; ++again) {
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << step.what << ", frame " << again;
+        }
+    }
+    // And the layer did carry the scene at rest (the whole comparison would be moot otherwise).
+    EXPECT_GE(m_cached->Device().StillDrawCount(), draws);
+    if (!GetParam()) {
+        EXPECT_EQ(m_plain->Device().StillDrawCount(), 0u);
+    }
+}
+
+TEST_P(SdlStillLayerTest, OnlyTheDrawsThatChangeAreRasterisedAgain) {
+    Scene scene;
+    for (int i = 0; i < 6; ++i) scene.figures.push_back({{16.0f + float(i) * 12, 60}, float(i * 40), 0});
+    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    SdlRenderDevice& dev = m_cached->Device();
+    EXPECT_EQ(dev.StillDrawCount(), scene.figures.size() + 1);
+    // The last figure turns every frame: all but it come from the layer, once it is made.
+    for (int i = 0; i < 3; ++i) {
+        scene.figures.back().degrees += 5;
+        Draw(*m_cached, scene);
+    }
+    EXPECT_EQ(dev.StillDrawCount(), scene.figures.size());
+    // The first turns too: the figure drawn over it cannot come from below it any more.
+    for (int i = 0; i < 3; ++i) {
+        scene.figures.back().degrees += 5;
+        scene.figures.front().degrees += 5;
+        Draw(*m_cached, scene);
+    }
+    EXPECT_LT(dev.StillDrawCount(), scene.figures.size() - 1);
+    EXPECT_GE(dev.StillDrawCount(), 1u);  // the background stays
+    // Both come to rest: the layer that still fits grows to hold every draw again.
+    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    EXPECT_EQ(dev.StillDrawCount(), scene.figures.size() + 1);
+    // A new output drops the layer (a lost target): the next frame rasterises every draw.
+    dev.SetOutput({0, 0, Size.w, Size.h}, GetParam());
+    Draw(*m_cached, scene);
+    EXPECT_EQ(dev.StillDrawCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndOffscreen, SdlStillLayerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i_) {
+                             return i_.param ? "Offscreen" : "Direct";
+                         });
+
+}  // namespace
+}  // namespace mirabelto::test
