@@ -1,5 +1,6 @@
-// The inputs a fuzz harness starts from (fuzz/corpus/<harness>/) and the crashes it once found
-// (fuzz/regressions/<harness>/), for tests that feed them through the same loader as the harness.
+// The inputs a fuzz harness starts from (fuzz/corpus/<harness>/ and the test fixtures that
+// fuzz/fixture_seeds.txt names for it) and the crashes it once found (fuzz/regressions/<harness>/),
+// for tests that feed them through the same loader as the harness.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,13 @@ inline std::vector<std::filesystem::path> FuzzInputs(const std::string& harness_
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
             if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::ifstream list(std::filesystem::path(MIRABELTO_FUZZ_DIR) / "fixture_seeds.txt");
+    std::string harness, relative;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream fields(line);
+        if (line.empty() || line[0] == '#' || !(fields >> harness >> relative) || harness != harness_) continue;
+        files.push_back(std::filesystem::path(MIRABELTO_TEST_FIXTURES) / relative);
     }
     std::sort(files.begin(), files.end());
     return files;
