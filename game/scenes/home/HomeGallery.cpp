@@ -71,9 +71,10 @@ void HomeGallery::OnAwake() {
     for (auto [button, field, rows] :
          {std::tuple{&m_btnUp, "m_btnUp", -1}, std::tuple{&m_btnDown, "m_btnDown", 1}})
         if (required(*button, field))
-            (*button)->AddListener([self, rows] {
+            // A copy, not the binding itself: not every compiler lets a lambda capture a binding.
+            (*button)->AddListener([self, step = rows] {
                 clickPlay();
-                if (self) self->ScrollRows(rows);
+                if (self) self->ScrollRows(step);
             });
 }
 
