@@ -41,7 +41,7 @@ class RenderDevice {
     virtual bool SavePng(const std::string& file) = 0;
 };
 
-class NullRenderDevice final : public RenderDevice {
+class NullRenderDevice : public RenderDevice {
   public:
     void BeginFrame(IntSize, Color) override {}
     TextureId LoadTexture(const std::string&) override { return 0; }

@@ -44,10 +44,7 @@ struct Look : ::testing::Test {
         game->Boot();
         ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Home); }));
     }
-    static bool settledIn(ST type_) {
-        AppSceneManager* m = AppSceneManager::Instance();
-        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
-    }
+    static bool settledIn(ST type_) { return test::GameHarness::SettledIn(type_); }
     UiSystem& ui() { return *game->engine.GetSystem<UiSystem>(); }
     // Presses, lets the opening play out and draws the frame into <dir>/<file_>.png.
     void pressAndKeep(const std::string& button_, const std::string& file_) {

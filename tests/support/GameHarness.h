@@ -25,6 +25,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
 #include "sdk/analytics/Analytics.h"
@@ -61,6 +62,11 @@ class GameHarness {
     void Frame() {
         engine.Frame(1.0f / 60.0f);
         audio.Update(1.0 / 60.0);
+    }
+    // True once the scene manager has finished moving into a scene of that type.
+    static bool SettledIn(game::AppScene::SceneType type_) {
+        const game::AppSceneManager* m = game::AppSceneManager::Instance();
+        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
     }
     // Steps frames until pred_ holds (checked after each frame); false after maxFrames_.
     bool RunUntil(const std::function<bool()>& pred_, int maxFrames_ = 600) {
@@ -129,6 +135,21 @@ class GameHarness {
         std::vector<std::string> out;
         for (const auto& l : TraceOf("ad"))
             if (l.value("unit", "") == unit_) out.push_back(l.value("op", ""));
+        return out;
+    }
+    // "kind:name" of sounds, "ad:op" of one ad unit and "input:on|off", in trace order: the flow of
+    // a screen's button handlers.
+    std::vector<std::string> Flow(const std::string& adUnit_) const {
+        std::vector<std::string> out;
+        for (const auto& l : TraceLines()) {
+            const std::string ev = l.value("ev", "");
+            if (ev == "sound")
+                out.push_back(l.value("kind", "") + ":" + l.value("name", ""));
+            else if (ev == "ad" && l.value("unit", "") == adUnit_)
+                out.push_back("ad:" + l.value("op", ""));
+            else if (ev == "input")
+                out.push_back(l.value("enabled", false) ? "input:on" : "input:off");
+        }
         return out;
     }
     void ClearTrace() { m_trace.str(""); }

@@ -37,10 +37,7 @@ struct HomeDialogs : ::testing::Test {
         game.Boot();
         ASSERT_TRUE(game.RunUntil([] { return settledOn(ST::Home); }));
     }
-    static bool settledOn(ST type_) {
-        AppSceneManager* m = AppSceneManager::Instance();
-        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
-    }
+    static bool settledOn(ST type_) { return test::GameHarness::SettledIn(type_); }
     UiSystem& ui() { return *game.engine.GetSystem<UiSystem>(); }
     bool press(const std::string& name_) { return ui().PressObject(name_); }
     void key(const std::string& name_) {

@@ -34,29 +34,13 @@ struct HomeScene : ::testing::Test {
     test::GameHarness game;
 
     AppSceneManager* manager() { return AppSceneManager::Instance(); }
-    bool settledOn(ST type_) {
-        return manager() && !manager()->Moving() && manager()->CurrentScene() &&
-               manager()->CurrentScene()->sceneType == type_;
-    }
+    bool settledOn(ST type_) { return test::GameHarness::SettledIn(type_); }
     void SetUp() override {
         game.Boot();
         ASSERT_TRUE(game.RunUntil([&] { return settledOn(ST::Home); }));
     }
     bool press(const std::string& name_) { return InstallUi(game.engine).PressObject(name_); }
-    // "kind:name" of sounds and "ad:op" of the banner unit, in trace order, plus input switches.
-    std::vector<std::string> flow() const {
-        std::vector<std::string> out;
-        for (const auto& l : game.TraceLines()) {
-            const std::string ev = l.value("ev", "");
-            if (ev == "sound")
-                out.push_back(l.value("kind", "") + ":" + l.value("name", ""));
-            else if (ev == "ad" && l.value("unit", "") == AdUnitIds::Banner)
-                out.push_back("ad:" + l.value("op", ""));
-            else if (ev == "input")
-                out.push_back(l.value("enabled", false) ? "input:on" : "input:off");
-        }
-        return out;
-    }
+    std::vector<std::string> flow() const { return game.Flow(AdUnitIds::Banner); }
 };
 
 }  // namespace

@@ -48,10 +48,7 @@ struct InGameEndScene : ::testing::Test {
     }
 
     static AppSceneManager* manager() { return AppSceneManager::Instance(); }
-    static bool settledIn(ST type_) {
-        return manager() && !manager()->Moving() && manager()->CurrentScene() &&
-               manager()->CurrentScene()->sceneType == type_;
-    }
+    static bool settledIn(ST type_) { return test::GameHarness::SettledIn(type_); }
     void Boot(bool adsFill_ = true) {
         GameOptions options;
         options.adsFill = adsFill_;

@@ -79,10 +79,7 @@ struct PreGame : ::testing::Test {
     }
 
     AppSceneManager* manager() const { return AppSceneManager::Instance(); }
-    bool settledOn(ST type_) const {
-        return manager() && !manager()->Moving() && manager()->CurrentScene() &&
-               manager()->CurrentScene()->sceneType == type_;
-    }
+    bool settledOn(ST type_) const { return test::GameHarness::SettledIn(type_); }
     bool press(const std::string& name_) { return InstallUi(game->engine).PressObject(name_); }
     InGamePrevMain* main() const {
         return AppSceneInGamePrev::Instance() ? AppSceneInGamePrev::Instance()->Main() : nullptr;
@@ -106,20 +103,7 @@ struct PreGame : ::testing::Test {
         for (int i = 0; i < n_; ++i) out.push_back(Step());
         return out;
     }
-    // "SE:name", "BGM:name", "ad:op" of the banner unit and input switches, in trace order.
-    std::vector<std::string> Flow() const {
-        std::vector<std::string> out;
-        for (const auto& l : game->TraceLines()) {
-            const std::string ev = l.value("ev", "");
-            if (ev == "sound")
-                out.push_back(l.value("kind", "") + ":" + l.value("name", ""));
-            else if (ev == "ad" && l.value("unit", "") == AdUnitIds::Banner)
-                out.push_back("ad:" + l.value("op", ""));
-            else if (ev == "input")
-                out.push_back(l.value("enabled", false) ? "input:on" : "input:off");
-        }
-        return out;
-    }
+    std::vector<std::string> Flow() const { return game->Flow(AdUnitIds::Banner); }
 };
 
 }  // namespace

@@ -40,10 +40,7 @@ struct ResultScene : ::testing::Test {
         ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::Home); }));
     }
     static AppSceneManager* manager() { return AppSceneManager::Instance(); }
-    static bool settledIn(ST type_) {
-        return manager() && !manager()->Moving() && manager()->CurrentScene() &&
-               manager()->CurrentScene()->sceneType == type_;
-    }
+    static bool settledIn(ST type_) { return test::GameHarness::SettledIn(type_); }
     UiSystem& ui() { return *game.engine.GetSystem<UiSystem>(); }
     bool Shown(const std::string& name_) const { return game.engine.Find(name_) != nullptr; }
 
@@ -147,14 +144,10 @@ TEST(ResultLayout, TheLargeBannerCoversNoButtonOnAnyScreenShape) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         test::GameHarness game({}, size);
         game.Boot();
-        auto settledIn = [](ST type_) {
-            AppSceneManager* m = AppSceneManager::Instance();
-            return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
-        };
-        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Home); }));
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Home); }));
         AppSceneManager::Instance()->Next(ST::Result,
                                           std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 3)));
-        ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Result); }));
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Result); }));
         ASSERT_TRUE(game.RunUntil([] { return !sdk::ads::MobileAds::ShownBanners().empty(); }, 60));
 
         UiSystem& ui = *game.engine.GetSystem<UiSystem>();
@@ -191,14 +184,10 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     game.engine.SetService<RenderDevice>(&device);
     game.engine.SetPersistentDataPath(data.str());
     game.Boot();
-    auto settledIn = [](ST type_) {
-        AppSceneManager* m = AppSceneManager::Instance();
-        return m && !m->Moving() && m->CurrentScene() && m->CurrentScene()->sceneType == type_;
-    };
-    ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Home); }));
+    ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Home); }));
     AppSceneManager::Instance()->Next(ST::Result,
                                       std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 6)));
-    ASSERT_TRUE(game.RunUntil([&] { return settledIn(ST::Result); }));
+    ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Result); }));
     const std::filesystem::path shot = data / "SocialShare" / "screenshot.png";
     {
         std::ofstream old(shot);
@@ -244,7 +233,7 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     EXPECT_FLOAT_EQ(label->alpha(), alpha);
     ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
     EXPECT_FLOAT_EQ(label->alpha(), alpha) << "the next notice would start faded";
-    EXPECT_TRUE(settledIn(ST::Result));
+    EXPECT_TRUE(test::GameHarness::SettledIn(ST::Result));
 }
 
 }  // namespace
