@@ -24,7 +24,8 @@ inline std::vector<std::filesystem::path> FuzzInputs(const std::string& harness_
     std::string harness, relative;
     for (std::string line; std::getline(list, line);) {
         std::istringstream fields(line);
-        if (line.empty() || line[0] == '#' || !(fields >> harness >> relative) || harness != harness_) continue;
+        if (line.empty() || line[0] == '#' || !(fields >> harness >> relative) || harness != harness_)
+            continue;
         files.push_back(std::filesystem::path(MIRABELTO_TEST_FIXTURES) / relative);
     }
     std::sort(files.begin(), files.end());
