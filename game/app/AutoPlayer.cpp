@@ -30,10 +30,10 @@ void AutoPlayer::OnLateFrame() {
     const double now = Engine::Get().Time();
     // A hair under each span, so that 15 frames of 1/60 s count as 0.25 s whatever the rounding.
     constexpr double Hair = 1e-6;
-    if (const std::optional<std::string> sort = roundChoice()) {
+    if (const std::optional<const InGameCharacter*> front = roundFront()) {
         m_looking.clear();
         if (m_lastPress && now - *m_lastPress < PRESS_INTERVAL - Hair) return;
-        if (!sort->empty()) press(*ui, *sort);
+        if (*front) press(*ui, sortButton(**front));
         return;
     }
     // The look is watched every frame, pressing or not, so it measures how long the button has
@@ -51,19 +51,25 @@ void AutoPlayer::OnLateFrame() {
     m_lookingSince = now;
 }
 
-std::optional<std::string> AutoPlayer::roundChoice() const {
+std::optional<const InGameCharacter*> AutoPlayer::roundFront() const {
     AppSceneInGame* scene = AppSceneInGame::Instance();
     if (!scene) return std::nullopt;
     const InGameMain* round = scene->Main();
     const InGameCharacters* line = round ? round->Charas() : nullptr;
     const InGameCharacter* front = line ? line->Front() : nullptr;
-    if (!front || round->IsEnd()) return std::string();
+    if (!front || round->IsEnd()) return nullptr;
+    return front;
+}
+
+std::string AutoPlayer::sortButton(const InGameCharacter& front_) const {
+    // Drawn only for a press that happens, so the shared generator moves once a call, not once a
+    // frame.
     bool right = true;
     if (m_mode == Mode::Wrong)
         right = false;
     else if (m_mode == Mode::Mixed)
         right = Random::Range(0, 5) != 0;
-    return std::string(front->IsOjisan() == right ? "BtnOji" : "BtnOba");
+    return front_.IsOjisan() == right ? "BtnOji" : "BtnOba";
 }
 
 std::string AutoPlayer::wayOn(UiSystem& ui_) const {

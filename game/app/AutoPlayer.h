@@ -33,6 +33,8 @@ class UiSystem;
 
 namespace mirabelto::game {
 
+class InGameCharacter;
+
 class AutoPlayer final : public EngineSystem {
   public:
     enum class Mode { Right, Wrong, Mixed };
@@ -51,9 +53,11 @@ class AutoPlayer final : public EngineSystem {
     void OnLateFrame() override;
 
   private:
-    // Nothing away from the round's screen; on it, the sorting button to press, or "" when there
-    // is nothing to sort (no one in line, the clock has run out).
-    std::optional<std::string> roundChoice() const;
+    // Nothing away from the round's screen; on it, the front character, or nullptr when there is
+    // nothing to sort (no one in line, the clock has run out).
+    std::optional<const InGameCharacter*> roundFront() const;
+    // The button this mode presses for that character.
+    std::string sortButton(const InGameCharacter& front_) const;
     std::string wayOn(UiSystem& ui_) const;
     void press(UiSystem& ui_, const std::string& name_);
 

@@ -222,11 +222,11 @@ std::vector<std::string> scenesStarted(const std::vector<nlohmann::json>& trace_
 // Two whole plays under the autoplayer, from a first start on Home: each round as a player sees it,
 // one drop and "SE_Fall01" per right call on every second frame, the scores saved and shown on the
 // result board, the interstitial shown for a moment and closed, and a retry that goes straight to a
-// new round and counts it. Seed 3 makes the second play better than the first, so the best score
+// new round and counts it. Seed 1 makes the second play better than the first, so the best score
 // has to move.
 TEST(Program, AutoplayPlaysTwoWholePlaysFromHome) {
     mirabelto::test::TempDir dir;
-    Outcome r = run("--headless --seed 3 --autoplay mixed --seconds 100 --trace -", dir);
+    Outcome r = run("--headless --seed 1 --autoplay mixed --seconds 100 --trace -", dir);
     ASSERT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
     const auto trace = lines(r.out);
 
@@ -278,7 +278,7 @@ TEST(Program, AutoplayPlaysTwoWholePlaysFromHome) {
         EXPECT_EQ(play.interstitial,
                   (std::vector<std::string>{"setup", "load", "loaded", "show", "close", "release"}));
     }
-    EXPECT_GT(rounds[1].rights, rounds[0].rights) << "seed 3 no longer moves the best score: pick another";
+    EXPECT_GT(rounds[1].rights, rounds[0].rights) << "seed 1 no longer moves the best score: pick another";
 }
 
 // Without an ad to show, the end of round goes straight on to the result board; --until-scene ends
