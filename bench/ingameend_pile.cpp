@@ -6,8 +6,8 @@
 // Arguments: the size of the pile, then 0 for the frame without drawing (a headless run draws only
 // what it captures) or 1 for the frame drawn through the SDL software renderer, as a window
 // without a GPU shows every frame, then 1 for the phone held askew or 0 for it lying level, where
-// the pile comes to rest (timed ten seconds after). A pile of 30 (a good round) is the yardstick
-// for the drawing.
+// the pile comes to rest (timed once it has; rest_s is how long that took in the tilt step).
+// A pile of 30 (a good round) is the yardstick for the drawing; 300 overfills the box.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -102,12 +102,16 @@ void BM_EndScenePileFrame(benchmark::State& state_) {
         InputEvent tilt;
         tilt.kind = InputEvent::Kind::Tilt;
         float wobble = 0;
+        double restSeconds = -1;
         if (!held) {
-            // Level: the pile settles; timed after ten seconds of it (the awake counter says
-            // how many bodies still move).
+            // Level: timed once the pile has come to rest, or after a minute of trying (the
+            // awake counter then says how many bodies still move).
             tilt.tilt = {0, -1, 0};
             engine.PushInput(tilt);
-            for (int i = 0; i < 60 * 10; ++i) engine.Frame(DT);
+            for (int i = 0; i < 60 * 60 && restSeconds < 0; ++i) {
+                engine.Frame(DT);
+                if (InstallPhysics(engine).AwakeBodyCount() == 0) restSeconds = double(i + 1) * DT;
+            }
         }
         for (auto _ : state_) {
             if (held) {
@@ -121,6 +125,7 @@ void BM_EndScenePileFrame(benchmark::State& state_) {
         state_.counters["fps"] = benchmark::Counter(double(state_.iterations()), benchmark::Counter::kIsRate);
         state_.counters["bodies"] = double(InstallPhysics(engine).SimulatedBodyCount());
         state_.counters["awake"] = double(InstallPhysics(engine).AwakeBodyCount());
+        if (restSeconds >= 0) state_.counters["rest_s"] = restSeconds;
     }
     std::error_code ec;
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);

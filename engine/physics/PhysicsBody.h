@@ -34,6 +34,10 @@ class PhysicsBody {
     void Push();
     void Forget() { m_body = nullptr; }  // the world is going away first
 
+    // The world's count of how long the body has kept still (see PhysicsWorld::OnFixedStep).
+    float stillFor = 0;
+    int group = -1;  // the touching group it is in during that step's count
+
   private:
     void notePlacement();
 

@@ -1,6 +1,10 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
 #include "engine/physics/PhysicsBody.h"
@@ -59,6 +63,59 @@ void PhysicsWorld::OnFixedStep(float dt_) {
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
             if (PhysicsBody* link = linkOf(b)) link->Push();
+    restStillGroups(dt_);
+}
+
+void PhysicsWorld::restStillGroups(float dt_) {
+    constexpr float LINEAR = b2_linearSleepTolerance;
+    constexpr float ANGULAR = b2_angularSleepTolerance;
+    m_moving.clear();
+    for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext()) {
+        PhysicsBody* link = linkOf(b);
+        if (!link) continue;
+        link->group = -1;
+        if (!b->IsEnabled() || !b->IsAwake() || b->GetType() == b2_staticBody) {
+            link->stillFor = 0;  // a body that wakes starts its count again, as Box2D's own does
+            continue;
+        }
+        const b2Vec2 v = b->GetLinearVelocity();
+        const float w = b->GetAngularVelocity();
+        const bool still = b2Dot(v, v) <= LINEAR * LINEAR && w * w <= ANGULAR * ANGULAR;
+        link->stillFor = still ? link->stillFor + dt_ : 0;
+        link->group = int(m_moving.size());
+        m_moving.push_back(link);
+    }
+    if (m_moving.empty()) return;
+    // Touching bodies rest together or not at all, as Box2D's islands do (static ones do not join).
+    m_groupOf.resize(m_moving.size());
+    for (std::size_t i = 0; i < m_groupOf.size(); ++i) m_groupOf[i] = int(i);
+    auto root = [this](int i_) {
+        while (m_groupOf[std::size_t(i_)] != i_) {
+            int& up = m_groupOf[std::size_t(i_)];
+            up = m_groupOf[std::size_t(up)];  // halve the path on the way
+            i_ = up;
+        }
+        return i_;
+    };
+    for (b2Contact* c = m_world->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() ||
+            c->GetFixtureB()->IsSensor())
+            continue;
+        PhysicsBody* a = linkOf(c->GetFixtureA()->GetBody());
+        PhysicsBody* b = linkOf(c->GetFixtureB()->GetBody());
+        if (!a || !b || a->group < 0 || b->group < 0) continue;
+        m_groupOf[std::size_t(root(a->group))] = root(b->group);
+    }
+    m_groupStill.assign(m_moving.size(), b2_maxFloat);
+    for (const PhysicsBody* link : m_moving) {
+        float& least = m_groupStill[std::size_t(root(link->group))];
+        least = std::min(least, link->stillFor);
+    }
+    for (PhysicsBody* link : m_moving)
+        if (m_groupStill[std::size_t(root(link->group))] >= b2_timeToSleep) {
+            link->body()->SetAwake(false);
+            link->stillFor = 0;
+        }
 }
 
 PhysicsWorld& InstallPhysics(Engine& engine_) {

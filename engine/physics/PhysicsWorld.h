@@ -11,9 +11,15 @@
 // object's Transform (position and rotation; scale and z stay). Only bodies of objects active in
 // the hierarchy, with their component enabled, take part: a hidden object's body is out of the
 // world until it is shown again.
+//
+// Resting: a group of touching bodies that has moved and turned slower than Box2D's sleep
+// tolerances for its time to sleep is put to sleep, even when the contact solver has not pushed
+// every overlap out. Box2D alone keeps such a group awake, and a tall heap always keeps a few
+// centimetres of overlap low down, so it would be stepped (and redrawn) for ever.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -21,6 +27,8 @@
 class b2World;
 
 namespace mirabelto {
+
+class PhysicsBody;
 
 class PhysicsWorld final : public EngineSystem {
   public:
@@ -48,7 +56,12 @@ class PhysicsWorld final : public EngineSystem {
     b2World& world() { return *m_world; }
 
   private:
+    void restStillGroups(float dt_);
+
     std::unique_ptr<b2World> m_world;
+    std::vector<PhysicsBody*> m_moving;  // scratch of the step: awake, non-static bodies
+    std::vector<int> m_groupOf;          // scratch: union-find parents, one per m_moving entry
+    std::vector<float> m_groupStill;     // scratch: the least stillFor in each group
 };
 
 // Adds the PhysicsWorld to the engine (once; later calls return the same one).

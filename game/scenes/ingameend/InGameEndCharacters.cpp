@@ -1,5 +1,7 @@
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Gyroscope.h"
@@ -84,20 +86,22 @@ void InGameEndCharacters::fitToScreen() {
     }
     Transform& t = parent->transform();
     t.SetWorldPlacement({(low.x + high.x) * 0.5f, low.y + m_floorHeight, t.Position().z}, 0, t.LossyScale());
-    // The walls stand just outside the edges, whatever their own thickness.
+    // The walls stand just outside the edges, whatever their own thickness, and the floor reaches
+    // their outer faces and no further: characters that spill over a wall fall away for good.
     const float half = (high.x - low.x) * 0.5f;
     auto place = [](const Ref<GameObject>& wall_, float x_) {
-        if (!wall_) return;
+        if (!wall_) return 0.0f;
         auto* box = wall_->GetComponent<BoxCollider2D>();
         const float thickness = box ? box->size().x * wall_->transform().localScale().x : 0;
         const Vec3 p = wall_->transform().localPosition();
         wall_->transform().SetLocalPosition({x_ + (x_ < 0 ? -thickness : thickness) * 0.5f, p.y, p.z});
+        return thickness;
     };
-    place(m_wallLeft, -half);
-    place(m_wallRight, half);
+    const float outside = place(m_wallLeft, -half) + place(m_wallRight, half);
     if (m_floor)
-        if (auto* box = m_floor->GetComponent<BoxCollider2D>(); box && box->size().x < 2 * half)
-            box->SetSize({2 * half + 200, box->size().y});
+        if (auto* box = m_floor->GetComponent<BoxCollider2D>())
+            box->SetSize(
+                {(2 * half + outside) / std::max(m_floor->transform().localScale().x, 1e-6f), box->size().y});
 }
 
 }  // namespace mirabelto::game

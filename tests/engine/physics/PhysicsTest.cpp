@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +143,60 @@ TEST_F(PhysicsTest, PileRestsOnTheFloorWithoutPassingThroughAnything) {
         for (Vec2 c : Corners(bodies[i]->gameObject(), size)) EXPECT_GE(c.x, -1.0f);
     }
     EXPECT_GT(moved, 100.0f) << "the sleeping pile ignored the new gravity";
+}
+
+// A tall heap keeps some overlap low down however long it stands, and Box2D alone keeps such a
+// heap awake for ever (this one: all 200 still awake after a minute). Once nothing in it moves, it
+// goes to sleep all the same, and stays put; a body falling elsewhere neither keeps it awake nor
+// sleeps with it.
+TEST_F(PhysicsTest, TallHeapThatStopsMovingSleepsWhileAFallingBodyDoesNot) {
+    Wall("Floor", {0, -20}, {440, 40});
+    Wall("Left", {-210, 2000}, {20, 4000});
+    Wall("Right", {210, 2000}, {20, 4000});
+    std::vector<Rigidbody2D*> heap;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* o = engine.CreateObject("Heap" + std::to_string(i));
+        o->transform().SetLocalPosition({-130.0f + float(i % 3) * 130.0f, 70.0f + float(i / 3) * 130.0f, 0});
+        o->transform().SetLocalRotation(float(i) * 37.0f);
+        o->AddComponent<PolygonCollider2D>()->SetPoints(
+            {{-20, -61}, {20, -61}, {31, -37}, {29, 22}, {15, 47}, {-15, 47}, {-29, 22}, {-31, -37}});
+        heap.push_back(o->AddComponent<Rigidbody2D>());
+    }
+    Rigidbody2D* falling = Box("Falling", {5000, 0}, {100, 100});
+    auto asleep = [&] {
+        return std::all_of(heap.begin(), heap.end(), [](Rigidbody2D* b_) { return b_->sleeping(); });
+    };
+
+    int steps = 0;
+    for (; steps < 50 * 60 && !asleep(); ++steps) Steps(1);
+    ASSERT_TRUE(asleep()) << world.AwakeBodyCount() << " bodies still awake after a minute";
+    EXPECT_GT(steps, 50) << "it slept before it had landed";
+    EXPECT_FALSE(falling->sleeping());
+    EXPECT_LT(falling->velocity().y, -1000.0f);
+
+    std::vector<Vec2> at;
+    for (Rigidbody2D* b : heap) at.push_back(b->position());
+    Steps(50);
+    EXPECT_TRUE(asleep()) << "the heap woke by itself";
+    for (std::size_t i = 0; i < heap.size(); ++i) {
+        EXPECT_EQ(heap[i]->position(), at[i]);
+        EXPECT_GT(heap[i]->position().y, 0.0f);
+        EXPECT_LT(std::fabs(heap[i]->position().x), 200.0f);
+    }
+}
+
+// Bodies rest together with all they touch: one lying still on a moving platform stays awake
+// as long as the platform moves.
+TEST_F(PhysicsTest, StillBodyTouchingAMovingOneStaysAwake) {
+    GameObject* platform = Wall("Platform", {0, 0}, {4000, 40});
+    platform->GetComponent<BoxCollider2D>()->SetFriction(0);
+    platform->AddComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic).SetVelocity({20, 0});
+    Rigidbody2D* rider = Box("Rider", {0, 70}, {100, 100});
+    rider->gameObject().GetComponent<BoxCollider2D>()->SetFriction(0);
+    Steps(50 * 5);
+    EXPECT_FALSE(rider->sleeping());
+    EXPECT_NEAR(rider->velocity().x, 0.0f, 0.5f) << "it should lie still, without friction";
+    EXPECT_NEAR(platform->transform().Position().x, 20.0f * 5, 1.0f);
 }
 
 // Hidden objects take no part; shown again they go on from wherever the object then stands, with

@@ -145,6 +145,40 @@ TEST_F(InGameEndPileTest, PileSettlesInsideTheScreenAndFollowsTheTilt) {
     EXPECT_EQ(world().Gravity(), (Vec2{0, -9.81f}));
 }
 
+// More characters than the box holds: the ones that spill over the walls fall away below the
+// world and are hidden for good, and what stays in the box comes to rest, all of it on screen.
+TEST_F(InGameEndPileTest, AnOverfullPileSpillsOverTheWallsAndTheRestComesToRest) {
+    ASSERT_NE(pile, nullptr);
+    constexpr int COUNT = 300;
+    Build(COUNT);
+    while (ends.empty() && frame < 2 * COUNT + 10) DropFrame();
+    ASSERT_EQ(ends.size(), 1u);
+    pile->Gravity(true);
+    int rested = -1;
+    for (int i = 0; i < 60 * 60 && rested < 0; ++i) {
+        h.Frame();
+        pile->DoUpdate();
+        if (world().AwakeBodyCount() == 0) rested = i;
+    }
+    ASSERT_GE(rested, 0) << world().AwakeBodyCount() << " bodies still awake a minute after the drops";
+    int shown = 0, lost = 0;
+    for (const auto& c : pile->charas()) {
+        if (c->lost()) {
+            ++lost;
+            continue;
+        }
+        ++shown;
+        const Vec3 p = c->transform().Position();
+        EXPECT_GT(p.y, 0.0f) << c->gameObject().name() << " fell through the floor";
+        EXPECT_GT(p.x, 0.0f) << c->gameObject().name() << " rests outside the screen";
+        EXPECT_LT(p.x, 640.0f) << c->gameObject().name() << " rests outside the screen";
+    }
+    EXPECT_EQ(shown + lost, COUNT);
+    EXPECT_GT(lost, 0) << "the box held them all";
+    EXPECT_GT(shown, 80) << "the box should be full";
+    EXPECT_EQ(world().SimulatedBodyCount(), WALLS + shown);
+}
+
 }  // namespace
 }  // namespace mirabelto::game
 
