@@ -4,8 +4,9 @@
 //
 // Template fields: "m_parent" (the container the characters go under; its origin is the middle of
 // the floor's top), "m_floor", "m_wallLeft" and "m_wallRight" (static bodies, children of the
-// container). Setup puts the container at the bottom middle of the world view and the walls at
-// its edges, so the box fits any screen shape.
+// container). Setup puts the container at the bottom middle of the world view, the walls at its
+// edges and the floor between their outer faces, so the box fits any screen shape and what spills
+// over a wall falls away.
 #pragma once
 
 #include <functional>

@@ -4,7 +4,11 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "support/FuzzInputs.h"
@@ -14,17 +18,36 @@
 namespace mirabelto {
 namespace {
 
+// A FLAC file that is all header: its stream info promises an hour of 192 kHz stereo and no audio
+// follows. The fuzzer found the loader allocating that claim whole.
+std::string FlacHeaderClaimingAnHour() {
+    std::string b = "fLaC";
+    b += std::string("\x80\x00\x00\x22", 4);  // last metadata block: stream info, 34 bytes
+    b += std::string("\x10\x00\x10\x00", 4);  // blocks of 4096 samples
+    b += std::string(6, '\0');                // frame sizes unknown
+    const std::uint64_t rate = 192000, channels = 2, bits = 16, samples = rate * 3600;
+    const std::uint64_t packed = rate << 44 | (channels - 1) << 41 | (bits - 1) << 36 | samples;
+    for (int shift = 56; shift >= 0; shift -= 8) b += char((packed >> shift) & 0xff);
+    b += std::string(16, '\0');  // no checksum
+    return b;
+}
+
+// The harness's inputs, and the header above as one more.
+std::vector<std::pair<std::string, std::string>> Inputs() {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const auto& file : test::FuzzInputs("audio_clip"))
+        inputs.emplace_back(file.filename().string(), test::ReadBytes(file));
+    inputs.emplace_back("flac header claiming an hour", FlacHeaderClaimingAnHour());
+    return inputs;
+}
+
 TEST(AudioFuzzInputs, EveryInputIsAPlayableClipOrOneError) {
-    const auto inputs = test::FuzzInputs("audio_clip");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& input : inputs) {
-        const std::string bytes = test::ReadBytes(input);
+    for (const auto& [name, bytes] : Inputs()) {
         test::TempDir dir;
         const std::string file =
             dir.Write(bytes.rfind("RIFF", 0) == 0 ? "clip.wav" : "clip.ogg", bytes).string();
         for (const auto format : {AudioClip::SampleFormat::Int16, AudioClip::SampleFormat::Float32}) {
-            SCOPED_TRACE(input.filename().string() +
-                         (format == AudioClip::SampleFormat::Int16 ? " int16" : " float"));
+            SCOPED_TRACE(name + (format == AudioClip::SampleFormat::Int16 ? " int16" : " float"));
             test::LogLines log;
             const auto clip = AudioClip::Load(file, "clip", format);
             if (!clip) {
@@ -59,11 +82,8 @@ TEST(AudioFuzzInputs, EveryInputIsAPlayableClipOrOneError) {
 TEST(AudioFuzzInputsDeathTest, NoInputMakesTheLoaderAllocateWhatItsHeaderClaims) {
     if (!MIRABELTO_CAP_ADDRESS_SPACE) GTEST_SKIP() << "the sanitizers need an uncapped address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto inputs = test::FuzzInputs("audio_clip");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& input : inputs) {
-        SCOPED_TRACE(input.filename().string());
-        const std::string bytes = test::ReadBytes(input);
+    for (const auto& [name, bytes] : Inputs()) {
+        SCOPED_TRACE(name);
         test::TempDir dir;
         const std::string file =
             dir.Write(bytes.rfind("RIFF", 0) == 0 ? "clip.wav" : "clip.ogg", bytes).string();
