@@ -47,7 +47,9 @@ install_missing() {
   # The package lists may be missing or stale on a fresh machine.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q || true
   # shellcheck disable=SC2086
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  # Wait for another install (a second build, a desktop updater) instead of failing on its lock.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 $missing
 }
 
 build() {
