@@ -39,6 +39,9 @@ class RenderDevice {
     virtual void EndFrame() = 0;
     // Writes the last finished frame as PNG. False (with a log line) when it cannot.
     virtual bool SavePng(const std::string& file) = 0;
+    // Why the last SavePng failed to write its file, as an errno value (ENOSPC: the disk is full,
+    // EISDIR: a folder is in the way); 0 after a success or when the failure was not the file's.
+    virtual int SavePngError() const { return 0; }
 };
 
 class NullRenderDevice : public RenderDevice {

@@ -98,6 +98,12 @@ class SalvagingReader {
         return true;
     }
     bool open(json v_) {
+        // The parser itself keeps no call stack, but writing a kept field back out (dump) and
+        // comparing or copying it recurse once a level: 65,000 levels overflow the stack.
+        if (m_stack.size() >= std::size_t(FilePreferenceStore::MaxDepth)) {
+            m_error = "nested deeper than " + std::to_string(FilePreferenceStore::MaxDepth) + " levels";
+            return false;
+        }
         m_stack.push_back({std::move(v_), {}});
         return true;
     }
@@ -445,7 +451,7 @@ void FilePreferenceStore::load() {
             break;
         case ReadResult::TooBig:
             m_report.fileFound = m_report.damaged = true;
-            m_report.problem = "larger than " + std::to_string(MaxFileBytes >> 20) + " MiB";
+            m_report.problem = "larger than " + std::to_string(MaxFileBytes >> 10) + " KiB";
             break;
     }
     loadEntries(std::move(entries));

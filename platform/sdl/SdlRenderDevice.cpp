@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,22 +55,73 @@ SDL_RWops* memoryWriter(std::vector<unsigned char>* into_) {
     return rw;
 }
 
-// False with `error_` set when any byte could not be written or the close failed.
-bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes_, std::string& error_) {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return error_ = std::strerror(errno), false;
+bool writeAll(int fd_, const std::vector<unsigned char>& bytes_) {
     std::size_t done = 0;
     while (done < bytes_.size()) {
-        const ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
+        const ssize_t n = ::write(fd_, bytes_.data() + done, bytes_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error_ = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += std::size_t(n);
     }
-    if (::close(fd) != 0) return error_ = std::strerror(errno), false;
+    return true;
+}
+
+// A device or a FIFO named on purpose (--screenshot /dev/stdout) is written as it is: there is no
+// file to replace. Non-blocking open, so a FIFO nobody reads is refused instead of hanging the game.
+bool writeInPlace(const std::string& file_, const std::vector<unsigned char>& bytes_, int& errno_) {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno_ = errno, false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool ok = writeAll(fd, bytes_);
+    errno_ = errno;
+    if (::close(fd) != 0 && ok) return errno_ = errno, false;
+    return ok;
+}
+
+// False with `errno_` set when the picture could not be written. As the save is: the bytes go to
+// "<file>.tmp" (created exclusively, never through a link), are synced and renamed over the file,
+// so neither a kill nor a full disk ever leaves a picture cut short under the real name; a failed
+// write takes its temporary file with it, so a full disk is not made fuller.
+bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes_, int& errno_) {
+    struct stat st {};
+    if (::lstat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return errno_ = EISDIR, false;
+        return writeInPlace(file_, bytes_, errno_);
+    }
+    const std::string temp = file_ + ".tmp";
+    if (::lstat(temp.c_str(), &st) == 0) {
+        // A regular file there is a write of ours cut short; anything else is not ours to remove.
+        if (!S_ISREG(st.st_mode)) return errno_ = EEXIST, false;
+        ::unlink(temp.c_str());
+    }
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return errno_ = errno, false;
+    bool ok = writeAll(fd, bytes_) && ::fsync(fd) == 0;
+    errno_ = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        errno_ = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
+        ok = false;
+        errno_ = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must survive a power cut too.
+    std::string folder = file_.substr(0, file_.find_last_of('/') + 1);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    errno_ = 0;
     return true;
 }
 
@@ -691,15 +743,18 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
     SDL_Rect area{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &area);
     bool ok = false;
+    m_saveError = 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
         std::vector<unsigned char> png;
         std::string why;
         SDL_RWops* rw = memoryWriter(&png);
-        if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0)
+        if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0) {
             why = IMG_GetError();
-        else
-            ok = writeFile(file_, png, why);
+        } else {
+            ok = writeFile(file_, png, m_saveError);
+            if (!ok) why = std::strerror(m_saveError);
+        }
         if (!ok) Log::Error("cannot write " + file_ + ": " + why);
     } else {
         Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());

@@ -77,7 +77,10 @@ class SdlRenderDevice final : public RenderDevice {
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
+    // Written as the save is (a temporary file, synced, renamed over the file); a device or a FIFO
+    // at `file_` is written in place instead, and a folder there is refused.
     bool SavePng(const std::string& file_) override;
+    int SavePngError() const override { return m_saveError; }
 
   private:
     struct Texture {
@@ -177,6 +180,7 @@ class SdlRenderDevice final : public RenderDevice {
     std::optional<std::string> m_fontFile;  // unset: not searched for yet
     bool m_fontReported = false;
     std::map<int, TTF_Font*> m_fonts;  // nullptr: that size failed to open
+    int m_saveError = 0;
 };
 
 }  // namespace mirabelto

@@ -43,7 +43,7 @@ TEST(ScreenCapture, SavesAfterTheFrameIsDrawnEvenWhenFramesAreNotDrawnOtherwise)
     engine.Frame(1 / 60.f);
     EXPECT_EQ(device.frames, 0);
     bool result = false;
-    CaptureScreenshot("/tmp/x.png", [&](bool ok_) { result = ok_; });
+    CaptureScreenshot("/tmp/x.png", [&](bool ok_, int) { result = ok_; });
     engine.Frame(1 / 60.f);
     EXPECT_TRUE(result);
     EXPECT_EQ(device.saved, "/tmp/x.png");
@@ -56,7 +56,7 @@ TEST(ScreenCapture, ReportsFailureWithoutADevice) {
     Engine engine;
     test::CaptureStderr err;
     bool called = false, result = true;
-    CaptureScreenshot("/tmp/y.png", [&](bool ok_) {
+    CaptureScreenshot("/tmp/y.png", [&](bool ok_, int) {
         called = true;
         result = ok_;
     });

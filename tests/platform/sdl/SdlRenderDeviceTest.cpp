@@ -1,5 +1,10 @@
 #include "platform/sdl/SdlRenderDevice.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -254,6 +259,45 @@ TEST_F(SdlRenderDeviceTest, SavePngRefusesWithoutAFrameOrAWritablePlace) {
     Dev().EndFrame();
     EXPECT_FALSE(Dev().SavePng(m_dir.File("no-such-dir/frame.png")));
     EXPECT_TRUE(Dev().SavePng(m_dir.File("frame.png")));
+}
+
+// A capture that cannot be written whole leaves the older picture as it was and no temporary file
+// behind, and says why. The file-size limit stands in for a full disk: the write stops part way.
+TEST_F(SdlRenderDeviceTest, SavePngWritesWholeOrNotAtAllAndSaysWhy) {
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().Draw(RectQuad({0, 0, 32, 64}, Red));
+    Dev().EndFrame();
+    const std::string file = m_dir.File("shot.png");
+    const std::string old(4096, 'o');
+    m_dir.Write("shot.png", old);
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = Dev().SavePng(file);
+    const int error = Dev().SavePngError();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EFBIG);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << "the older picture was cut";
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+
+    // A folder in the way is refused by name; a leftover temporary file of ours is replaced.
+    std::filesystem::create_directories(m_dir / "folder.png" / "inside");
+    EXPECT_FALSE(Dev().SavePng(m_dir.File("folder.png")));
+    EXPECT_EQ(Dev().SavePngError(), EISDIR);
+    m_dir.Write("shot.png.tmp", "cut short by a kill");
+    EXPECT_TRUE(Dev().SavePng(file));
+    EXPECT_EQ(Dev().SavePngError(), 0);
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    const Picture p(IMG_Load(file.c_str()));
+    ASSERT_TRUE(p.surface) << IMG_GetError();
+    EXPECT_TRUE(Near(p.At(10, 10), {255, 0, 0, 255}));
 }
 
 TEST_F(SdlRenderDeviceTest, WithoutAFontTextIsEmptyAndDrawsNothing) {

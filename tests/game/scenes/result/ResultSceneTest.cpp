@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -234,6 +235,41 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
     EXPECT_FLOAT_EQ(label->alpha(), alpha) << "the next notice would start faded";
     EXPECT_TRUE(test::GameHarness::SettledIn(ST::Result));
+}
+
+// A share whose picture could not be written says so, and why, however it failed: a folder of that
+// name is no picture, and neither is a capture cut short by a full disk.
+TEST(ResultShare, APictureThatCouldNotBeSavedIsNeverReportedAsSaved) {
+    struct Case {
+        const char* name;
+        bool folderInTheWay;
+        int failWith;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"FolderInTheWay", true, 0, "同じ名前のフォルダがあります"},
+                          Case{"DiskFull", false, ENOSPC, "ディスクがいっぱいです"},
+                          Case{"ReadOnly", false, EROFS, "フォルダに書き込めません"}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data;
+        test::GameHarness game;
+        test::FileRenderDevice device;
+        device.failWith = c.failWith;
+        game.engine.SetService<RenderDevice>(&device);
+        game.engine.SetPersistentDataPath(data.str());
+        game.Boot();
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Home); }));
+        AppSceneManager::Instance()->Next(ST::Result);
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Result); }));
+        const std::filesystem::path shot = data / "SocialShare" / "screenshot.png";
+        if (c.folderInTheWay) std::filesystem::create_directories(shot / "holiday");
+        GameObject* notice = AppSceneResult::Instance()->Main()->notice();
+        ASSERT_TRUE(game.engine.GetSystem<UiSystem>()->PressObject("BtnShare"));
+        ASSERT_TRUE(game.RunUntil([&] { return notice->activeInHierarchy(); }, 10));
+        const std::string text = notice->child(0)->GetComponent<Text>()->text();
+        EXPECT_NE(text.find("保存できませんでした"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("保存しました"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
