@@ -170,7 +170,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
     for (auto& [size, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
 }
 
 void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
@@ -187,8 +187,9 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
     for (auto& [size, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     m_fonts.clear();
+    m_glyphsChecked = false;
     m_fontFile = file_;
     m_fontReported = false;
 }
@@ -325,8 +326,26 @@ IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
     return it == m_textures.end() ? IntSize{} : it->second.size;
 }
 
+std::size_t SdlRenderDevice::OpenFontCount() const {
+    return std::size_t(
+        std::count_if(m_fonts.begin(), m_fonts.end(), [](const auto& f_) { return f_.second.font; }));
+}
+
 TTF_Font* SdlRenderDevice::font(int pixelSize_) {
-    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) return it->second;
+    ++m_fontUse;
+    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) {
+        it->second.lastUsed = m_fontUse;
+        return it->second.font;
+    }
+    // Every open size holds the font file open and its glyph caches in memory; a window resized
+    // over and over asks for a new size each time. The sizes of one layout are few.
+    if (m_fonts.size() >= MaxOpenFonts) {
+        auto oldest = std::min_element(m_fonts.begin(), m_fonts.end(), [](const auto& a_, const auto& b_) {
+            return a_.second.lastUsed < b_.second.lastUsed;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        m_fonts.erase(oldest);
+    }
     if (!m_fontFile) {
         std::string error, warning;
         m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
@@ -344,14 +363,15 @@ TTF_Font* SdlRenderDevice::font(int pixelSize_) {
             Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
             m_fontReported = true;
         }
-        if (f && m_fonts.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
+        if (f && !m_glyphsChecked && !TTF_GlyphIsProvided32(f, 0x3042))
             Log::Error("font " + *m_fontFile + " has no Japanese glyphs; install " + FontLocator::Package);
+        if (f) m_glyphsChecked = true;
     } else if (!m_fontReported) {
         Log::Error(m_fontFile->empty() ? "no font file is set, text will not show"
                                        : "SDL2_ttf is not running, text will not show");
         m_fontReported = true;
     }
-    m_fonts[pixelSize_] = f;
+    m_fonts[pixelSize_] = {f, m_fontUse};
     return f;
 }
 

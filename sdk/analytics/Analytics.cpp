@@ -23,7 +23,8 @@ std::function<void()> g_writeHook;
 // Opens `file_` for appending only if it is a regular file; nullptr (with `why_`) otherwise. Without
 // O_NONBLOCK a FIFO nobody reads would hold the writer in open() for ever, and the exit with it.
 std::FILE* openRegular(const fs::path& file_, std::uintmax_t& size_, std::string& why_) {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int fd =
+        ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) return why_ = std::strerror(errno), nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -172,13 +173,14 @@ void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
         std::fprintf(stderr, "analytics: cannot create %s (%s); events are dropped\n",
                      file_.parent_path().c_str(), ec.message().c_str());
     else if (!(out = openRegular(file_, size, why)))
-        std::fprintf(stderr, "analytics: cannot open %s (%s); events are dropped\n", file_.c_str(), why.c_str());
+        std::fprintf(stderr, "analytics: cannot open %s (%s); events are dropped\n", file_.c_str(),
+                     why.c_str());
     bool writeFailed = false;
     auto failed = [&](const std::string& what_) {
         if (writeFailed) return;
         writeFailed = true;
-        std::fprintf(stderr, "analytics: cannot %s %s (%s); events are dropped\n", what_.c_str(), file_.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "analytics: cannot %s %s (%s); events are dropped\n", what_.c_str(),
+                     file_.c_str(), std::strerror(errno));
     };
     auto write = [&](const std::string& text_) {
         if (!out || text_.empty()) return;

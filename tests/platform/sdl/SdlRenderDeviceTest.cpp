@@ -441,5 +441,31 @@ TEST_F(SdlTextTest, TextIsCachedAndFreedAfterGoingUnused) {
     EXPECT_NE(again, dropped);
 }
 
+// A window resized again and again asks for text at a new pixel size each time. The font stays
+// open at only a few sizes: the descriptors on the font file do not pile up, and text at a size
+// closed a while ago renders again.
+TEST_F(SdlTextTest, OnlyAFewFontSizesStayOpen) {
+    std::string error;
+    const std::string fontFile = FontLocator::Find(FontSearch::Default(), &error);
+    m_window->Device().SetFontFile(fontFile);
+    auto handlesOnFont = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code link;
+            n += std::filesystem::equivalent(std::filesystem::read_symlink(fd.path(), link), fontFile, link);
+        }
+        return n;
+    };
+    const int before = handlesOnFont();
+    IntSize size;
+    for (int px = 10; px < 50; ++px)
+        ASSERT_NE(Dev().TextTexture("Score " + std::to_string(px), px, 0, &size), 0u);
+    EXPECT_LE(m_window->Device().OpenFontCount(), SdlRenderDevice::MaxOpenFonts);
+    EXPECT_LE(handlesOnFont() - before, int(SdlRenderDevice::MaxOpenFonts));
+    EXPECT_NE(Dev().TextTexture("again", 10, 0, &size), 0u);
+    EXPECT_GT(size.h, 5);
+}
+
 }  // namespace
 }  // namespace mirabelto::test

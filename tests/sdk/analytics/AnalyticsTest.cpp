@@ -11,8 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <memory>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -195,7 +195,8 @@ TEST(Analytics, TheFileIsRotatedAtItsCapKeepingOneOldFile) {
     EXPECT_GE(lines.size(), std::size_t(cap / 60));
     EXPECT_EQ(lines.back()["value"], 1149);
     for (std::size_t i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i]["value"].get<int>(), lines[i - 1]["value"].get<int>() + 1) << "a gap at line " << i;
+        EXPECT_EQ(lines[i]["value"].get<int>(), lines[i - 1]["value"].get<int>() + 1)
+            << "a gap at line " << i;
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 2u);
