@@ -81,6 +81,12 @@ void ResultMain::onRetry() {
 
 void ResultMain::onReview() {
     clickPlay();
+    // Every open starts a browser (a tab, a process); a double tap or a drumming finger would
+    // start one each.
+    const double now = Engine::Get().Time();
+    if (m_reviewOpened && now - m_reviewTime < REVIEW_GAP) return;
+    m_reviewOpened = true;
+    m_reviewTime = now;
     URL::Open(build::StoreUrl);
 }
 

@@ -116,7 +116,7 @@ TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
     const Strings before = Board();
     for (int press = 1; press <= 2; ++press) {
         ASSERT_TRUE(ui().PressObject("BtnReview"));
-        game.Frames(30);
+        game.Frames(int(ResultMain::REVIEW_GAP * 60) + 1);
         EXPECT_EQ(game.links.opened, Strings(std::size_t(press), build::StoreUrl));
         EXPECT_EQ(Count("sound", "name", "SE_Click01"), press);
         EXPECT_TRUE(settledIn(ST::Result));
@@ -130,6 +130,23 @@ TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
     EXPECT_EQ(manager()->Entry(ST::Home)->args, nullptr);
     EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), (Strings{"release"}));
     EXPECT_EQ(Count("sound", "name", "SE_Click01"), 3);
+}
+
+// A drumming finger or a double tap opens the store page once, not once a press (each open starts
+// a browser); a press a second later opens it again.
+TEST_F(ResultScene, ReviewOpensTheStorePageAtMostOnceASecond) {
+    Play(2);
+    game.ClearTrace();
+    for (int press = 0; press < 12; ++press) {
+        ASSERT_TRUE(ui().PressObject("BtnReview"));
+        game.Frames(4);
+    }
+    EXPECT_EQ(game.links.opened, Strings{build::StoreUrl});
+    EXPECT_EQ(Count("sound", "name", "SE_Click01"), 12) << "every press still clicks";
+    game.Frames(int(ResultMain::REVIEW_GAP * 60));
+    ASSERT_TRUE(ui().PressObject("BtnReview"));
+    game.Frame();
+    EXPECT_EQ(game.links.opened, Strings(2, build::StoreUrl));
 }
 
 }  // namespace
