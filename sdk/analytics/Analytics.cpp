@@ -81,13 +81,7 @@ bool Analytics::Initialize(const fs::path& dataFolder_, std::uintmax_t maxFileBy
         std::lock_guard hookLock(g_hookMutex);
         channel->writeHook = g_writeHook;
     }
-    try {
-        m_writer = std::thread(&Analytics::writerLoop, channel, dataFolder_ / FileName);
-    } catch (const std::system_error& e) {
-        // Short of threads or memory: the game plays on without its analytics.
-        std::fprintf(stderr, "analytics: cannot start the writer (%s); events are dropped\n", e.what());
-        return false;
-    }
+    m_writer = std::thread(&Analytics::writerLoop, channel, dataFolder_ / FileName);
     m_channel = std::move(channel);
     m_running = true;
     m_stopping = false;

@@ -49,7 +49,8 @@ class Analytics {
 
     // Starts the writer for `dataFolder_`/analytics.jsonl (created on demand, appended to, rotated
     // at `maxFileBytes_`). False if already initialized; the folder is only touched by the writer
-    // thread. False too when no thread can be started (one line on stderr; events are dropped).
+    // thread. When no thread can be started, std::system_error comes through as std::thread throws
+    // it, and nothing has changed.
     bool Initialize(const std::filesystem::path& dataFolder_, std::uintmax_t maxFileBytes_ = MaxFileBytes);
     void LogEvent(std::string_view name_, std::string_view parameterName_, int value_);
     // Writes what is queued, closes the file, stops the writer, waiting at most `wait_` for it.

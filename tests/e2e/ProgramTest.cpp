@@ -431,6 +431,40 @@ int runShell(const std::string& cmd_) {
 }
 }  // namespace
 
+// Under a small memory limit the game either runs or stops with one line and exit 1; it used to
+// abort (exit 134) on an exception from a thread it could not start. Swept across the limits at
+// which start-up gives out; the lowest ones stop the loader itself (127), which is not the game's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MIRABELTO_CAP_ADDRESS_SPACE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIRABELTO_CAP_ADDRESS_SPACE 0
+#endif
+#endif
+#ifndef MIRABELTO_CAP_ADDRESS_SPACE
+#define MIRABELTO_CAP_ADDRESS_SPACE 1
+#endif
+TEST(Program, UnderMemoryPressureStartUpFailsWithOneLineAndExitOne) {
+    if (!MIRABELTO_CAP_ADDRESS_SPACE) GTEST_SKIP() << "the sanitizers need an uncapped address space";
+    mirabelto::test::TempDir dir;
+    int stopped = 0;
+    for (int kb = 30000; kb <= 90000; kb += 3000) {
+        SCOPED_TRACE(kb);
+        const std::string err = dir.str() + "/err" + std::to_string(kb) + ".txt";
+        const int code = runShell("ulimit -v " + std::to_string(kb) + "; " + MIRABELTO_TEST_BINARY +
+                                  " --headless --frames 30 --data-dir " + dir.str() + "/data" +
+                                  std::to_string(kb) + " >/dev/null 2>" + err + "; exit $?");
+        const std::string text = slurp(err);
+        if (code == 127 && text.find("error while loading shared libraries") != std::string::npos) continue;
+        EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << ": " << text;
+        if (code != 1) continue;
+        ++stopped;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("mirabelto: ", 0), 0u) << text;
+    }
+    EXPECT_GT(stopped, 0) << "no limit tried was tight enough to stop the start";
+}
+
 // Usage errors (what was asked for cannot be used as given) exit with 2, failed output with 1, each
 // with a line on standard error.
 TEST(Program, ExitCodesSayWhetherTheCommandLineOrTheOutputFailed) {
