@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "engine/core/Engine.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
@@ -64,4 +66,25 @@ TEST(ScreenCapture, ReportsFailureWithoutADevice) {
     EXPECT_TRUE(called);
     EXPECT_FALSE(result);
     EXPECT_NE(err.Text().find("/tmp/y.png"), std::string::npos);
+}
+
+// The capture's own result says why a picture is missing: the share notice tells a full disk from
+// a folder in the way by it, never by looking for the file.
+TEST(ScreenCapture, HandsOnWhyTheFileCouldNotBeWritten) {
+    struct FullDisk final : NullRenderDevice {
+        bool SavePng(const std::string&) override { return false; }
+        int SavePngError() const override { return ENOSPC; }
+    } device;
+    Engine engine;
+    engine.SetService<RenderDevice>(&device);
+    test::CaptureStderr err;
+    int error = 0;
+    bool result = true;
+    CaptureScreenshot("/tmp/z.png", [&](bool ok_, int error_) {
+        result = ok_;
+        error = error_;
+    });
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, ENOSPC);
 }
