@@ -110,13 +110,13 @@ std::string notSavedText(int error_) {
     switch (error_) {
         case ENOSPC:
         case EDQUOT:
-            return text + "：ディスクがいっぱいです";
+            return text + "\nディスクがいっぱいです";
         case EISDIR:
-            return text + "：同じ名前のフォルダがあります";
+            return text + "\n同じ名前のフォルダがあります";
         case EACCES:
         case EPERM:
         case EROFS:
-            return text + "：フォルダに書き込めません";
+            return text + "\nフォルダに書き込めません";
         default:
             return text;
     }
