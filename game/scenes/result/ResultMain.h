@@ -7,7 +7,8 @@
 // "m_share" takes a screenshot through the SocialShare component on the same object; once it is
 // saved, the share text goes on the clipboard (when the host has one) and the notice "m_notice"
 // (its label "m_noticeText") shows the screenshot's path for NOTICE_SECONDS, then fades away. A
-// share whose screenshot could not be written says so in the notice.
+// share whose screenshot could not be written says so in the notice, and why where it can (a full
+// disk, a folder in the way, a folder that cannot be written), judged by the capture's own result.
 #pragma once
 
 #include <cstdint>
