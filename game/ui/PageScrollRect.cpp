@@ -126,9 +126,7 @@ void PageScrollRect::startMove(int pages_) {
     const float x = contentX();
     // A move asked for while another runs (two quick presses) starts from that one's target, so
     // the view always comes to rest on a page, never between two.
-    const float from = !running       ? x
-                       : m_movePage   ? m_pagePosX + m_moveDelta
-                                      : m_moveTo;
+    const float from = !running ? x : m_movePage ? m_pagePosX + m_moveDelta : m_moveTo;
     const int fromIdx = running ? m_prevPageIdx : pageIndex(x);
     m_time = 0;
     m_moveState = 0;

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/ProgramRun.h"
 #include "engine/core/ReferenceSize.h"
 #include "mirabelto/BuildConfig.h"
-#include "e2e/ProgramRun.h"
 #include "support/RoundTrace.h"
 #include "support/TempDir.h"
 
@@ -367,7 +367,7 @@ TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
     const auto& last = trace.back();
     EXPECT_EQ(last["ev"], "run.end");
     EXPECT_EQ(last["reason"], "quit");
-    EXPECT_NEAR(last["t"].get<double>(), 1.0, 0.05);  // the key arrived at t = 1 s
+    EXPECT_NEAR(last["t"].get<double>(), 1.5, 0.05);  // Escape asked at t = 1 s, Return said yes at 1.5 s
 }
 
 TEST(Program, HelpAndVersionGoToStandardOutput) {
@@ -545,7 +545,7 @@ TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
 
 // The settings opened with the gear and the music slider dragged: every value on the way is stored
 // and the title music follows it; the last one is in the saved file, Escape closes the dialog
-// first and quits only the second time.
+// first, asks whether to quit the second time, and Return says yes.
 TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     mirabelto::test::TempDir dir;
     Outcome r = run(std::string("--headless --seconds 8 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +
@@ -564,7 +564,8 @@ TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     EXPECT_NEAR(stored.back(), 0.75, 0.03);  // half the track's width to the right of the middle
     ASSERT_EQ(music.size(), stored.size());
     EXPECT_NEAR(music.back(), stored.back(), 1e-4);
-    EXPECT_NEAR(quitAt, 4.0, 0.05) << "Escape quit with the settings open, or the second one did not";
+    EXPECT_NEAR(quitAt, 4.5, 0.05)
+        << "Escape quit with the settings open, or the yes to the question did not";
 
     const auto prefs = nlohmann::json::parse(slurp(dir.str() + "/data/prefs.json"));
     EXPECT_NEAR(prefs["entries"]["Sound_Volume_BGM"]["value"].get<double>(), stored.back(), 1e-6);

@@ -61,11 +61,13 @@ std::optional<double> first(const std::vector<json>& trace_, const std::function
 
 std::function<bool(const json&)> is(const std::string& ev_, const std::string& key_ = "",
                                     const json& value_ = nullptr) {
-    return [=](const json& l_) { return l_["ev"] == ev_ && (key_.empty() || l_.value(key_, json()) == value_); };
+    return
+        [=](const json& l_) { return l_["ev"] == ev_ && (key_.empty() || l_.value(key_, json()) == value_); };
 }
 
 std::function<bool(const json&)> timerShows(const std::string& text_) {
-    return [=](const json& l_) { return l_["ev"] == "text" && l_["object"] == "Timer" && l_["text"] == text_; };
+    return
+        [=](const json& l_) { return l_["ev"] == "text" && l_["object"] == "Timer" && l_["text"] == text_; };
 }
 
 std::function<bool(const json&)> sound(const std::string& name_) {
@@ -119,10 +121,18 @@ TEST(ReplayedPlay, APauseNeverEatsTheRound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string replay = IntoTheRound;
-        if (c.wrongCallAt >= 0) replay += R"({"t":)" + std::to_string(c.wrongCallAt) + R"(,"press":"BtnOji"})" "\n";
+        if (c.wrongCallAt >= 0)
+            replay += R"({"t":)" + std::to_string(c.wrongCallAt) +
+                      R"(,"press":"BtnOji"})"
+                      "\n";
         for (auto [from, to] : c.pauses)
-            replay += R"({"t":)" + std::to_string(from) + R"(,"pause":true})" "\n" R"({"t":)" +
-                      std::to_string(to) + R"(,"pause":false})" "\n";
+            replay += R"({"t":)" + std::to_string(from) +
+                      R"(,"pause":true})"
+                      "\n"
+                      R"({"t":)" +
+                      std::to_string(to) +
+                      R"(,"pause":false})"
+                      "\n";
         const Played p = play(replay, "--seconds 110");
         auto pausedWithin = [&](double a_, double b_) {
             double sum = 0;
@@ -137,7 +147,8 @@ TEST(ReplayedPlay, APauseNeverEatsTheRound) {
         double due = *countdownEnd;
         for (auto [from, to] : c.pauses)
             if (from <= due && due <= to) due = to;
-        EXPECT_GE(*started, due - Eps) << "the clock started before the countdown ended and the game was back";
+        EXPECT_GE(*started, due - Eps)
+            << "the clock started before the countdown ended and the game was back";
         EXPECT_LE(*started, due + 2 * Frame + Eps);
         EXPECT_EQ(pausedWithin(*started - Frame, *started), 0.0) << "the clock moved while paused";
         const double length = *ended - *started - pausedWithin(*started, *ended);
@@ -161,13 +172,17 @@ TEST(ReplayedPlay, APauseNeverEatsTheRound) {
 // "Voice_Complete", no end-of-round, and Home keeps its title music (the round's end used to stop
 // the one music player, which Home had just switched to its track).
 TEST(ReplayedPlay, LeavingAtTheBellEndsTheRound) {
-    for (const char* button : {"BtnHome", "BtnRetry"}) {
+    // The clock runs out at 34.47 s. Home loads Home before the round goes; retry unloads the round
+    // a frame after the press, so its press comes a frame later to be still there at the bell.
+    for (auto [button, at] : {std::pair{"BtnHome", "34.4"}, std::pair{"BtnRetry", "34.45"}}) {
         SCOPED_TRACE(button);
-        const std::string replay = std::string(IntoTheRound) + R"({"t":34.4,"press":")" + button + R"("})" "\n";
+        const std::string replay = std::string(IntoTheRound) + R"({"t":)" + at + R"(,"press":")" + button +
+                                   R"("})"
+                                   "\n";
         const Played p = play(replay, "--seconds 38");
         const auto left = first(p.trace, is("scene.leave", "name", "InGame"));
         ASSERT_TRUE(left);
-        EXPECT_GE(*left, 34.4 - Eps) << "the fixture needs the press to be taken at 34.4 s";
+        EXPECT_GE(*left, std::stod(at) - Eps) << "the fixture needs the press to be taken then";
         EXPECT_FALSE(first(p.trace, sound("Voice_Complete"))) << "the round's end ran during the move";
         EXPECT_FALSE(first(p.trace, is("scene.loaded", "name", "InGameEnd")));
         // A new round's clock shows 30 until its countdown is over.
@@ -194,7 +209,9 @@ TEST(ReplayedPlay, LeavingAtTheBellEndsTheRound) {
 // A wrong call just before the bell: its 2 s lock ends while the move to the end-of-round screen is
 // under way, and input stays off until the new scene starts.
 TEST(ReplayedPlay, AnAngryLockEndingInASceneMoveLeavesInputOff) {
-    const Played p = play(std::string(IntoTheRound) + R"({"t":34.1,"press":"BtnOji"})" "\n", "--seconds 38");
+    const Played p = play(std::string(IntoTheRound) + R"({"t":34.1,"press":"BtnOji"})"
+                                                      "\n",
+                          "--seconds 38");
     const auto judged = first(p.trace, is("judge", "right", false));
     ASSERT_TRUE(judged) << "the fixture needs a wrong call";
     const auto started = first(p.trace, is("scene.start", "name", "InGameEnd"));
@@ -247,7 +264,8 @@ TEST(ReplayedPlay, TheHowToPagerTurnsOnAFlickAndRestsOnAPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string replay = R"({"t":1.0,"press":"BtnHowTo"})" "\n";
+        std::string replay = R"({"t":1.0,"press":"BtnHowTo"})"
+                             "\n";
         replay += c.replay;
         replay += "\n";
         const Played p = play(replay, "--seconds 5");
@@ -272,8 +290,8 @@ TEST(ReplayedPlay, ATapOnTheEffectsSliderStoresWhatItShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Played p = play(std::string(R"({"t":1.0,"press":"BtnConfig"})") + "\n" + c.gesture + "\n",
-                              "--seconds 4");
+        const Played p =
+            play(std::string(R"({"t":1.0,"press":"BtnConfig"})") + "\n" + c.gesture + "\n", "--seconds 4");
         std::vector<double> stored, clicks;
         for (const json& l : p.trace) {
             if (l["t"].get<double>() < 2.0 - Eps) continue;

@@ -7,9 +7,10 @@
 // Life: Setup (once, from the scene controller's loading) -> OnStart (once the scene shows: the
 // countdown) -> playing (buttons wired, clock running) -> closing (clock at 0: input removed,
 // "Voice_Complete", shutter) -> the move. Presses are judged on pointer down. A wrong call shows
-// the angry face, which locks all input for 2 s of running clock while the clock runs on; the score
-// never goes down. Paused, the clock stands, and with it the lock and a countdown's start. Each frame the line steps and the clock is shown until the round has ended; the angry face
-// is stepped always, so a reaction running at the end still finishes and gives input back.
+// the angry face, which locks all input for 2 s of running clock while the clock runs on; the
+// score never goes down. Paused, the clock stands, and with it the lock and a countdown's start.
+// Each frame the line steps and the clock is shown until the round has ended; the angry face is
+// stepped always, so a reaction running at the end still finishes and gives input back.
 //
 // A level whose table is missing or empty cannot be played: Setup builds no line, counts no play
 // and sets up no banner, and OnStart logs it and goes back to Home instead of starting a round.

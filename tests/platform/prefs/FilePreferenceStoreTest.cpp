@@ -407,7 +407,8 @@ TEST(FilePreferenceStore, OnlyARegularFileOfSaneSizeIsRead) {
     };
     const Case cases[] = {
         {"Fifo", [](const fs::path& p_) { ASSERT_EQ(::mkfifo(p_.c_str(), 0644), 0); }, "not a regular file"},
-        {"LinkToDevice", [](const fs::path& p_) { fs::create_symlink("/dev/null", p_); }, "not a regular file"},
+        {"LinkToDevice", [](const fs::path& p_) { fs::create_symlink("/dev/null", p_); },
+         "not a regular file"},
         {"LinkToEndlessDevice", [](const fs::path& p_) { fs::create_symlink("/dev/zero", p_); },
          "not a regular file"},
         {"Folder", [](const fs::path& p_) { fs::create_directory(p_); }, "not a regular file"},
