@@ -34,6 +34,7 @@ struct Played {
     int code = -1;
     std::vector<json> trace;
     json dump;
+    json prefs;  // the save file the run left
 };
 
 Played play(const std::string& replay_, const std::string& args_) {
@@ -47,6 +48,8 @@ Played play(const std::string& replay_, const std::string& args_) {
     p.trace = lines(r.out);
     const std::string dump = slurp(dir.str() + "/dump.json");
     if (!dump.empty()) p.dump = json::parse(dump, nullptr, false);
+    const std::string prefs = slurp(dir.str() + "/data/prefs.json");
+    if (!prefs.empty()) p.prefs = json::parse(prefs, nullptr, false);
     EXPECT_EQ(r.code, 0) << slurp(dir.str() + "/stderr.txt");
     return p;
 }
@@ -306,7 +309,8 @@ TEST(ReplayedPlay, ATapOnTheEffectsSliderStoresWhatItShows) {
 }
 
 // Escape (or a controller's B) on Home asks before quitting: Escape again or NO closes the
-// question and the title screen goes on; YES (Return) quits. The window's close quits at once.
+// question and the title screen goes on; YES (Return) quits. The window's close quits at once,
+// with what was changed saved.
 TEST(ReplayedPlay, EscapeOnHomeAsksBeforeQuitting) {
     struct Case {
         const char* name;
@@ -326,7 +330,11 @@ TEST(ReplayedPlay, EscapeOnHomeAsksBeforeQuitting) {
          R"({"t":1.0,"key":"Escape"}
             {"t":2.0,"key":"Return"})",
          2.0},
-        {"TheWindowsClose", R"({"t":1.0,"quit":true})", 1.0},
+        {"TheWindowsClose",
+         R"({"t":1.0,"press":"BtnConfig"}
+            {"t":2.0,"tap":[450,628]}
+            {"t":3.0,"quit":true})",
+         3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +347,14 @@ TEST(ReplayedPlay, EscapeOnHomeAsksBeforeQuitting) {
         int offs = 0;
         for (const json& l : p.trace)
             if (l["ev"] == "input" && l["enabled"] == false && l["t"].get<double>() > 0.5) ++offs;
-        const int questions = std::string(c.name) == "TheWindowsClose" ? 0 : c.quitAt > 5 ? 3 : 1;
+        if (std::string(c.name) == "TheWindowsClose") {
+            EXPECT_EQ(offs, 1) << "only the settings opened";
+            ASSERT_TRUE(p.prefs.is_object());
+            EXPECT_NEAR(p.prefs["entries"]["Sound_Volume_SE"]["value"].get<double>(), (450 - 215) / 280.0,
+                        0.01);
+            continue;
+        }
+        const int questions = c.quitAt > 5 ? 3 : 1;
         const int closings = c.quitAt > 5 ? 2 : 0;
         EXPECT_EQ(offs, questions + closings);
     }
