@@ -24,8 +24,20 @@ Uint8 channel(float v_) {
     return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
 }
 
-std::string textKey(const std::string& text_, int size_, int wrap_) {
-    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
+std::string textKey(const std::string& text_, int size_, int wrap_, TextAlign align_) {
+    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + std::to_string(int(align_)) + '/' +
+           text_;
+}
+
+int wrappedAlign(TextAlign align_) {
+    switch (align_) {
+        case TextAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
+    }
 }
 
 // SDL_image writes through stdio and never looks at the close, so a full disk (or /dev/full) would
@@ -376,11 +388,11 @@ TTF_Font* SdlRenderDevice::font(int pixelSize_) {
 }
 
 TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
-                                       IntSize* size_) {
+                                       TextAlign align_, IntSize* size_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);
-    std::string key = textKey(utf8_, pixelSize_, wrap);
+    std::string key = textKey(utf8_, pixelSize_, wrap, align_);
     if (auto it = m_textIds.find(key); it != m_textIds.end()) {
         Texture& t = m_textures[it->second];
         t.lastUsed = m_frame;
@@ -390,10 +402,12 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
     TTF_Font* f = font(pixelSize_);
     if (!f) return 0;
     const SDL_Color white{255, 255, 255, 255};
-    // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them.
-    SDL_Surface* s = (wrap > 0 || utf8_.find('\n') != std::string::npos)
-                         ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
-                         : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
+    // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them. The
+    // fonts are shared by every text of a size, so the alignment is set for each rendering.
+    const bool wrapped = wrap > 0 || utf8_.find('\n') != std::string::npos;
+    if (wrapped) TTF_SetFontWrappedAlign(f, wrappedAlign(align_));
+    SDL_Surface* s = wrapped ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
+                             : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
     if (!s) {
         Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
         return 0;

@@ -76,7 +76,8 @@ class SdlRenderDevice final : public RenderDevice {
     void BeginFrame(IntSize size_, Color clear_) override;
     TextureId LoadTexture(const std::string& file_) override;
     IntSize TextureSize(TextureId texture_) const override;
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override;
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
+                          IntSize* size_) override;
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;

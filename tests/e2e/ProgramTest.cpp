@@ -18,48 +18,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/ProgramRun.h"
 #include "engine/core/ReferenceSize.h"
 #include "mirabelto/BuildConfig.h"
 #include "support/RoundTrace.h"
 #include "support/TempDir.h"
 
-namespace {
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-// Runs the program with the given arguments (no shell quoting needed: arguments are simple words).
-Outcome run(const std::string& args_, const mirabelto::test::TempDir& dir_) {
-    const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " +
-                            args_ + " 2>" + dir_.str() + "/stderr.txt";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::vector<nlohmann::json> lines(const std::string& text_) {
-    std::vector<nlohmann::json> out;
-    std::istringstream in(text_);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
-    return out;
-}
-
-std::string slurp(const std::string& file_) {
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
+using mirabelto::test::lines;
+using mirabelto::test::Outcome;
+using mirabelto::test::run;
+using mirabelto::test::slurp;
 
 TEST(Program, BootsToHomeWithInputOffDuringTheMove) {
     mirabelto::test::TempDir dir;
@@ -399,7 +367,7 @@ TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
     const auto& last = trace.back();
     EXPECT_EQ(last["ev"], "run.end");
     EXPECT_EQ(last["reason"], "quit");
-    EXPECT_NEAR(last["t"].get<double>(), 1.0, 0.05);  // the key arrived at t = 1 s
+    EXPECT_NEAR(last["t"].get<double>(), 1.5, 0.05);  // Escape asked at t = 1 s, Return said yes at 1.5 s
 }
 
 TEST(Program, HelpAndVersionGoToStandardOutput) {
@@ -611,7 +579,7 @@ TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
 
 // The settings opened with the gear and the music slider dragged: every value on the way is stored
 // and the title music follows it; the last one is in the saved file, Escape closes the dialog
-// first and quits only the second time.
+// first, asks whether to quit the second time, and Return says yes.
 TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     mirabelto::test::TempDir dir;
     Outcome r = run(std::string("--headless --seconds 8 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +
@@ -630,7 +598,8 @@ TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     EXPECT_NEAR(stored.back(), 0.75, 0.03);  // half the track's width to the right of the middle
     ASSERT_EQ(music.size(), stored.size());
     EXPECT_NEAR(music.back(), stored.back(), 1e-4);
-    EXPECT_NEAR(quitAt, 4.0, 0.05) << "Escape quit with the settings open, or the second one did not";
+    EXPECT_NEAR(quitAt, 4.5, 0.05)
+        << "Escape quit with the settings open, or the yes to the question did not";
 
     const auto prefs = nlohmann::json::parse(slurp(dir.str() + "/data/prefs.json"));
     EXPECT_NEAR(prefs["entries"]["Sound_Volume_BGM"]["value"].get<double>(), stored.back(), 1e-6);
