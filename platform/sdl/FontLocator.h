@@ -1,8 +1,12 @@
-// Finds the font that draws the game's text, Japanese included.
+// Finds the fonts that draw the game's text, Latin and Japanese alike: a rounded face for the
+// body text (Motoya L Maruberi, Apache 2.0) and a heavy one for numbers and lettering (M+ 1 Black,
+// SIL OFL 1.1), each with the Japanese gothic as the fallback.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "engine/render/RenderDevice.h"
 
 namespace mirabelto {
 
@@ -13,12 +17,14 @@ struct FontSearch {
     bool fontconfig = false;         // ask fontconfig last, for a font that covers Japanese
     std::string fontconfigFile;      // the fontconfig configuration to use; empty: the system's
 
-    static FontSearch Default();
+    static FontSearch Default(FontStyle style_ = FontStyle::Regular);
 };
 
 class FontLocator {
   public:
-    static constexpr const char* Package = "fonts-ipafont-gothic";
+    static constexpr const char* Package = "fonts-motoya-l-maruberi";
+    static constexpr const char* BoldPackage = "fonts-mplus";
+    static const char* PackageOf(FontStyle style_) { return style_ == FontStyle::Bold ? BoldPackage : Package; }
 
     // The first readable font file of `search_`. Fontconfig's best match counts only when it covers
     // Japanese: its fallback for anything else (a Latin-only sans) would draw the labels as boxes.

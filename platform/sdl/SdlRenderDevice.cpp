@@ -23,8 +23,8 @@ Uint8 channel(float v_) {
     return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
 }
 
-std::string textKey(const std::string& text_, int size_, int wrap_) {
-    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
+std::string textKey(const std::string& text_, int size_, int wrap_, FontStyle style_) {
+    return std::to_string(int(style_)) + '/' + std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
 }
 
 // SDL_image writes through stdio and never looks at the close, so a full disk (or /dev/full) would
@@ -117,8 +117,9 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
-    for (auto& [size, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
+    for (Face& face : m_faces)
+        for (auto& [size, f] : face.sizes)
+            if (f) TTF_CloseFont(f);
 }
 
 void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
@@ -134,11 +135,17 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
 }
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
-    for (auto& [size, f] : m_fonts)
+    SetFontFile(FontStyle::Regular, file_);
+    SetFontFile(FontStyle::Bold, file_);
+}
+
+void SdlRenderDevice::SetFontFile(FontStyle style_, const std::string& file_) {
+    Face& face = m_faces[int(style_)];
+    for (auto& [size, f] : face.sizes)
         if (f) TTF_CloseFont(f);
-    m_fonts.clear();
-    m_fontFile = file_;
-    m_fontReported = false;
+    face.sizes.clear();
+    face.file = file_;
+    face.reported = false;
 }
 
 void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
@@ -273,49 +280,56 @@ IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
     return it == m_textures.end() ? IntSize{} : it->second.size;
 }
 
-TTF_Font* SdlRenderDevice::font(int pixelSize_) {
-    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) return it->second;
-    if (!m_fontFile) {
+const std::string& SdlRenderDevice::FontFile(FontStyle style_) {
+    Face& face = m_faces[int(style_)];
+    if (!face.file) {
         std::string error, warning;
-        m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
+        face.file = FontLocator::Find(FontSearch::Default(style_), &error, &warning);
         if (!warning.empty()) Log::Error(warning);
-        if (m_fontFile->empty()) {
+        if (face.file->empty()) {
             Log::Error(error);
-            m_fontReported = true;
+            face.reported = true;
         }
     }
+    return *face.file;
+}
+
+TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
+    Face& face = m_faces[int(style_)];
+    if (auto it = face.sizes.find(pixelSize_); it != face.sizes.end()) return it->second;
+    const std::string& file = FontFile(style_);
     TTF_Font* f = nullptr;
-    if (!m_fontFile->empty() && SdlLibrary::TextReady()) {
+    if (!file.empty() && SdlLibrary::TextReady()) {
         // SDL2_ttf sizes are points at 72 dpi, which makes them pixels.
-        f = TTF_OpenFont(m_fontFile->c_str(), pixelSize_);
-        if (!f && !m_fontReported) {
-            Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
-            m_fontReported = true;
+        f = TTF_OpenFont(file.c_str(), pixelSize_);
+        if (!f && !face.reported) {
+            Log::Error("cannot open font " + file + ": " + TTF_GetError());
+            face.reported = true;
         }
-        if (f && m_fonts.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
-            Log::Error("font " + *m_fontFile + " has no Japanese glyphs; install " + FontLocator::Package);
-    } else if (!m_fontReported) {
-        Log::Error(m_fontFile->empty() ? "no font file is set, text will not show"
-                                       : "SDL2_ttf is not running, text will not show");
-        m_fontReported = true;
+        if (f && face.sizes.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
+            Log::Error("font " + file + " has no Japanese glyphs; install " + FontLocator::PackageOf(style_));
+    } else if (!face.reported) {
+        Log::Error(file.empty() ? "no font file is set, text will not show"
+                                : "SDL2_ttf is not running, text will not show");
+        face.reported = true;
     }
-    m_fonts[pixelSize_] = f;
+    face.sizes[pixelSize_] = f;
     return f;
 }
 
-TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
-                                       IntSize* size_) {
+TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_,
+                                       FontStyle style_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);
-    std::string key = textKey(utf8_, pixelSize_, wrap);
+    std::string key = textKey(utf8_, pixelSize_, wrap, style_);
     if (auto it = m_textIds.find(key); it != m_textIds.end()) {
         Texture& t = m_textures[it->second];
         t.lastUsed = m_frame;
         if (size_) *size_ = t.size;
         return it->second;
     }
-    TTF_Font* f = font(pixelSize_);
+    TTF_Font* f = font(style_, pixelSize_);
     if (!f) return 0;
     const SDL_Color white{255, 255, 255, 255};
     // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them.

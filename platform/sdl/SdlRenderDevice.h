@@ -54,9 +54,13 @@ class SdlRenderDevice final : public RenderDevice {
     // or all of them when an offscreen frame repeats the last).
     std::size_t StillDrawCount() const { return m_stillDrawn; }
 
-    // The font file for text; an empty name means there is no font (text draws nothing). Without
-    // this call the font is searched for (FontLocator) on the first text request.
+    // The font file for text of one style (or, without a style, of both); an empty name means
+    // there is no font (text draws nothing). Without this call the font is searched for
+    // (FontLocator) on the first text request of that style.
     void SetFontFile(const std::string& file_);
+    void SetFontFile(FontStyle style_, const std::string& file_);
+    // The file that draws that style, searched for now if it has not been yet; empty: none.
+    const std::string& FontFile(FontStyle style_);
 
     // When to decode images. Off (a window): LoadTexture decodes at once, so the scene that
     // loads a picture pays for it, not its first frame. On (headless, where most frames are never
@@ -73,7 +77,8 @@ class SdlRenderDevice final : public RenderDevice {
     void BeginFrame(IntSize size_, Color clear_) override;
     TextureId LoadTexture(const std::string& file_) override;
     IntSize TextureSize(TextureId texture_) const override;
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override;
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_,
+                          FontStyle style_ = FontStyle::Regular) override;
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
@@ -137,7 +142,7 @@ class SdlRenderDevice final : public RenderDevice {
     TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_);
     // Decodes the PNG into the texture `id_` (0: a new id); 0 with one log line when it cannot.
     TextureId decode(const std::string& file_, TextureId id_);
-    TTF_Font* font(int pixelSize_);
+    TTF_Font* font(FontStyle style_, int pixelSize_);
     void evictText();
 
     SDL_Renderer* m_renderer;
@@ -174,9 +179,12 @@ class SdlRenderDevice final : public RenderDevice {
     std::unordered_map<std::string, TextureId> m_fileIds;  // failed loads are kept as 0
     std::unordered_map<std::string, TextureId> m_textIds;
 
-    std::optional<std::string> m_fontFile;  // unset: not searched for yet
-    bool m_fontReported = false;
-    std::map<int, TTF_Font*> m_fonts;  // nullptr: that size failed to open
+    struct Face {
+        std::optional<std::string> file;  // unset: not searched for yet
+        bool reported = false;
+        std::map<int, TTF_Font*> sizes;  // nullptr: that size failed to open
+    };
+    Face m_faces[2];  // by FontStyle
 };
 
 }  // namespace mirabelto

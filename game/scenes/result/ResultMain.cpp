@@ -98,6 +98,18 @@ void ResultMain::onShare() {
     });
 }
 
+void ResultMain::showSharedText() {
+    const Localization* l = Localization::Current();
+    if (!l) return;
+    std::string message = m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    if (m_shared.copied) message += "\n" + l->Get("result.copied");
+    if (Text* t = m_noticeText.Get()) t->SetText(message);
+}
+
+void ResultMain::OnLanguageChanged() {
+    if (Text* t = m_noticeText.Get(); t && !t->text().empty()) showSharedText();
+}
+
 void ResultMain::onShared() {
     SocialShare* share = gameObject().GetComponent<SocialShare>();
     const std::string path = share ? share->ImgPathScreenShot() : std::string();
@@ -108,10 +120,8 @@ void ResultMain::onShared() {
     bool copied = false;
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
-    std::string message =
-        saved ? "スクリーンショットを保存しました\n" + path : "スクリーンショットを保存できませんでした";
-    if (copied) message += "\n投稿文をクリップボードにコピーしました";
-    if (Text* t = m_noticeText.Get()) t->SetText(message);
+    m_shared = {saved, copied, path};
+    showSharedText();
     GameObject* notice = m_notice.Get();
     if (!notice) return;
     // The alphas as the layout gives them, taken before any fading.

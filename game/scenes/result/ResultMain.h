@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/text/Localization.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -31,7 +32,7 @@ namespace mirabelto::game {
 
 class ResultScore;
 
-class ResultMain final : public Behaviour {
+class ResultMain final : public Behaviour, public Localized {
     MIRABELTO_COMPONENT(ResultMain)
   public:
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
@@ -48,6 +49,8 @@ class ResultMain final : public Behaviour {
     GameObject* notice() const { return m_notice.Get(); }
 
     void Deserialize(FieldReader& fields_) override;
+    // The share notice, if one is up, in the new language.
+    void OnLanguageChanged() override;
 
   private:
     void onTop();
@@ -62,6 +65,11 @@ class ResultMain final : public Behaviour {
     Ref<Button> m_top, m_retry, m_review, m_share;
     Ref<GameObject> m_buttons, m_notice;
     Ref<Text> m_noticeText;
+    struct Shared {
+        bool saved = false, copied = false;
+        std::string path;
+    } m_shared;
+    void showSharedText();
     int m_noticeRun = 0;  // a newer notice takes over the fading of an older one
     std::vector<std::pair<Ref<Graphic>, float>> m_noticeLook;
     AppGame::Level m_level = AppGame::Level::Easy;
