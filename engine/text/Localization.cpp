@@ -16,21 +16,12 @@ void Localization::Load(const std::vector<std::string>& roots_) {
         std::error_code ec;
         const fs::path dir = fs::path(root) / "Locale";
         if (!fs::is_directory(dir, ec)) continue;
-        std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.path().extension() == ".mo") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            const std::string code = file.stem().string();
-            if (m_catalogues.count(code)) continue;  // an earlier root has it
-            std::string error;
-            if (auto c = Catalogue::Load(file.string(), &error))
-                m_catalogues.emplace(code, std::move(*c));
-            else
-                Log::Error("language " + code + " left out: " + error);
-        }
+            if (entry.path().extension() == ".mo")
+                m_files.emplace(entry.path().stem().string(), entry.path().string());  // an earlier root wins
     }
-    if (!m_catalogues.count(FALLBACK)) Log::Error(std::string("no catalogue for ") + FALLBACK + ": labels show their keys");
+    if (!Has(FALLBACK))
+        Log::Error(std::string("Locale/") + FALLBACK + ".mo is missing: labels show their keys");
     if (!Has(m_language)) m_language = FALLBACK;
     ++m_generation;
 }
@@ -40,9 +31,16 @@ void Localization::Add(const std::string& code_, Catalogue catalogue_) {
     ++m_generation;
 }
 
+bool Localization::Has(const std::string& code_) const {
+    return m_catalogues.count(code_) > 0 || m_files.count(code_) > 0;
+}
+
 std::vector<std::string> Localization::Languages() const {
     std::vector<std::string> out;
     for (const auto& [code, c] : m_catalogues) out.push_back(code);
+    for (const auto& [code, f] : m_files)
+        if (!m_catalogues.count(code)) out.push_back(code);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -57,7 +55,24 @@ bool Localization::SetLanguage(const std::string& code_) {
 
 const std::string* Localization::find(const std::string& code_, std::string_view key_) const {
     auto it = m_catalogues.find(code_);
-    return it == m_catalogues.end() ? nullptr : it->second.Find(key_);
+    if (it == m_catalogues.end()) {
+        auto file = m_files.find(code_);
+        if (file == m_files.end()) return nullptr;
+        std::string error;
+        std::optional<Catalogue> c = Catalogue::Load(file->second, &error);
+        if (!c) {
+            Log::Error("Locale/" + code_ + ".mo cannot be read (" + error + "); its texts are left out");
+            c.emplace();
+        }
+        it = m_catalogues.emplace(code_, std::move(*c)).first;
+    }
+    return it->second.Find(key_);
+}
+
+const Catalogue* Localization::CatalogueOf(const std::string& code_) const {
+    find(code_, "");
+    auto it = m_catalogues.find(code_);
+    return it == m_catalogues.end() ? nullptr : &it->second;
 }
 
 std::string Localization::GetIn(const std::string& code_, std::string_view key_) const {

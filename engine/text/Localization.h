@@ -1,7 +1,9 @@
 // The language the player reads, one at a time, and the texts of every language the content has.
 //
 // The catalogues are "Locale/<code>.mo" under the content roots (the first root that has a code
-// wins), one per language; "en" is the fallback and must be there. Get(key) gives the current
+// wins), one per language; "en" is the fallback and must be there. A catalogue is read the first
+// time a text of its language is asked for, so a play reads only the languages it shows; one that
+// cannot be read is logged with its path once and then counts as empty. Get(key) gives the current
 // language's text for a key, else English's, else the key itself, so a missing text shows as its
 // key rather than as nothing. SetLanguage bumps generation(): whoever built a text from the
 // catalogue compares it to see whether to build the text again (RelocalizeAll does it for every
@@ -33,21 +35,23 @@ class Localization final : public EngineSystem {
   public:
     static constexpr const char* FALLBACK = "en";
 
-    // Reads every "Locale/*.mo" of the roots; unreadable ones are logged and left out. The
-    // language stays as it was when it still has a catalogue, else becomes the fallback.
+    // Finds the "Locale/*.mo" of the roots (reading none yet). The language stays as it was when
+    // it still has a catalogue, else becomes the fallback.
     void Load(const std::vector<std::string>& roots_);
     // For tests: the catalogue of `code_`, as if read from a file.
     void Add(const std::string& code_, Catalogue catalogue_);
 
     // The language codes with a catalogue, sorted.
     std::vector<std::string> Languages() const;
-    bool Has(const std::string& code_) const { return m_catalogues.count(code_) > 0; }
+    bool Has(const std::string& code_) const;
     const std::string& Language() const { return m_language; }
     // False (and nothing changes) for a code without a catalogue.
     bool SetLanguage(const std::string& code_);
     unsigned generation() const { return m_generation; }
 
     std::string Get(std::string_view key_) const;
+    // The catalogue of `code_` (read now if it was not yet), nullptr for a language without one.
+    const Catalogue* CatalogueOf(const std::string& code_) const;
     // The text of `key_` in the language `code_` (fallback rules as Get).
     std::string GetIn(const std::string& code_, std::string_view key_) const;
     // Get(key_) with "{0}", "{1}"... replaced by the values.
@@ -71,7 +75,8 @@ class Localization final : public EngineSystem {
   private:
     const std::string* find(const std::string& code_, std::string_view key_) const;
 
-    std::map<std::string, Catalogue> m_catalogues;
+    std::map<std::string, std::string> m_files;             // code -> file, found by Load
+    mutable std::map<std::string, Catalogue> m_catalogues;  // read on first use (or Add)
     std::string m_language = FALLBACK;
     unsigned m_generation = 0;
 };
