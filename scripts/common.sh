@@ -12,7 +12,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libogg-dev libfontconfig-dev libbox2d-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
-  fonts-motoya-l-maruberi fonts-mplus gettext desktop-file-utils appstream xdg-utils
+  fonts-mplus gettext desktop-file-utils appstream xdg-utils
   xvfb xauth xdotool x11-utils
 )
 

@@ -59,10 +59,10 @@ std::string askFontconfig(const std::string& configFile_) {
 FontSearch FontSearch::Default(FontStyle style_) {
     FontSearch s;
     if (const char* env = std::getenv("MIRABELTO_FONT")) s.userFile = env;
-    // What `dpkg -L` lists for the face's package, then the rounded face for the heavy one too;
-    // last the Japanese gothic and the alternatives link it registers, which draw every label
-    // where neither package is installed.
+    // What `dpkg -L` lists for the face's package (the heavy face falls back on the body's), then
+    // the rounded face, last the Japanese gothic and the alternatives link it registers.
     if (style_ == FontStyle::Bold) s.paths.push_back("/usr/share/fonts/opentype/mplus/Mplus1-Black.otf");
+    s.paths.push_back("/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf");
     s.paths.push_back("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf");
     s.paths.insert(s.paths.end(), {
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
@@ -86,8 +86,8 @@ std::string FontLocator::Find(const FontSearch& search_, std::string* error_, st
         if (readable(matched)) return matched;
     }
     if (error_)
-        *error_ = std::string("no font for the game's text was found; install the Debian packages ") + Package +
-                  " and " + BoldPackage + " (or set MIRABELTO_FONT to a font file)";
+        *error_ = std::string("no font for the game's text was found; install the Debian package ") + Package +
+                  " (or set MIRABELTO_FONT to a font file)";
     return {};
 }
 

@@ -1,6 +1,6 @@
-// Finds the fonts that draw the game's text, Latin and Japanese alike: a rounded face for the
-// body text (Motoya L Maruberi, Apache 2.0) and a heavy one for numbers and lettering (M+ 1 Black,
-// SIL OFL 1.1), each with the Japanese gothic as the fallback.
+// Finds the fonts that draw the game's text, Latin and Japanese alike, from one family (M+ 1,
+// SIL OFL 1.1): Medium for the body text and Black, chunky as the buttons' lettering, for numbers
+// and headings. Without it the rounded Motoya L Maruberi (Apache 2.0), then the Japanese gothic.
 #pragma once
 
 #include <string>
@@ -22,9 +22,8 @@ struct FontSearch {
 
 class FontLocator {
   public:
-    static constexpr const char* Package = "fonts-motoya-l-maruberi";
-    static constexpr const char* BoldPackage = "fonts-mplus";
-    static const char* PackageOf(FontStyle style_) { return style_ == FontStyle::Bold ? BoldPackage : Package; }
+    static constexpr const char* Package = "fonts-mplus";
+    static constexpr const char* FallbackPackage = "fonts-motoya-l-maruberi";
 
     // The first readable font file of `search_`. Fontconfig's best match counts only when it covers
     // Japanese: its fallback for anything else (a Latin-only sans) would draw the labels as boxes.

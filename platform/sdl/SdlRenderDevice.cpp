@@ -307,7 +307,7 @@ TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
             face.reported = true;
         }
         if (f && face.sizes.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
-            Log::Error("font " + file + " has no Japanese glyphs; install " + FontLocator::PackageOf(style_));
+            Log::Error("font " + file + " has no Japanese glyphs; install " + FontLocator::Package);
     } else if (!face.reported) {
         Log::Error(file.empty() ? "no font file is set, text will not show"
                                 : "SDL2_ttf is not running, text will not show");

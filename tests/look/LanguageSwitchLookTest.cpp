@@ -2,9 +2,11 @@
 // pre-game screen, the round, the pile, the result board and its share notice), and reads every
 // label drawn on the software renderer: a label named by key shows that key's text in the language
 // now chosen, no label still shows a line that only the other catalogue has, and no text runs out
-// of its rectangle.
+// of its rectangle. With MIRABELTO_LOOK_DIR set each screen is kept there in each language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -14,11 +16,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/text/Localization.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/SceneArgs.h"
 #include "game/scenes/home/HomeGallery.h"
+#include "game/services/AppLanguage.h"
 #include "game/ui/UIDialogRetryMain.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/GameHarness.h"
@@ -93,6 +97,11 @@ struct LanguageSwitch : ::testing::Test {
             EXPECT_TRUE(SwitchLanguage(game->engine, code));
             game->Frames(2);
             game->engine.RenderNow();
+            if (const char* keep = std::getenv("MIRABELTO_LOOK_DIR"); keep && *keep) {
+                std::string file = where_ + "-" + code + ".png";
+                std::replace(file.begin(), file.end(), ' ', '-');
+                window->Renderer().SavePng(std::string(keep) + "/" + file);
+            }
             const std::set<std::string> leftOver = onlyIn(other, code);
             shown = 0;
             for (Text* t : labels()) {
@@ -172,4 +181,31 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
         if (t->gameObject().activeInHierarchy() && t->text().find(texts().GetIn("en", "result.copied")) != std::string::npos)
             notice = t;
     EXPECT_NE(notice, nullptr) << "no share notice in English after the switch";
+}
+
+// The settings' picker switches the open dialog and the screen under it at once, marks the language
+// shown, and keeps the pick for the next run (which a --lang or the environment does not).
+TEST_F(LanguageSwitch, ThePickerSwitchesAtOnceAndTheNextRunKeepsThePick) {
+    press("BtnConfig");
+    ASSERT_EQ(texts().Language(), "ja");
+    press("BtnLangEn");
+    EXPECT_EQ(texts().Language(), "en");
+    EXPECT_EQ(game->prefs.GetString("Sound_Language"), "en");
+    std::set<std::string> words;
+    for (Text* t : labels())
+        if (t->gameObject().activeInHierarchy()) words.insert(t->text());
+    EXPECT_TRUE(words.count("Settings") && words.count("Oji? Oba?") && words.count("日本語") && words.count("English"));
+    auto colorOf = [&](const char* button_) { return game->engine.Find(button_)->GetComponent<Image>()->color(); };
+    const Color picked = colorOf("BtnLangEn");
+    EXPECT_NE(picked, colorOf("BtnLangJa"));
+    press("BtnLangJa");
+    EXPECT_EQ(colorOf("BtnLangJa"), picked);
+    EXPECT_EQ(game->prefs.GetString("Sound_Language"), "ja");
+    press("BtnLangEn");
+
+    // At the next start the saved pick holds unless --lang gives another.
+    AppLanguage::ApplyAtStart("");
+    EXPECT_EQ(texts().Language(), "en");
+    AppLanguage::ApplyAtStart("ja");
+    EXPECT_EQ(texts().Language(), "ja");
 }

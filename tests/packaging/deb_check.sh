@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Computed from the program's libraries, plus the font and the link opener named by hand.
 for dep in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libsndfile1 libbox2d libfontconfig1 libogg0 libc6 \
-           fonts-motoya-l-maruberi fonts-mplus xdg-utils; do
+           fonts-mplus xdg-utils; do
   echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
