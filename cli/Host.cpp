@@ -22,8 +22,8 @@
 #include "engine/scene/HierarchyDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/text/Localization.h"
-#include "engine/ui/UiDump.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiDump.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
@@ -335,10 +335,10 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
                      gameOptions_.language.c_str(), have.c_str(), CommandLine::TryHelp().c_str());
         return 2;
     }
-    texts.SetLanguage(gameOptions_.language.empty()
-                          ? Localization::FromEnvironment([](const char* n_) { return std::getenv(n_); },
-                                                          texts.Languages())
-                          : gameOptions_.language);
+    texts.SetLanguage(
+        gameOptions_.language.empty()
+            ? Localization::FromEnvironment([](const char* n_) { return std::getenv(n_); }, texts.Languages())
+            : gameOptions_.language);
     SdlWindowOptions windowOptions;
     windowOptions.title = texts.Get("app.title");
     windowOptions.gameSize = options_.size;

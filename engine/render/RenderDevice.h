@@ -51,7 +51,8 @@ class NullRenderDevice : public RenderDevice {
     void BeginFrame(IntSize, Color) override {}
     TextureId LoadTexture(const std::string&) override { return 0; }
     IntSize TextureSize(TextureId) const override { return {}; }
-    TextureId TextTexture(const std::string&, int, int, IntSize* size, FontStyle = FontStyle::Regular) override {
+    TextureId TextTexture(const std::string&, int, int, IntSize* size,
+                          FontStyle = FontStyle::Regular) override {
         if (size) *size = {};
         return 0;
     }

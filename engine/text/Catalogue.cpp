@@ -14,8 +14,10 @@ struct Reader {
     bool u32(std::size_t at_, std::uint32_t& out_) const {
         if (at_ > bytes.size() || bytes.size() - at_ < 4) return false;
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at_);
-        out_ = swapped ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
-                       : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+        out_ =
+            swapped
+                ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
+                : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
         return true;
     }
     // The string of table entry `index_` of the table at `table_`: a length and an offset.
@@ -47,7 +49,8 @@ std::optional<Catalogue> Catalogue::Parse(std::string_view bytes_, std::string* 
     }
     if (!r.u32(4, revision) || !r.u32(8, count) || !r.u32(12, ids) || !r.u32(16, texts))
         return fail(error_, "the header is cut short"), std::nullopt;
-    if ((revision >> 16) > 1) return fail(error_, "unknown format revision " + std::to_string(revision)), std::nullopt;
+    if ((revision >> 16) > 1)
+        return fail(error_, "unknown format revision " + std::to_string(revision)), std::nullopt;
     // Each entry takes 16 bytes of tables at the least, so a count past that is a lie.
     if (count > bytes_.size() / 16) return fail(error_, "more entries than the file holds"), std::nullopt;
     Catalogue c;
@@ -73,7 +76,8 @@ std::optional<Catalogue> Catalogue::Load(const std::string& file_, std::string* 
     char buf[4096];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         bytes.append(buf, std::size_t(in.gcount()));
-        if (bytes.size() > MAX_FILE_BYTES) return fail(error_, file_ + " is too large for a catalogue"), std::nullopt;
+        if (bytes.size() > MAX_FILE_BYTES)
+            return fail(error_, file_ + " is too large for a catalogue"), std::nullopt;
     }
     std::string why;
     auto c = Parse(bytes, &why);
@@ -92,7 +96,8 @@ std::string Catalogue::HeaderField(std::string_view name_) const {
         std::size_t end = m_header.find('\n', at);
         if (end == std::string::npos) end = m_header.size();
         std::string_view line(m_header.data() + at, end - at);
-        if (line.size() > name_.size() && line.substr(0, name_.size()) == name_ && line[name_.size()] == ':') {
+        if (line.size() > name_.size() && line.substr(0, name_.size()) == name_ &&
+            line[name_.size()] == ':') {
             line.remove_prefix(name_.size() + 1);
             while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
             return std::string(line);

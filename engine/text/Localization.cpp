@@ -20,8 +20,6 @@ void Localization::Load(const std::vector<std::string>& roots_) {
             if (entry.path().extension() == ".mo")
                 m_files.emplace(entry.path().stem().string(), entry.path().string());  // an earlier root wins
     }
-    if (!Has(FALLBACK))
-        Log::Error(std::string("Locale/") + FALLBACK + ".mo is missing: labels show their keys");
     if (!Has(m_language)) m_language = FALLBACK;
     ++m_generation;
 }
@@ -92,7 +90,8 @@ std::string Localization::Fill(std::string_view format_, const std::vector<std::
             const std::size_t close = format_.find('}', i);
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view digits = format_.substr(i + 1, close - i - 1);
-                if (std::all_of(digits.begin(), digits.end(), [](char c_) { return c_ >= '0' && c_ <= '9'; }) &&
+                if (std::all_of(digits.begin(), digits.end(),
+                                [](char c_) { return c_ >= '0' && c_ <= '9'; }) &&
                     digits.size() < 4) {
                     const std::size_t n = std::stoul(std::string(digits));
                     if (n < values_.size()) {
@@ -164,6 +163,8 @@ Localization& InstallLocalization(Engine& engine_, const std::vector<std::string
     Localization* l = Localization::Of(engine_);
     if (!l) l = &engine_.AddSystem(std::make_unique<Localization>());
     l->Load(roots_);
+    if (!l->Has(Localization::FALLBACK))
+        Log::Error(std::string("Locale/") + Localization::FALLBACK + ".mo is missing: labels show their keys");
     return *l;
 }
 

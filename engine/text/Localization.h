@@ -81,7 +81,7 @@ class Localization final : public EngineSystem {
     unsigned m_generation = 0;
 };
 
-// Adds the system (once) and loads the catalogues of `roots_`.
+// Adds the system (once) and finds the catalogues of `roots_`; logs when English has none.
 Localization& InstallLocalization(Engine& engine_, const std::vector<std::string>& roots_);
 // Sets the language and tells every object, in every loaded scene and the persistent ones, active
 // or not: each Localized component rebuilds its text. False for a language without a catalogue.

@@ -1,6 +1,5 @@
 #include "game/app/GameSetup.h"
 
-#include "engine/text/Localization.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
@@ -11,6 +10,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Window.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdsOverlay.h"
@@ -49,8 +49,8 @@
 #include "game/ui/UIDialogHelpMain.h"
 #include "game/ui/UIDialogHowToMain.h"
 #include "game/ui/UIDialogRetryMain.h"
-#include "game/ui/UIScrollView.h"
 #include "game/ui/UILanguageButton.h"
+#include "game/ui/UIScrollView.h"
 #include "game/ui/UISliderStep.h"
 #include "sdk/analytics/Analytics.h"
 

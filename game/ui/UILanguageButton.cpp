@@ -36,11 +36,13 @@ void UILanguageButton::Awake() {
 }
 
 void UILanguageButton::OnLanguageChanged() {
-    if (Image* img = gameObject().GetComponent<Image>()) img->SetColor(selected() ? m_selectedColor : m_color);
+    if (Image* img = gameObject().GetComponent<Image>())
+        img->SetColor(selected() ? m_selectedColor : m_color);
     for (const auto& child : gameObject().children())
         if (child->name() == "Label")
             if (Text* t = child->GetComponent<Text>())
-                if (const Localization* l = Localization::Current()) t->SetText(l->GetIn(m_code, "language.name"));
+                if (const Localization* l = Localization::Current())
+                    t->SetText(l->GetIn(m_code, "language.name"));
 }
 
 }  // namespace mirabelto::game

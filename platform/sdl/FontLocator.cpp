@@ -65,11 +65,11 @@ FontSearch FontSearch::Default(FontStyle style_) {
     s.paths.push_back("/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf");
     s.paths.push_back("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf");
     s.paths.insert(s.paths.end(), {
-        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-        "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-    });
+                                      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                      "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf",
+                                      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+                                      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+                                  });
     s.fontconfig = true;
     return s;
 }
@@ -86,8 +86,8 @@ std::string FontLocator::Find(const FontSearch& search_, std::string* error_, st
         if (readable(matched)) return matched;
     }
     if (error_)
-        *error_ = std::string("no font for the game's text was found; install the Debian package ") + Package +
-                  " (or set MIRABELTO_FONT to a font file)";
+        *error_ = std::string("no font for the game's text was found; install the Debian package ") +
+                  Package + " (or set MIRABELTO_FONT to a font file)";
     return {};
 }
 

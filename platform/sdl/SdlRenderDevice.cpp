@@ -24,7 +24,8 @@ Uint8 channel(float v_) {
 }
 
 std::string textKey(const std::string& text_, int size_, int wrap_, FontStyle style_) {
-    return std::to_string(int(style_)) + '/' + std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
+    return std::to_string(int(style_)) + '/' + std::to_string(size_) + '/' + std::to_string(wrap_) + '/' +
+           text_;
 }
 
 // SDL_image writes through stdio and never looks at the close, so a full disk (or /dev/full) would
@@ -317,8 +318,8 @@ TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
     return f;
 }
 
-TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_,
-                                       FontStyle style_) {
+TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
+                                       IntSize* size_, FontStyle style_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);

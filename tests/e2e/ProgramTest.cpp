@@ -34,7 +34,8 @@ struct Outcome {
 // `env_` ("NAME=value ...") is set for the program alone.
 Outcome run(const std::string& args_, const mirabelto::test::TempDir& dir_, const std::string& env_ = "") {
     const std::string cmd = (env_.empty() ? std::string() : "env " + env_ + " ") + MIRABELTO_TEST_BINARY +
-                            " --data-dir " + dir_.str() + "/data " + args_ + " 2>" + dir_.str() + "/stderr.txt";
+                            " --data-dir " + dir_.str() + "/data " + args_ + " 2>" + dir_.str() +
+                            "/stderr.txt";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -619,8 +620,9 @@ TEST(Program, TheLanguageComesFromTheEnvironmentOrLangAndTheDumpReadsEachLabel) 
     for (const auto& c : cases) {
         mirabelto::test::TempDir dir;
         const std::string dump = dir.str() + "/dump.json";
-        Outcome r = run("--headless --seconds 1 --screenshot " + dir.str() + "/shot.png --dump " + dump + " " + c.args,
-                        dir, c.env);
+        Outcome r = run(
+            "--headless --seconds 1 --screenshot " + dir.str() + "/shot.png --dump " + dump + " " + c.args,
+            dir, c.env);
         ASSERT_EQ(r.code, 0) << c.env << ": " << slurp(dir.str() + "/stderr.txt");
         auto doc = nlohmann::json::parse(slurp(dump));
         EXPECT_EQ(doc["language"], c.language) << c.env;

@@ -154,7 +154,8 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
             // The first card, as a tap on it opens it: its caption is built in code.
             std::vector<HomeGallery*> galleries;
             for (Scene* s : game->engine.scenes().loadedScenes())
-                for (GameObject* r : s->GetRootGameObjects()) r->GetComponentsInChildren<HomeGallery>(galleries);
+                for (GameObject* r : s->GetRootGameObjects())
+                    r->GetComponentsInChildren<HomeGallery>(galleries);
             ASSERT_EQ(galleries.size(), 1u);
             galleries[0]->Show(0);
             game->Frames(40);
@@ -164,7 +165,8 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
         }
         press("BtnClose");
     }
-    moveTo(ST::InGamePrev, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
+    moveTo(ST::InGamePrev,
+           std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
     EXPECT_GT(checkScreen("pre-game"), 0);
     moveTo(ST::InGame, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
     EXPECT_GT(checkScreen("round"), 1);
@@ -178,7 +180,8 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
     // The notice is built in code: it follows the switch too.
     const Text* notice = nullptr;
     for (Text* t : labels())
-        if (t->gameObject().activeInHierarchy() && t->text().find(texts().GetIn("en", "result.copied")) != std::string::npos)
+        if (t->gameObject().activeInHierarchy() &&
+            t->text().find(texts().GetIn("en", "result.copied")) != std::string::npos)
             notice = t;
     EXPECT_NE(notice, nullptr) << "no share notice in English after the switch";
 }
@@ -194,8 +197,11 @@ TEST_F(LanguageSwitch, ThePickerSwitchesAtOnceAndTheNextRunKeepsThePick) {
     std::set<std::string> words;
     for (Text* t : labels())
         if (t->gameObject().activeInHierarchy()) words.insert(t->text());
-    EXPECT_TRUE(words.count("Settings") && words.count("Oji? Oba?") && words.count("日本語") && words.count("English"));
-    auto colorOf = [&](const char* button_) { return game->engine.Find(button_)->GetComponent<Image>()->color(); };
+    EXPECT_TRUE(words.count("Settings") && words.count("Oji? Oba?") && words.count("日本語") &&
+                words.count("English"));
+    auto colorOf = [&](const char* button_) {
+        return game->engine.Find(button_)->GetComponent<Image>()->color();
+    };
     const Color picked = colorOf("BtnLangEn");
     EXPECT_NE(picked, colorOf("BtnLangJa"));
     press("BtnLangJa");

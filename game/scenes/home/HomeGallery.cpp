@@ -6,9 +6,9 @@
 #include <string>
 #include <tuple>
 
-#include "engine/text/Localization.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"

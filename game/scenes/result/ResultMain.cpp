@@ -101,7 +101,8 @@ void ResultMain::onShare() {
 void ResultMain::showSharedText() {
     const Localization* l = Localization::Current();
     if (!l) return;
-    std::string message = m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    std::string message =
+        m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
     if (m_shared.copied) message += "\n" + l->Get("result.copied");
     if (Text* t = m_noticeText.Get()) t->SetText(message);
 }

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/text/Localization.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/Localization.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/app/AppGame.h"
 

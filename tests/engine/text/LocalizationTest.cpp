@@ -56,12 +56,14 @@ std::string moBytes(std::map<std::string, std::string> entries_) {
 std::set<std::string> placeholders(const std::string& text_) {
     std::set<std::string> out;
     static const std::regex braces("\\{[0-9]+\\}");
-    for (std::sregex_iterator it(text_.begin(), text_.end(), braces), end; it != end; ++it) out.insert(it->str());
+    for (std::sregex_iterator it(text_.begin(), text_.end(), braces), end; it != end; ++it)
+        out.insert(it->str());
     return out;
 }
 
 TEST(Catalogue, ReadsWhatItWasGivenAndRefusesCutOrForgedFiles) {
-    const std::string good = moBytes({{"a.key", "Hello"}, {"b.key", "こんにちは\n{0}"}, {"plural", "one\0many"}});
+    const std::string good =
+        moBytes({{"a.key", "Hello"}, {"b.key", "こんにちは\n{0}"}, {"plural", "one\0many"}});
     std::string error;
     auto c = Catalogue::Parse(good, &error);
     ASSERT_TRUE(c) << error;

@@ -26,7 +26,8 @@ std::vector<Uint32> codePoints(const std::string& s_) {
             continue;
         }
         Uint32 cp = n == 1 ? c : c & (0x7F >> n);
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s_[i + std::size_t(k)]) & 0x3F);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s_[i + std::size_t(k)]) & 0x3F);
         out.push_back(cp);
         i += std::size_t(n);
     }
@@ -49,7 +50,8 @@ TEST(Glyphs, EveryCatalogueTextIsInBothFaces) {
             ASSERT_TRUE(catalogue) << error;
             for (const auto& [key, text] : catalogue->entries()) {
                 ++texts;
-                SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0);
+                SDL_Surface* drawn =
+                    TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0);
                 EXPECT_NE(drawn, nullptr) << code << " " << key << ": " << TTF_GetError();
                 if (drawn) SDL_FreeSurface(drawn);
                 for (Uint32 cp : codePoints(text))
