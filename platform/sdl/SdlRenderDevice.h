@@ -68,6 +68,10 @@ class SdlRenderDevice final : public RenderDevice {
     // file whose header reads but whose data does not is then logged and draws nothing.
     void SetDecodeWhenDrawn(bool on_) { m_decodeWhenDrawn = on_; }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
+    // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
+    // recently used of them is closed.
+    static constexpr std::size_t MaxOpenFonts = 6;
+    std::size_t OpenFontCount() const;
 
     // BeginFrame's size is the engine's frame in pixels; when it differs from the viewport the
     // frame is stretched to fill it. A quad whose src has no area shows the whole texture; a quad
@@ -77,12 +81,15 @@ class SdlRenderDevice final : public RenderDevice {
     void BeginFrame(IntSize size_, Color clear_) override;
     TextureId LoadTexture(const std::string& file_) override;
     IntSize TextureSize(TextureId texture_) const override;
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_,
-                          FontStyle style_ = FontStyle::Regular) override;
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
+                          IntSize* size_, FontStyle style_ = FontStyle::Regular) override;
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
+    // Written as the save is (a temporary file, synced, renamed over the file); a device or a FIFO
+    // at `file_` is written in place instead, and a folder there is refused.
     bool SavePng(const std::string& file_) override;
+    int SavePngError() const override { return m_saveError; }
 
   private:
     struct Texture {
@@ -179,12 +186,19 @@ class SdlRenderDevice final : public RenderDevice {
     std::unordered_map<std::string, TextureId> m_fileIds;  // failed loads are kept as 0
     std::unordered_map<std::string, TextureId> m_textIds;
 
+    struct OpenFont {
+        TTF_Font* font = nullptr;  // nullptr: that size failed to open
+        long lastUsed = 0;         // m_fontUse at its last use
+    };
     struct Face {
         std::optional<std::string> file;  // unset: not searched for yet
         bool reported = false;
-        std::map<int, TTF_Font*> sizes;  // nullptr: that size failed to open
+        bool glyphsChecked = false;
+        std::map<int, OpenFont> sizes;  // at most MaxOpenFonts, the least recently used closed
     };
     Face m_faces[2];  // by FontStyle
+    long m_fontUse = 0;
+    int m_saveError = 0;
 };
 
 }  // namespace mirabelto

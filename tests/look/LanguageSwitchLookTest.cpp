@@ -1,8 +1,8 @@
-// Switches the language while the game runs, on every screen (Home, each of its dialogs, the
-// pre-game screen, the round, the pile, the result board and its share notice), and reads every
-// label drawn on the software renderer: a label named by key shows that key's text in the language
-// now chosen, no label still shows a line that only the other catalogue has, and no text runs out
-// of its rectangle. With MIRABELTO_LOOK_DIR set each screen is kept there in each language.
+// Switches the language while the game runs, on every screen (Home, each of its dialogs and its
+// quit question, the pre-game screen, the round, the pile, the result board and its share notice),
+// and reads every label drawn on the software renderer: a label named by key shows that key's text
+// in the language now chosen, no label still shows a line that only the other catalogue has, and
+// no text runs out of its rectangle. With MIRABELTO_LOOK_DIR set each screen is kept there in each language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/InputEvent.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/text/Localization.h"
@@ -165,6 +166,15 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
         }
         press("BtnClose");
     }
+    // Escape on Home asks whether to quit; NO closes the question.
+    InputEvent escape;
+    escape.kind = InputEvent::Kind::Key;
+    escape.key = "Escape";
+    game->engine.PushInput(escape);
+    game->Frames(40);
+    EXPECT_GT(checkScreen("quit question"), 2);
+    press("BtnNo");
+    ASSERT_FALSE(game->engine.quitRequested());
     moveTo(ST::InGamePrev,
            std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy)));
     EXPECT_GT(checkScreen("pre-game"), 0);

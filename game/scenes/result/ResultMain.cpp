@@ -1,8 +1,7 @@
 #include "game/scenes/result/ResultMain.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -82,6 +81,12 @@ void ResultMain::onRetry() {
 
 void ResultMain::onReview() {
     clickPlay();
+    // Every open starts a browser (a tab, a process); a double tap or a drumming finger would
+    // start one each.
+    const double now = Engine::Get().Time();
+    if (m_reviewOpened && now - m_reviewTime < REVIEW_GAP) return;
+    m_reviewOpened = true;
+    m_reviewTime = now;
     URL::Open(build::StoreUrl);
 }
 
@@ -98,11 +103,31 @@ void ResultMain::onShare() {
     });
 }
 
+namespace {
+// Why the picture could not be saved, where it is worth saying: a catalogue key, or "".
+const char* notSavedReason(int error_) {
+    switch (error_) {
+        case ENOSPC:
+        case EDQUOT:
+            return "result.notsaved.full";
+        case EISDIR:
+            return "result.notsaved.folder";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "result.notsaved.denied";
+        default:
+            return "";
+    }
+}
+}  // namespace
+
 void ResultMain::showSharedText() {
     const Localization* l = Localization::Current();
     if (!l) return;
-    std::string message =
-        m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    std::string message = m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    if (const char* reason = notSavedReason(m_shared.error); !m_shared.saved && *reason)
+        message += "\n" + l->Get(reason);
     if (m_shared.copied) message += "\n" + l->Get("result.copied");
     if (Text* t = m_noticeText.Get()) t->SetText(message);
 }
@@ -114,14 +139,14 @@ void ResultMain::OnLanguageChanged() {
 void ResultMain::onShared() {
     SocialShare* share = gameObject().GetComponent<SocialShare>();
     const std::string path = share ? share->ImgPathScreenShot() : std::string();
-    std::error_code ec;
-    const bool saved = !path.empty() && std::filesystem::exists(path, ec);
+    // The capture's own word, not a file's existence: a folder of that name exists too.
+    const bool saved = share && share->LastScreenShotSaved();
     // A phone would hand both to its share sheet; on the desktop the text goes where the player
     // can paste it beside the saved picture.
     bool copied = false;
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
-    m_shared = {saved, copied, path};
+    m_shared = {saved, copied, saved ? 0 : (share ? share->LastScreenShotError() : 0), path};
     showSharedText();
     GameObject* notice = m_notice.Get();
     if (!notice) return;

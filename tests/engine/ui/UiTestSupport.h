@@ -42,9 +42,10 @@ class RecordingRenderDevice final : public RenderDevice {
         return idOf(file_);
     }
     IntSize TextureSize(TextureId) const override { return {64, 64}; }
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_,
-                          FontStyle style_) override {
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
+                          IntSize* size_, FontStyle style_) override {
         lastTextPixelSize = pixelSize_;
+        lastTextAlign = align_;
         lastTextStyle = style_;
         lastWrapWidth = wrapWidth_;
         if (size_) *size_ = {int(utf8_.size()) * 10, pixelSize_};
@@ -71,6 +72,7 @@ class RecordingRenderDevice final : public RenderDevice {
     std::vector<std::string> loaded;  // every LoadTexture call, in order
     int frames = 0, endedFrames = 0;
     int lastTextPixelSize = 0, lastWrapWidth = -1;
+    TextAlign lastTextAlign = TextAlign::Left;
     FontStyle lastTextStyle = FontStyle::Regular;
 
   private:
