@@ -377,9 +377,9 @@ TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
     // Every open size holds the font file open and its glyph caches in memory; a window resized
     // over and over asks for a new size each time. The sizes of one layout are few.
     if (face.sizes.size() >= MaxOpenFonts) {
-        auto oldest = std::min_element(face.sizes.begin(), face.sizes.end(), [](const auto& a_, const auto& b_) {
-            return a_.second.lastUsed < b_.second.lastUsed;
-        });
+        auto oldest = std::min_element(
+            face.sizes.begin(), face.sizes.end(),
+            [](const auto& a_, const auto& b_) { return a_.second.lastUsed < b_.second.lastUsed; });
         if (oldest->second.font) TTF_CloseFont(oldest->second.font);
         face.sizes.erase(oldest);
     }

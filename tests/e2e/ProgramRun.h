@@ -24,7 +24,8 @@ struct Outcome {
 // `env_` ("NAME=value ...") is set for the program alone.
 inline Outcome run(const std::string& args_, const TempDir& dir_, const std::string& env_ = "") {
     const std::string cmd = (env_.empty() ? std::string() : "env " + env_ + " ") + MIRABELTO_TEST_BINARY +
-                            " --data-dir " + dir_.str() + "/data " + args_ + " 2>" + dir_.str() + "/stderr.txt";
+                            " --data-dir " + dir_.str() + "/data " + args_ + " 2>" + dir_.str() +
+                            "/stderr.txt";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
