@@ -164,7 +164,8 @@ Localization& InstallLocalization(Engine& engine_, const std::vector<std::string
     if (!l) l = &engine_.AddSystem(std::make_unique<Localization>());
     l->Load(roots_);
     if (!l->Has(Localization::FALLBACK))
-        Log::Error(std::string("Locale/") + Localization::FALLBACK + ".mo is missing: labels show their keys");
+        Log::Error(std::string("Locale/") + Localization::FALLBACK +
+                   ".mo is missing: labels show their keys");
     return *l;
 }
 
