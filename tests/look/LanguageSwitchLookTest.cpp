@@ -109,7 +109,9 @@ struct LanguageSwitch : ::testing::Test {
                 if (!t->gameObject().activeInHierarchy() || t->text().empty()) continue;
                 ++shown;
                 const std::string name = where_ + " " + code + " " + t->gameObject().name();
-                if (!t->key().empty()) EXPECT_EQ(t->text(), texts().Get(t->key())) << name;
+                if (!t->key().empty()) {
+                    EXPECT_EQ(t->text(), texts().Get(t->key())) << name;
+                }
                 for (const std::string& l : lines(t->text()))
                     EXPECT_FALSE(leftOver.count(l)) << name << " still shows \"" << l << "\"";
                 const Vec2 box = t->gameObject().rectTransform()->Size();

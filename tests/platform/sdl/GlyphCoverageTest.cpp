@@ -54,10 +54,11 @@ TEST(Glyphs, EveryCatalogueTextIsInBothFaces) {
                     TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0);
                 EXPECT_NE(drawn, nullptr) << code << " " << key << ": " << TTF_GetError();
                 if (drawn) SDL_FreeSurface(drawn);
-                for (Uint32 cp : codePoints(text))
-                    if (cp != '\n')
-                        EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp))
-                            << file << " has no U+" << std::hex << cp << " for " << code << " " << key;
+                for (Uint32 cp : codePoints(text)) {
+                    if (cp == '\n') continue;
+                    EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp))
+                        << file << " has no U+" << std::hex << cp << " for " << code << " " << key;
+                }
             }
         }
         EXPECT_GT(texts, 100);
