@@ -3,6 +3,8 @@
 // and reads every label drawn on the software renderer: a label named by key shows that key's text
 // in the language now chosen, no label still shows a line that only the other catalogue has, and
 // no text runs out of its rectangle. With MIRABELTO_LOOK_DIR set each screen is kept there in each language.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,29 @@ struct LanguageSwitch : ::testing::Test {
             if (GameObject* found = named(c.get(), name_)) return found;
         return nullptr;
     }
+    // On the drawn page: the rose Oba button left of the blue Oji one, as in the round.
+    void expectObaLeftOfOji() {
+        game->engine.RenderNow();
+        const std::string file = (temp / "page2.png").string();
+        ASSERT_TRUE(window->Renderer().SavePng(file));
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(px, nullptr);
+        auto at = [&](const char* name_) {
+            const auto p = ui().ScreenPointOf(*game->engine.Find(name_));
+            // Towards the button's left edge: its face, clear of the picture and the lettering.
+            const int x = int(p->x) - 75, y = int(p->y);
+            const Uint8* c = static_cast<const Uint8*>(px->pixels) + y * px->pitch + x * 4;
+            return std::make_pair(p->x, int(c[2]) - int(c[0]));  // blue minus red
+        };
+        const auto oba = at("BtnOba"), oji = at("BtnOji");
+        SDL_FreeSurface(px);
+        EXPECT_LT(oba.first, oji.first) << "Oba is not left of Oji on how-to page 2";
+        EXPECT_LT(oba.second, 0) << "the left button is not the rose one";
+        EXPECT_GT(oji.second, 0) << "the right button is not the blue one";
+    }
     void press(const std::string& button_) {
         ASSERT_TRUE(ui().PressObject(button_)) << button_;
         game->Frames(40);
@@ -152,6 +177,7 @@ TEST_F(LanguageSwitch, EveryScreenShowsOnlyTheChosenLanguageAndEveryLabelFits) {
             for (int page = 2; page <= 3; ++page) {
                 press("BtnNextPage");
                 checkScreen("how-to page " + std::to_string(page));
+                if (page == 2) expectObaLeftOfOji();
             }
         if (std::string(dialog) == "BtnGallery") {
             // The first card, as a tap on it opens it: its caption is built in code.
