@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -151,5 +152,37 @@ TEST(Localization, TheShippedCataloguesAgree) {
     EXPECT_EQ(*ja.Find("prev.rule"), "オジサンは みぎ！\nオバサンは ひだり！");
 }
 
+}  // namespace
+}  // namespace mirabelto
+
+namespace mirabelto {
+namespace {
+// The shipped English catalogue with bytes overwritten at random (a fixed seed): every result is
+// a refusal with a reason or a catalogue that finds what it holds, never a read past the end (which
+// the sanitizer presets would catch).
+TEST(Catalogue, DamagedBytesAreRefusedOrReadWithinTheFile) {
+    std::ifstream in(std::string(build::GeneratedContentDir) + "/Locale/en.mo", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 64u);
+    std::uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        // Mostly the header and the tables, where an offset or a length lives.
+        const std::size_t span = round % 2 ? bytes.size() : std::min<std::size_t>(bytes.size(), 28 + 16 * 8);
+        for (std::uint32_t k = 0, n = 1 + next() % 4; k < n; ++k) bytes[next() % span] = char(next() >> 24);
+        if (round % 7 == 0) bytes.resize(next() % bytes.size());
+        std::string error;
+        auto c = Catalogue::Parse(bytes, &error);
+        if (!c) {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        for (const auto& [id, text] : c->entries()) ASSERT_EQ(c->Find(id), &text);
+    }
+    EXPECT_GT(refused, 0);
+}
 }  // namespace
 }  // namespace mirabelto
