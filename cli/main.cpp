@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/Help.h"
 #include "cli/Host.h"
 #include "engine/host/CommandLine.h"
 #include "game/app/GameCommandLine.h"
-#include "mirabelto/BuildConfig.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::fputs(mirabelto::CommandLine::Usage(gameArgs).c_str(), stdout);
+        std::fputs(mirabelto::ProgramHelp(gameArgs).c_str(), stdout);
         return 0;
     }
     if (options->version) {
-        std::printf("mirabelto %s\n", mirabelto::build::Version);
+        std::fputs(mirabelto::ProgramVersion().c_str(), stdout);
         return 0;
     }
     return mirabelto::RunGame(*options, gameOptions);

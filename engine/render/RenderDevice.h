@@ -37,8 +37,9 @@ class RenderDevice {
     // Clip rectangle in screen pixels for the following draws; an empty Rect ends clipping.
     virtual void SetClip(const Rect& clip) = 0;
     virtual void EndFrame() = 0;
-    // Writes the last finished frame as PNG. False (with a log line) when it cannot.
-    virtual bool SavePng(const std::string& file) = 0;
+    // Writes the last finished frame as PNG. False when it cannot, with the reason in `error`, or
+    // in the log when `error` is null.
+    virtual bool SavePng(const std::string& file, std::string* error = nullptr) = 0;
 };
 
 class NullRenderDevice : public RenderDevice {
@@ -53,7 +54,10 @@ class NullRenderDevice : public RenderDevice {
     void Draw(const Quad&) override {}
     void SetClip(const Rect&) override {}
     void EndFrame() override {}
-    bool SavePng(const std::string&) override { return false; }
+    bool SavePng(const std::string&, std::string* error = nullptr) override {
+        if (error) *error = "nothing is drawn";
+        return false;
+    }
 };
 
 }  // namespace mirabelto

@@ -77,7 +77,7 @@ class SdlRenderDevice final : public RenderDevice {
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
-    bool SavePng(const std::string& file_) override;
+    bool SavePng(const std::string& file_, std::string* error_ = nullptr) override;
 
   private:
     struct Texture {

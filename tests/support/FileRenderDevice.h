@@ -13,7 +13,7 @@ class FileRenderDevice final : public NullRenderDevice {
   public:
     static constexpr const char* CONTENT = "new capture";
 
-    bool SavePng(const std::string& file_) override {
+    bool SavePng(const std::string& file_, std::string* = nullptr) override {
         std::ofstream out(file_, std::ios::binary);
         out << CONTENT;
         return bool(out);

@@ -21,7 +21,7 @@ struct CountingDevice final : RenderDevice {
     std::string saved;
     int framesAtSave = -1;
     void BeginFrame(IntSize, Color) override { ++frames; }
-    bool SavePng(const std::string& file_) override {
+    bool SavePng(const std::string& file_, std::string* = nullptr) override {
         saved = file_;
         framesAtSave = frames;
         return true;
