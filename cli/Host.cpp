@@ -35,6 +35,7 @@
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/WindowPlacement.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace mirabelto {
@@ -345,6 +346,13 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     windowOptions.windowClass = game::build::AppId;
     windowOptions.iconFile = findInContent(roots, "Icon/App.png");
+    // The window comes back where the player left it, remembered beside the saves.
+    const fs::path placementFile = dataFolder.empty() ? fs::path() : dataFolder / WindowPlacement::FileName;
+    if (!options_.headless && !placementFile.empty()) {
+        std::string why;
+        windowOptions.placement = WindowPlacement::Load(placementFile, &why);
+        if (!why.empty()) Log::Error("window place not restored: " + why);
+    }
     std::string error;
     std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
@@ -476,6 +484,12 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
             code = 1;
         }
+    }
+    if (const std::optional<WindowPlacement> place = window->Placement(); place && !placementFile.empty()) {
+        std::string why;
+        if (place->ToJson() != windowOptions.placement.value_or(WindowPlacement{}).ToJson() &&
+            !place->Save(placementFile, &why))
+            Log::Error("window place not remembered: " + why);
     }
     // Last: whatever the teardown stored is on disk too. Only a change writes: a file this build
     // does not fully understand (a newer game's) is not rewritten by merely starting.

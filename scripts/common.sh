@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
   fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox lintian
 )
 
 # Only scripts/fuzz needs these: clang and its libFuzzer runtime (not installed by play or test).
