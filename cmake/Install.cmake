@@ -1,5 +1,8 @@
 # Install layout (prefix-relative):
-#   bin/mirabelto
+#   games/mirabelto                                 the program (MIRABELTO_INSTALL_BINDIR)
+#   share/man/man6/mirabelto.6.gz                   its manual page
+#   share/bash-completion/completions/mirabelto     completion of its options and their values
+#   share/doc/mirabelto/{copyright,changelog.gz}    the licences and the release history
 #   share/mirabelto/content/...                     authored content (no SVG sources) + generated content
 #   share/applications/<app id>.desktop
 #   share/metainfo/<app id>.metainfo.xml
@@ -7,11 +10,44 @@
 #   share/mirabelto/screenshots/{home,round,pile,result}.png   store screenshots (cmake/Screenshots.cmake)
 include(GNUInstallDirs)
 
-# The program looks for <prefix>/share/mirabelto/content (InstallContentDir in BuildConfig.h.in),
-# so this path stays literal rather than following CMAKE_INSTALL_DATADIR.
+# The program looks for ../share/mirabelto/content from its own folder (cli/Host.cpp), so both
+# paths stay one level under the prefix rather than following CMAKE_INSTALL_DATADIR.
 set(MIRABELTO_INSTALL_CONTENT "share/mirabelto/content")
+# A game goes where Debian puts games; a home install may want bin (it must be on the PATH for the
+# launcher's Exec=mirabelto).
+set(MIRABELTO_INSTALL_BINDIR "games" CACHE STRING "Where the program is installed under the prefix (games or bin)")
+if(MIRABELTO_INSTALL_BINDIR MATCHES "/")
+  message(FATAL_ERROR "MIRABELTO_INSTALL_BINDIR must be one folder under the prefix (games or bin), "
+                      "as the program finds its content at ../share/mirabelto/content")
+endif()
 
-install(TARGETS mirabelto RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS mirabelto RUNTIME DESTINATION "${MIRABELTO_INSTALL_BINDIR}")
+
+# The manual and the release history, compressed as Debian wants them: gzip -n keeps no time stamp
+# or name, so the same sources give the same package.
+find_program(GZIP gzip REQUIRED)
+set(MIRABELTO_DOC_DIR "${CMAKE_BINARY_DIR}/doc")
+set(gzipped "")
+foreach(pair IN ITEMS "dist/mirabelto.6|mirabelto.6.gz" "dist/debian/changelog|changelog.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 src)
+  list(GET pair 1 out)
+  add_custom_command(OUTPUT "${MIRABELTO_DOC_DIR}/${out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${MIRABELTO_DOC_DIR}"
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" "${GZIP}" "${PROJECT_SOURCE_DIR}/${src}" "${MIRABELTO_DOC_DIR}/${out}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/${src}"
+    COMMENT "Compressing ${src}"
+    VERBATIM)
+  list(APPEND gzipped "${MIRABELTO_DOC_DIR}/${out}")
+endforeach()
+add_custom_target(mirabelto_docs ALL DEPENDS ${gzipped})
+install(FILES "${MIRABELTO_DOC_DIR}/mirabelto.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${PROJECT_SOURCE_DIR}/dist/debian/copyright" "${MIRABELTO_DOC_DIR}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/dist/debian/lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME mirabelto)
+install(FILES "${PROJECT_SOURCE_DIR}/dist/mirabelto.bash-completion"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME mirabelto)
 
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/content/"
   DESTINATION "${MIRABELTO_INSTALL_CONTENT}"
