@@ -213,9 +213,14 @@ std::vector<CommandLineOption> CommandLine::Options(const std::vector<CommandLin
 std::string CommandLine::Usage(const std::vector<CommandLineOption>& extra_) {
     const std::vector<CommandLineOption> rows = Options(extra_);
     std::vector<std::string> synopsis;
-    for (const CommandLineOption& o : rows)
-        synopsis.push_back("[" + (o.shortName ? std::string("-") + o.shortName + "|" : "") + o.name +
-                           (o.valueName.empty() ? "" : " " + o.valueName) + "]");
+    for (const CommandLineOption& o : rows) {
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "[" + string.
+        std::string item = "[";
+        if (o.shortName) item.append("-").append(1, o.shortName).append("|");
+        item += o.name;
+        if (!o.valueName.empty()) item.append(" ").append(o.valueName);
+        synopsis.push_back(item + "]");
+    }
     const std::string lead = "usage: mirabelto ";
     std::string text = wrapWords(synopsis, lead, lead.size(), USAGE_COLUMNS) + "\n";
     // Descriptions start in one column; an option too wide for it has its description below.
@@ -229,11 +234,12 @@ std::string CommandLine::Usage(const std::vector<CommandLineOption>& extra_) {
             text += head + "\n" + Wrap(o.help, column);
         }
     }
-    text += "\n" + Wrap(
-                       "Options that take a value also take it after '=' (--seed=5), and a long option may "
-                       "be shortened to any prefix that names only it (--scr for --screenshot). "
-                       "--frames and --seconds cannot be used together.",
-                       0);
+    text += "\n";
+    text += Wrap(
+        "Options that take a value also take it after '=' (--seed=5), and a long option may "
+        "be shortened to any prefix that names only it (--scr for --screenshot). "
+        "--frames and --seconds cannot be used together.",
+        0);
     return text;
 }
 
