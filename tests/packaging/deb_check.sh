@@ -103,6 +103,25 @@ if grep -q 'cannot load\|missing' "$work/err.txt"; then
   fail "the unpacked program misses content: $(grep 'cannot load\|missing' "$work/err.txt" | head -n 3)"
 fi
 
+# As on a machine that never had the build tree: the sources and the build folder hidden under
+# empty folders (a private mount namespace, so root only), the program started the way the menu
+# entry starts it, by its Exec= name on a PATH that holds the package's games folder.
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/$app_id.desktop" | head -n 1)
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
+  unshare -m sh -c '
+    mount -t tmpfs none "$1" || exit 90
+    case "$2" in "$1"/*) ;; *) mount -t tmpfs none "$2" || exit 90 ;; esac
+    PATH="$3:$PATH" exec "$4" --headless --seconds 2 --data-dir "$5" --trace "$6"' \
+    sh "$source" "$build" "$root/usr/games" "$exec_name" "$work/data-elsewhere" "$work/trace-elsewhere.jsonl" \
+    >/dev/null 2>"$work/err-elsewhere.txt"
+  code=$?
+  [ "$code" -eq 0 ] || fail "without the build tree, Exec=$exec_name exited with $code: $(cat "$work/err-elsewhere.txt")"
+  grep -q '"ev":"scene.start","name":"Home"' "$work/trace-elsewhere.jsonl" 2>/dev/null ||
+    fail "without the build tree the program did not reach Home"
+else
+  echo "not root (or no unshare): the run without the build tree is left out"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2
   exit 1
