@@ -27,15 +27,23 @@ install(TARGETS mirabelto RUNTIME DESTINATION "${MIRABELTO_INSTALL_BINDIR}")
 # or name, so the same sources give the same package.
 find_program(GZIP gzip REQUIRED)
 set(MIRABELTO_DOC_DIR "${CMAKE_BINARY_DIR}/doc")
+# The manual page carries the version and the date of the newest release in the metainfo, and the
+# bug address of the build.
+file(STRINGS "${PROJECT_SOURCE_DIR}/dist/${MIRABELTO_DIST_DEFAULT_ID}.metainfo.xml" releases
+     REGEX "<release version=\"[^\"]*\" date=\"[^\"]*\"")
+list(GET releases 0 newest)
+string(REGEX REPLACE ".*date=\"([^\"]*)\".*" "\\1" MIRABELTO_RELEASE_DATE "${newest}")
+set(MIRABELTO_MANPAGE "${MIRABELTO_DOC_DIR}/mirabelto.6")
+configure_file("${PROJECT_SOURCE_DIR}/dist/mirabelto.6.in" "${MIRABELTO_MANPAGE}" @ONLY)
 set(gzipped "")
-foreach(pair IN ITEMS "dist/mirabelto.6|mirabelto.6.gz" "dist/debian/changelog|changelog.gz")
+foreach(pair IN ITEMS "${MIRABELTO_MANPAGE}|mirabelto.6.gz" "${PROJECT_SOURCE_DIR}/dist/debian/changelog|changelog.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 src)
   list(GET pair 1 out)
   add_custom_command(OUTPUT "${MIRABELTO_DOC_DIR}/${out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${MIRABELTO_DOC_DIR}"
-    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" "${GZIP}" "${PROJECT_SOURCE_DIR}/${src}" "${MIRABELTO_DOC_DIR}/${out}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/${src}"
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" "${GZIP}" "${src}" "${MIRABELTO_DOC_DIR}/${out}"
+    DEPENDS "${src}"
     COMMENT "Compressing ${src}"
     VERBATIM)
   list(APPEND gzipped "${MIRABELTO_DOC_DIR}/${out}")

@@ -59,5 +59,5 @@ set_tests_properties(packaging.debian_package PROPERTIES SKIP_RETURN_CODE 77 TIM
 # --help, the manual page and the bash completion name the same options and values.
 add_test(NAME packaging.options_documented_and_completed
   COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/options_check.sh" $<TARGET_FILE:mirabelto>
-          "${PROJECT_SOURCE_DIR}/dist/mirabelto.6" "${PROJECT_SOURCE_DIR}/dist/mirabelto.bash-completion")
+          "${MIRABELTO_MANPAGE}" "${PROJECT_SOURCE_DIR}/dist/mirabelto.bash-completion")
 set_tests_properties(packaging.options_documented_and_completed PROPERTIES LABELS packaging)

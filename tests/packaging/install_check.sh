@@ -39,6 +39,11 @@ for f in share/man/man6/mirabelto.6.gz share/bash-completion/completions/mirabel
          share/doc/mirabelto/copyright share/doc/mirabelto/changelog.gz; do
   [ -s "$prefix/$f" ] || fail "$f missing"
 done
+# The release history's newest entry and the manual page are this version.
+zcat "$prefix/share/doc/mirabelto/changelog.gz" 2>/dev/null | head -n 1 | grep -q "^mirabelto ($version) " ||
+  fail "the changelog's newest entry is not $version: $(zcat "$prefix/share/doc/mirabelto/changelog.gz" | head -n 1)"
+zcat "$prefix/share/man/man6/mirabelto.6.gz" 2>/dev/null | grep -q "^\.TH MIRABELTO 6 \"[0-9-]*\" \"Mirabelto $version\"" ||
+  fail "the manual page is not of version $version: $(zcat "$prefix/share/man/man6/mirabelto.6.gz" | head -n 1)"
 # Compressed without a name or time stamp, so a rebuild gives the same bytes.
 for f in share/man/man6/mirabelto.6.gz share/doc/mirabelto/changelog.gz; do
   [ "$(od -An -tu1 -j4 -N4 "$prefix/$f" | tr -d ' ')" = 0000 ] || fail "$f carries a time stamp"
