@@ -34,6 +34,17 @@ wait_fullscreen() {
   return 1
 }
 geometry() { xwininfo -id "\$wid" | awk '/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {y=\$NF} /Width:/ {w=\$NF} /Height:/ {h=\$NF} END {print x, y, w, h}'; }
+# Waits until the window is "W H" big (a loaded machine may take a moment); prints the last size.
+wait_size() {
+  local size
+  for _ in \$(seq 30); do
+    read -r _ _ w h <<<"\$(geometry)"
+    size="\$w \$h"
+    [ "\$size" = "\$1" ] && break
+    sleep 0.1
+  done
+  echo "\$size"
+}
 # start RUN: the game on a fresh trace, up on Home, its window in \$wid.
 start() {
   "$game" --data-dir "$work/data" --trace "$work/t\$1.jsonl" --record "$work/rec\$1.jsonl" --seconds 60 \
@@ -61,16 +72,17 @@ sleep 0.5
 read -r _ _ w h <<<"\$(geometry)"
 [ "\$w" -ge 320 ] && [ "\$h" -ge 568 ] || fail "the window shrank to \$w x \$h"
 xdotool windowsize "\$wid" 400 700
-sleep 0.5
+wait_size "400 700" >/dev/null
+sleep 0.3
 for keys in F11 alt+Return alt+KP_Enter; do
   xdotool key --window "\$wid" "\$keys"
   wait_fullscreen yes || fail "\$keys did not make the window fullscreen: \$(state)"
-  read -r _ _ w h <<<"\$(geometry)"
-  [ "\$w \$h" = "1280 1024" ] || fail "fullscreen by \$keys is \$w x \$h, not the screen"
+  size=\$(wait_size "1280 1024")
+  [ "\$size" = "1280 1024" ] || fail "fullscreen by \$keys is \$size, not the screen"
   xdotool key --window "\$wid" "\$keys"
   wait_fullscreen no || fail "a second \$keys did not leave fullscreen: \$(state)"
-  read -r _ _ w h <<<"\$(geometry)"
-  [ "\$w \$h" = "400 700" ] || fail "leaving fullscreen by \$keys gave \$w x \$h, not the 400 x 700 from before"
+  size=\$(wait_size "400 700")
+  [ "\$size" = "400 700" ] || fail "leaving fullscreen by \$keys gave \$size, not the 400 x 700 from before"
 done
 xdotool key --window "\$wid" F11
 wait_fullscreen yes || fail "F11 did not make the window fullscreen"
@@ -81,8 +93,8 @@ start 2
 wait_fullscreen yes || fail "the second run did not start fullscreen: \$(state)"
 xdotool key --window "\$wid" F11
 wait_fullscreen no || fail "F11 did not leave fullscreen in the second run"
-read -r _ _ w h <<<"\$(geometry)"
-[ "\$w \$h" = "400 700" ] || fail "the second run's window is \$w x \$h, not 400 x 700"
+size=\$(wait_size "400 700")
+[ "\$size" = "400 700" ] || fail "the second run's window is \$size, not 400 x 700"
 xdotool windowsize "\$wid" 360 640
 xdotool windowmove "\$wid" 150 60
 sleep 0.5
