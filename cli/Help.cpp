@@ -39,7 +39,8 @@ std::string ProgramHelp(const std::vector<CommandLineOption>& gameOptions_) {
             {"0", "a normal end, --help, --version"},
             {"1",
              "an I/O failure: no window can be opened, the content is not where the program looks, "
-             "or a --trace, --record, --screenshot or --dump file cannot be written"},
+             "a --trace, --record, --screenshot or --dump file cannot be written, or memory or threads ran "
+             "out"},
             {"2",
              "a usage error: a bad option or value, a bad --replay file, a --data-dir that is no "
              "folder, a --content folder without Scenes/Boot.json"},
