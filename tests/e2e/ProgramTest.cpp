@@ -441,7 +441,9 @@ TEST(Program, UnderMemoryPressureStartUpFailsWithOneLineAndExitOne) {
                                   " --headless --frames 30 --data-dir " + dir.str() + "/data" +
                                   std::to_string(kb) + " >/dev/null 2>" + err + "; exit $?");
         const std::string text = slurp(err);
-        if (code == 127 && text.find("error while loading shared libraries") != std::string::npos) continue;
+        if (code == 127 && (text.find("error while loading shared libraries") != std::string::npos ||
+                            text.find("cannot allocate TLS data structures") != std::string::npos))
+            continue;
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << ": " << text;
         if (code != 1) continue;
         ++stopped;

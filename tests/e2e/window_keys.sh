@@ -58,8 +58,11 @@ start() {
   xdotool windowfocus --sync "\$wid"
   sleep 0.3
 }
+# Escape on Home asks whether to quit; Return says yes.
 quit() {
   xdotool key --window "\$wid" Escape
+  sleep 0.5
+  xdotool key --window "\$wid" Return
   wait "\$pid" || fail "the game exited with \$?: \$(cat "$work"/err*)"
 }
 
@@ -118,9 +121,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [ "$code" -eq 0 ] || fail "the windowed runs failed ($code)"
 for run in 1 2 3; do
-  # Enter on Home presses START: the pre-game screen must never have come.
+  # Enter on Home presses START: the pre-game screen must never have come. The recording up to the
+  # quit (Escape, then Return to say yes) holds no Enter and no F11.
   grep -q '"ev":"scene.start","name":"InGamePrev"' "$work/t$run.jsonl" && fail "run $run: a fullscreen key reached the game as Enter"
-  grep -q '"key":"\(Return\|Keypad Enter\|F11\)"' "$work/rec$run.jsonl" && fail "run $run recorded a fullscreen key: $(grep '"key"' "$work/rec$run.jsonl")"
+  tail -n 1 "$work/t$run.jsonl" | grep -q '"reason":"quit"' || fail "run $run did not end by the quit"
+  sed '/"key":"Escape"/,$d' "$work/rec$run.jsonl" | grep -q '"key":"\(Return\|Keypad Enter\|F11\)"' &&
+    fail "run $run recorded a fullscreen key: $(grep '"key"' "$work/rec$run.jsonl")"
 done
 grep -q '"fullscreen":false' "$work/data/window.json" || fail "window.json: $(cat "$work/data/window.json")"
 grep -qi 'window\|fullscreen' "$work/data/prefs.json" 2>/dev/null && fail "prefs.json holds the window: $(cat "$work/data/prefs.json")"
