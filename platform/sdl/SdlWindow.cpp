@@ -17,7 +17,7 @@ IntSize orReference(IntSize size_) {
     return size_.w > 0 && size_.h > 0 ? size_ : SdlWindow::ReferenceSize;
 }
 
-// True when a window at `p_` of size `size_` shows at least a grip's worth on some display, so a
+// True when a window at (`x_`, `y_`) of size `size_` shows at least a grip's worth on some display, so a
 // place remembered from a monitor that is gone is not restored off screen.
 bool onSomeDisplay(int x_, int y_, IntSize size_) {
     constexpr int grip = 64;
