@@ -469,7 +469,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
         std::string why;
         if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot, &why)) {
-            std::fprintf(stderr, "mirabelto: cannot write the screenshot: %s\n", why.c_str());
+            std::fprintf(stderr, "mirabelto: --screenshot: %s\n", why.c_str());
             code = 1;
         }
         if (!options_.dump.empty()) {
