@@ -111,6 +111,21 @@ after=\$(geometry)
 [ "\$after" = "\$before" ] || fail "the window came back at \$after, it was left at \$before"
 fullscreen && fail "the third run started fullscreen"
 quit
+
+# Run 4: a place left on a monitor that is gone is not restored off screen; the size still is.
+printf '{"version":1,"x":5000,"y":4000,"width":360,"height":640,"fullscreen":false}\n' >"$work/data/window.json"
+start 4
+read -r x y w h <<<"\$(geometry)"
+[ "\$x" -ge 0 ] && [ "\$y" -ge 0 ] && [ \$((x + w)) -le 1280 ] && [ \$((y + h)) -le 1024 ] ||
+  fail "a place off every display was restored: \$x \$y \$w \$h"
+[ "\$w \$h" = "360 640" ] || fail "the remembered size was not kept with the place dropped: \$w x \$h"
+quit
+
+# Run 5: a damaged file is one line in the log and the default window.
+printf '{"x":' >"$work/data/window.json"
+start 5
+quit
+[ "\$(grep -c 'window place not restored' "$work/err5")" = 1 ] || fail "a damaged window.json said: \$(cat "$work/err5")"
 exit "\$failures"
 EOS
 
@@ -120,7 +135,7 @@ cat "$work/out"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [ "$code" -eq 0 ] || fail "the windowed runs failed ($code)"
-for run in 1 2 3; do
+for run in 1 2 3 4 5; do
   # Enter on Home presses START: the pre-game screen must never have come. The recording up to the
   # quit (Escape, then Return to say yes) holds no Enter and no F11.
   grep -q '"ev":"scene.start","name":"InGamePrev"' "$work/t$run.jsonl" && fail "run $run: a fullscreen key reached the game as Enter"
@@ -128,6 +143,7 @@ for run in 1 2 3; do
   sed '/"key":"Escape"/,$d' "$work/rec$run.jsonl" | grep -q '"key":"\(Return\|Keypad Enter\|F11\)"' &&
     fail "run $run recorded a fullscreen key: $(grep '"key"' "$work/rec$run.jsonl")"
 done
+# Run 5 ended with the default window, written over the damaged file.
 grep -q '"fullscreen":false' "$work/data/window.json" || fail "window.json: $(cat "$work/data/window.json")"
 grep -qi 'window\|fullscreen' "$work/data/prefs.json" 2>/dev/null && fail "prefs.json holds the window: $(cat "$work/data/prefs.json")"
 [ "$failures" -eq 0 ] || exit 1
