@@ -222,7 +222,8 @@ void AppSoundSE::Play(float volume_) {
     // Pitch first, then level, so the pitch of a sound does not depend on whether it varies in level.
     audio->SetPitch(1.0f + Random::DecorRange(-voicing->pitchSpread, voicing->pitchSpread));
     if (voicing->levelSpreadDb > 0.0f)
-        volume *= std::pow(10.0f, Random::DecorRange(-voicing->levelSpreadDb, voicing->levelSpreadDb) / 20.0f);
+        volume *=
+            std::pow(10.0f, Random::DecorRange(-voicing->levelSpreadDb, voicing->levelSpreadDb) / 20.0f);
     AppSound::Play(volume);
 }
 

@@ -9,7 +9,7 @@ RATE=44100
 LUFS_MUSIC=-23
 LUFS_VOICE=-14
 LUFS_CLICK=-18
-LUFS_FALL=-25
+LUFS_FALL=-28
 
 # A temp folder removed when the script exits, however it exits.
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/mirabelto-sound.XXXXXX")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures the recording of a whole play against its trace, the way a player hears the mix.
 
-    measure_play.py RECORDING.wav TRACE.jsonl CONTENT_DIR [--check]
+    measure_play.py RECORDING.wav TRACE.jsonl CONTENT_DIR [--check] [--offset S]
+                    [--music-stem MUSIC.wav --effects-stem EFFECTS.wav]
 
 RECORDING is 16-bit PCM as OpenAL Soft's wave-file backend writes it; TRACE is the game's trace of
 the same play (its "sound" events say which clip started when); CONTENT_DIR holds the built
@@ -16,7 +17,13 @@ dBTP. Prints the figures; with --check exits 1 when one misses its mark:
 - no clip under Audio/SE whose first or last 5 ms reach -40 dBFS (a step from silence).
 
 The recording starts when the device opens, not at the game's first frame, so recording time and
-trace time are put side by side at the countdown's voices, which start out of silence.
+trace time are put side by side at the countdown's voices, which start out of silence (--offset
+gives the shift instead, for a recording made in step with the game).
+
+With the same play rendered twice more, once with only the music and once with only the effects
+and voices (the stems), every voice is measured, however densely voices follow each other: its
+loudest momentary window in the effects stem against the same window of the music stem. The stems
+also give the loudness of the music and of the effects alone in each scene.
 """
 
 import argparse
@@ -164,7 +171,13 @@ def main():
     ap.add_argument("trace")
     ap.add_argument("content")
     ap.add_argument("--check", action="store_true", help="exit 1 when a figure misses its mark")
+    ap.add_argument("--offset", type=float, help="recording time minus trace time, in seconds")
+    ap.add_argument("--music-stem", help="the same play with only the music")
+    ap.add_argument("--effects-stem", help="the same play with only the effects and voices")
     args = ap.parse_args()
+    stems = None
+    if args.music_stem and args.effects_stem:
+        stems = {"music": ebur128(args.music_stem), "effects": ebur128(args.effects_stem)}
 
     rate, channels, pcm = read_pcm(args.recording)
     peak = max((abs(s) for s in pcm), default=0)
@@ -173,7 +186,7 @@ def main():
     events, scenes = sound_events(args.trace)
     step = 0.01
     env = envelope(pcm, channels, rate, step)
-    offset = find_offset(env, step, events)
+    offset = args.offset if args.offset is not None else find_offset(env, step, events)
     lengths = clip_lengths(args.content, events)
 
     failures = []
@@ -196,6 +209,10 @@ def main():
         if moment:
             text = f"short-term median {short[len(short) // 2]:6.1f} LUFS, " if short else ""
             print(f"  {name:<11} {text}momentary median {moment[len(moment) // 2]:6.1f}, loudest {moment[-1]:6.1f} LUFS")
+        for stem, (st, _, ss, _, _) in (stems or {}).items():
+            alone = sorted(v for t, v in zip(st, ss) if start + offset + 3 <= t <= end + offset and v > -70)
+            if alone:
+                print(f"  {'':<11} {stem} alone: short-term median {alone[len(alone) // 2]:6.1f} LUFS")
 
     # Voices over the music.
     effects = [(e["t"], e["t"] + lengths[(e["kind"], e["name"])], e) for e in events if e["kind"] == "SE"]
@@ -215,16 +232,29 @@ def main():
     for start, end, e in effects:
         if not e["name"].startswith("Voice_") or not music_on(start):
             continue
+        if stems:
+            # The voice's loudest momentary window against the music stem's same window.
+            mt, mm, _, _, _ = stems["music"]
+            et, em, _, _, _ = stems["effects"]
+
+            def at(ts, ms, t_end):
+                i = bisect.bisect_left(ts, t_end)
+                return ms[min(i, len(ms) - 1)]
+
+            ends = [start + offset + 0.3 + k * 0.1 for k in range(max(1, int((end - start) / 0.1)))]
+            best = max(ends, key=lambda t: at(et, em, t))
+            music_level = at(mt, mm, best)
+            if music_level > -70:
+                margins.append((at(et, em, best) - music_level, e["name"], e["t"]))
+            continue
         others = [(s, x) for s, x, o in effects if o is not e]
         if any(s < end + QUIET_GAP and x > start - QUIET_GAP for s, x in others):
             continue
-        # Music alone: windows ending just before the voice starts, and starting just after it ends.
-        before = [moment_at(start + offset - 0.05 - k * 0.1) for k in range(0, 1)]
-        after = [moment_at(end + offset + 0.45 + k * 0.1) for k in range(0, 1)]
-        alone = [m for m in before + after if m > -70]
-        voiced = max(moment_at(start + offset + 0.3 + k * 0.1) for k in range(0, max(1, int((end - start) / 0.1))))
+        # Music alone: the window ending just before the voice starts, and one starting just after it ends.
+        alone = [m for m in (moment_at(start + offset - 0.05), moment_at(end + offset + 0.45)) if m > -70]
         if not alone:
             continue
+        voiced = max(moment_at(start + offset + 0.3 + k * 0.1) for k in range(max(1, int((end - start) / 0.1))))
         music_power = sum(10 ** (m / 10) for m in alone) / len(alone)
         voice_power = 10 ** (voiced / 10) - music_power
         margin = db(voice_power) - db(music_power) if voice_power > 0 else -math.inf
