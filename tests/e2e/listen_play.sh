@@ -4,6 +4,7 @@
 # the recording against the play's trace: no sample at full scale, true peak at most -1 dBTP, every
 # voice 6 dB over the music around it, no clip starting or ending on a step.
 # listen_play.sh GAME CONTENT_DIR REPLAY MEASURE_SCRIPT
+# MIRABELTO_LISTEN_DIR=dir keeps the recording (play.wav) and the trace (trace.jsonl) there.
 set -u
 game="$1" content="$2" replay="$3" measure="$4"
 command -v xvfb-run >/dev/null || { echo "skipped: xvfb-run missing"; exit 77; }
@@ -28,4 +29,7 @@ code=$?
 grep -q 'playing silently' "$work/err" && { echo "skipped: OpenAL opened no wave-file device"; cat "$work/err"; exit 77; }
 [ -s "$work/play.wav" ] || { echo "FAIL: no recording was written"; cat "$work/err"; exit 1; }
 grep -q '"scene.start","name":"Result"' "$work/trace.jsonl" || { echo "FAIL: the play did not reach the result"; exit 1; }
+if [ -n "${MIRABELTO_LISTEN_DIR:-}" ]; then
+  mkdir -p "$MIRABELTO_LISTEN_DIR" && cp "$work/play.wav" "$work/trace.jsonl" "$MIRABELTO_LISTEN_DIR/"
+fi
 python3 "$measure" "$work/play.wav" "$work/trace.jsonl" "$content" --check
