@@ -35,19 +35,32 @@ case $name in
   Voice_Complete)   speak 1.0 "Finish!" ;;
   Voice_Ojisan)     speak 1.1 "Ojisan!"; shift_semitones=-5 ;;
   Voice_Obasan)     speak 1.1 "Obasan!"; shift_semitones=2 ;;
-  Voice_AngryOjisan01) speak 1.25 "Hey! Watch it!"; shift_semitones=-6; drive=(overdrive 5 10) ;;
-  Voice_AngryObasan01) speak 1.25 "Hey! How rude!"; shift_semitones=3; drive=(overdrive 4 10) ;;
+  Voice_AngryOjisan01) speak 1.25 "Hey! Watch it!"; shift_semitones=-6; drive=(overdrive 5 0) ;;
+  Voice_AngryObasan01) speak 1.25 "Hey! How rude!"; shift_semitones=3; drive=(overdrive 4 0) ;;
   *) echo "voice.sh: unknown voice '$name'" >&2; exit 1 ;;
 esac
 
-# To the game's rate first, so every later step works at full bandwidth.
-pitch=()
-[ "$shift_semitones" -ne 0 ] && pitch=(pitch "$((shift_semitones * 100))")
 # Festival's leading and trailing pauses go before any filter runs, so none of them rings on the
-# step where the pause meets the speech.
+# step where the pause meets the speech. Then to the game's rate, so every later step works at full
+# bandwidth.
 sx "$WORK/raw.wav" "$WORK/words.wav" silence 1 0.005 -60d reverse silence 1 0.005 -60d reverse
-sx "$WORK/words.wav" -r "$RATE" -c 1 -b 16 "$WORK/full.wav" rate -v "$RATE" "${pitch[@]}" highpass 80 \
-  compand 0.005,0.12 -70,-70,-45,-30,-20,-12,0,-6 -3 "${drive[@]}"
+sx "$WORK/words.wav" -r "$RATE" -c 1 -b 16 "$WORK/voiced.wav" rate -v "$RATE"
+if [ "$shift_semitones" -lt 0 ]; then
+  # Shifting down scales the whole spectrum, the voice's 16 kHz top too (to 12 kHz at -5): the
+  # band above that comes back from the unshifted line (its "s", "t" and breath, which carry no
+  # pitch), so a man is as bright as everyone else. sox's pitch keeps the length, so the two align.
+  top=$(awk -v s="$shift_semitones" 'BEGIN { printf "%d", 16000 * 2 ^ (s / 12) - 500 }')
+  sx "$WORK/voiced.wav" "$WORK/shifted.wav" pitch "$((shift_semitones * 100))"
+  sx "$WORK/voiced.wav" "$WORK/air.wav" sinc "$top"
+  sx -m "$WORK/shifted.wav" "$WORK/air.wav" "$WORK/pitched.wav"
+elif [ "$shift_semitones" -gt 0 ]; then
+  sx "$WORK/voiced.wav" "$WORK/pitched.wav" pitch "$((shift_semitones * 100))"
+else
+  cp "$WORK/voiced.wav" "$WORK/pitched.wav"
+fi
+# The drive is symmetric (no colour): an asymmetric one adds an offset that steps in where the
+# line starts.
+sx "$WORK/pitched.wav" "$WORK/full.wav" highpass 80 compand 0.005,0.12 -70,-70,-45,-30,-20,-12,0,-6 -3 "${drive[@]}"
 
 # Trim what Festival leaves around the words only where the line has fallen under -60 dBFS, far
 # below the quietest consonant, so a soft "s" or "t" at the end is kept whole. After the loudness
