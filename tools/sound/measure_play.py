@@ -154,6 +154,35 @@ def clip_edges(content):
     return rows
 
 
+def follow_drift(env, step, events, offset, content, rate):
+    """Recording-minus-trace shift of each voice, followed through the play: a windowed game's clock
+    and the device's drift apart by a few tenths of a second over a round. Each voice's own energy
+    envelope (from its clip) is slid along the recording within 0.3 s of where the previous voice
+    put it, and the best match taken."""
+    power = [10 ** (v / 10) if v > -200 else 0.0 for v in env]
+    clips, shifts, current = {}, {}, offset
+    for e in events:
+        if not e["name"].startswith("Voice_"):
+            continue
+        if e["name"] not in clips:
+            data = decode_clip(os.path.join(content, "Audio", "SE", e["name"] + ".ogg"), rate)
+            clips[e["name"]] = [10 ** (v / 10) if v > -200 else 0.0 for v in envelope(data, 1, rate, step)]
+        shape = clips[e["name"]]
+        at = int(round((e["t"] + current) / step))
+
+        def match(k):
+            seg = power[max(0, at + k):max(0, at + k) + len(shape)]
+            if len(seg) < len(shape):
+                return -math.inf
+            mean = sum(seg) / len(seg)
+            return sum((a - mean) * b for a, b in zip(seg, shape))
+
+        best = max(range(-int(0.3 / step), int(0.3 / step) + 1), key=match)
+        current += best * step
+        shifts[id(e)] = current
+    return shifts
+
+
 def clip_lengths(content, events):
     lengths = {}
     for e in events:
@@ -190,7 +219,7 @@ def main():
     lengths = clip_lengths(args.content, events)
 
     failures = []
-    print(f"recording: {len(pcm) / channels / rate:.1f} s, trace offset {offset:+.3f} s")
+    print(f"recording: {len(pcm) / channels / rate:.1f} s, trace offset {offset:+.3f} s at the countdown")
     print(f"peak {20 * math.log10(max(peak, 1) / FULL_SCALE):.1f} dBFS, {clipped} samples at full scale, "
           f"true peak {true_peak:.1f} dBTP, integrated {integrated:.1f} LUFS")
     if clipped:
@@ -228,6 +257,7 @@ def main():
         on = [m for m in music if m[0] <= t]
         return bool(on)
 
+    shifts = {} if stems else follow_drift(env, step, events, offset, args.content, rate)
     margins = []
     for start, end, e in effects:
         if not e["name"].startswith("Voice_") or not music_on(start):
@@ -251,18 +281,20 @@ def main():
         if any(s < end + QUIET_GAP and x > start - QUIET_GAP for s, x in others):
             continue
         # Music alone: the window ending just before the voice starts, and one starting just after it ends.
-        alone = [m for m in (moment_at(start + offset - 0.05), moment_at(end + offset + 0.45)) if m > -70]
+        here = shifts.get(id(e), offset)
+        alone = [m for m in (moment_at(start + here - 0.05), moment_at(end + here + 0.45)) if m > -70]
         if not alone:
             continue
-        voiced = max(moment_at(start + offset + 0.3 + k * 0.1) for k in range(max(1, int((end - start) / 0.1))))
+        voiced = max(moment_at(start + here + 0.3 + k * 0.1) for k in range(max(1, int((end - start) / 0.1))))
         music_power = sum(10 ** (m / 10) for m in alone) / len(alone)
         voice_power = 10 ** (voiced / 10) - music_power
         margin = db(voice_power) - db(music_power) if voice_power > 0 else -math.inf
         margins.append((margin, e["name"], e["t"]))
     if margins:
         values = sorted(m for m, _, _ in margins)
+        drift = f", the trace drifting {max(shifts.values()) - offset:+.2f} s by the last voice" if shifts else ""
         print(f"voice over music: {len(margins)} voices measured, least {values[0]:.1f} dB, "
-              f"median {values[len(values) // 2]:.1f} dB")
+              f"median {values[len(values) // 2]:.1f} dB{drift}")
         for margin, name, t in margins:
             if margin < MARGIN_DB:
                 failures.append(f"{name} at {t:.2f} s is only {margin:.1f} dB over the music")
