@@ -120,8 +120,9 @@ def sound_events(trace_path):
 
 
 def find_offset(env, step, events):
-    """Recording time minus trace time: the one shift that puts each of the countdown's voices on
-    an onset out of silence in the recording (a 10 ms window over -70 dBFS after 50 ms under it)."""
+    """Recording time minus trace time: the one shift that puts each of the countdown's voices on an
+    onset out of silence in the recording (a 10 ms window over -70 dBFS after 50 ms under it),
+    within 0.1 s (a frame hitch on a busy machine)."""
     onsets = [i * step for i in range(5, len(env)) if env[i] > -70 and all(v < -70 for v in env[i - 5:i])]
     anchors = [e["t"] for e in events if e["name"] in ANCHORS]
     if len(anchors) < 2 or not onsets:
@@ -132,7 +133,7 @@ def find_offset(env, step, events):
         return min((abs(onsets[j] - t) for j in (i - 1, i) if 0 <= j < len(onsets)), default=math.inf)
 
     fits = [o - anchors[0] for o in onsets
-            if abs(o - anchors[0]) < 10 and all(nearest(t + o - anchors[0]) < 0.05 for t in anchors[1:])]
+            if abs(o - anchors[0]) < 10 and all(nearest(t + o - anchors[0]) < 0.1 for t in anchors[1:])]
     if not fits:
         sys.exit("the countdown's voices are not found in the recording (is it the play of this trace?)")
     return min(fits, key=abs)
