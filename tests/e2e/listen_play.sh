@@ -20,9 +20,10 @@ sample-type = int16
 [wave]
 file = $work/play.wav
 CONF
-# A small window: what is drawn does not matter here, and it keeps the play cheap.
+# A small window: what is drawn does not matter here, and it keeps the play cheap. A fixed seed
+# makes the line, and so which calls are right and which voices answer, the same every run.
 ALSOFT_CONF="$work/alsoft.conf" timeout 120 xvfb-run -a -s "-screen 0 640x480x24" \
-  "$game" --replay "$replay" --ads nofill --until-scene Result+0.5 --size 180x320 \
+  "$game" --replay "$replay" --seed 23 --ads nofill --until-scene Result+0.5 --size 180x320 \
   --data-dir "$work/data" --trace "$work/trace.jsonl" 2>"$work/err"
 code=$?
 [ "$code" -eq 0 ] || { echo "FAIL: the game exited with $code"; cat "$work/err"; exit 1; }
