@@ -506,10 +506,10 @@ TEST_F(SdlTextTest, OnlyAFewFontSizesStayOpen) {
     const int before = handlesOnFont();
     IntSize size;
     for (int px = 10; px < 50; ++px)
-        ASSERT_NE(Dev().TextTexture("Score " + std::to_string(px), px, 0, &size), 0u);
+        ASSERT_NE(Dev().TextTexture("Score " + std::to_string(px), px, 0, TextAlign::Left, &size), 0u);
     EXPECT_LE(m_window->Device().OpenFontCount(), SdlRenderDevice::MaxOpenFonts);
     EXPECT_LE(handlesOnFont() - before, int(SdlRenderDevice::MaxOpenFonts));
-    EXPECT_NE(Dev().TextTexture("again", 10, 0, &size), 0u);
+    EXPECT_NE(Dev().TextTexture("again", 10, 0, TextAlign::Left, &size), 0u);
     EXPECT_GT(size.h, 5);
 }
 
