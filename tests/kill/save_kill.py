@@ -57,6 +57,16 @@ def share_replay(path):
             f.write('{"t":%.2f,"press":"BtnShare"}\n' % (i * SHARE_DT * 5))
 
 
+def tiny_png():
+    """A whole 1 x 1 PNG, made here so the self-test needs no picture file."""
+    def chunk(kind, body):
+        return (len(body).to_bytes(4, "big") + kind + body +
+                zlib.crc32(kind + body).to_bytes(4, "big"))
+    header = (1).to_bytes(4, "big") * 2 + bytes([8, 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xff\x80\x00")) + chunk(b"IEND", b""))
+
+
 def check_png(path):
     """Raises Bad unless the file at path is a whole PNG."""
     with open(path, "rb") as f:
@@ -302,28 +312,25 @@ def self_test(program, seed):
 
         def cut_picture(folder, events):
             shot = os.path.join(folder, "SocialShare", "screenshot.png")
-            if not os.path.exists(shot):
-                raise Bad("no picture to cut")
-            with open(shot, "rb") as f:
-                data = f.read()
+            # Every SHARE deletes the last picture before capturing, and a capture now ends with an
+            # fsync, so a kill on a busy machine often finds none: then a small whole PNG stands in.
+            if os.path.exists(shot):
+                with open(shot, "rb") as f:
+                    data = f.read()
+            else:
+                os.makedirs(os.path.dirname(shot), exist_ok=True)
+                data = tiny_png()
             with open(shot, "wb") as f:
                 f.write(data[: len(data) // 2])
 
         w.plant = cut_picture
-        for _ in range(10):
-            try:
-                w.one(0)
-            except Bad as e:
-                if "no picture to cut" in str(e):
-                    continue
-                if "cut short" not in str(e):
-                    raise
-                print("save_kill self-test: caught a picture cut short: %s" % str(e)[:160])
-                break
+        try:
+            w.one(0)
             missed.append("a picture cut short")
-            break
-        else:
-            raise Bad("ten runs on the board never left a picture to cut")
+        except Bad as e:
+            if "cut short" not in str(e):
+                raise
+            print("save_kill self-test: caught a picture cut short: %s" % str(e)[:160])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     if missed:

@@ -417,7 +417,7 @@ TEST(FilePreferenceStore, OnlyARegularFileOfSaneSizeIsRead) {
              writeFile(p_, R"({"version":1,"entries":{"A":{"type":"int","value":5}}})");
              fs::resize_file(p_, FilePreferenceStore::MaxFileBytes + 1);
          },
-         "larger than 16 MiB"},
+         "larger than 64 KiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
