@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 
 namespace mirabelto {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/text/Catalogue.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlLibrary.h"
 
