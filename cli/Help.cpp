@@ -28,6 +28,8 @@ std::string ProgramHelp(const std::vector<CommandLineOption>& gameOptions_) {
         {
             {"XDG_DATA_HOME", "saves go to $XDG_DATA_HOME/mirabelto when it is an absolute path"},
             {"HOME", "otherwise to $HOME/.local/share/mirabelto; with neither, saves live in memory"},
+            {"LANGUAGE, LC_ALL, LC_MESSAGES, LANG",
+             "the language of the texts, as gettext reads them, until one is picked in the settings"},
             {"MIRABELTO_FONT", "a font file for the labels instead of the one fontconfig finds"},
             {"DISPLAY, WAYLAND_DISPLAY", "the display the window opens on"},
             {"SDL_VIDEODRIVER", "asks SDL for a video driver by name"},

@@ -21,7 +21,9 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/HierarchyDump.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UiDump.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
@@ -339,7 +341,23 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         for (const std::string& r : roots) joined += (joined.empty() ? "" : ", ") + r;
         Log::Write("content from " + joined, "808080");
     }
+    // The texts, before the window: its title is one of them, and a --lang without a catalogue is
+    // a usage error like any other bad value.
+    Localization texts;
+    texts.Load(roots);
+    if (!gameOptions_.language.empty() && !texts.Has(gameOptions_.language)) {
+        std::string have;
+        for (const std::string& c : texts.Languages()) have += (have.empty() ? "" : ", ") + c;
+        std::fprintf(stderr, "mirabelto: --lang: no texts for '%s' (there are: %s)\n%s\n",
+                     gameOptions_.language.c_str(), have.c_str(), CommandLine::TryHelp().c_str());
+        return 2;
+    }
+    texts.SetLanguage(
+        gameOptions_.language.empty()
+            ? Localization::FromEnvironment([](const char* n_) { return std::getenv(n_); }, texts.Languages())
+            : gameOptions_.language);
     SdlWindowOptions windowOptions;
+    windowOptions.title = texts.Get("app.title");
     windowOptions.gameSize = options_.size;
     windowOptions.fullscreen = options_.fullscreen;
     windowOptions.keepPortrait = true;  // the game is authored for portrait screens and taller ones
@@ -474,7 +492,12 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         }
         if (!options_.dump.empty()) {
             std::ofstream out(options_.dump, std::ios::trunc);
-            out << DumpHierarchy(engine).dump(2) << '\n';
+            nlohmann::ordered_json doc = DumpHierarchy(engine, DumpLabel);
+            // The files behind the dump's "font" names, as this run drew them.
+            doc["fonts"] = {{"Regular", window->Device().FontFile(FontStyle::Regular)},
+                            {"Bold", window->Device().FontFile(FontStyle::Bold)}};
+            if (const Localization* l = Localization::Of(engine)) doc["language"] = l->Language();
+            out << doc.dump(2) << '\n';
             if (!out) {
                 std::fprintf(stderr, "mirabelto: cannot write the dump to %s\n", options_.dump.c_str());
                 code = 1;

@@ -80,6 +80,16 @@ foreach(suffix IN ITEMS desktop metainfo.xml)
 endforeach()
 set(MIRABELTO_DESKTOP_FILE "${MIRABELTO_DIST_DIR}/${MIRABELTO_APP_ID}.desktop")
 set(MIRABELTO_METAINFO_FILE "${MIRABELTO_DIST_DIR}/${MIRABELTO_APP_ID}.metainfo.xml")
+# Their texts come from the catalogues: English, and every other language beside it.
+file(GLOB po_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/po/*.po")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po_files} "${PROJECT_SOURCE_DIR}/po/LINGUAS")
+execute_process(
+  COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/i18n/localize_dist.py" "${PROJECT_SOURCE_DIR}/po"
+          "${MIRABELTO_DESKTOP_FILE}" "${MIRABELTO_METAINFO_FILE}"
+  RESULT_VARIABLE localize_failed)
+if(localize_failed)
+  message(FATAL_ERROR "the desktop entry and metainfo could not take their texts from po/")
+endif()
 install(FILES "${MIRABELTO_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${MIRABELTO_METAINFO_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 

@@ -12,7 +12,8 @@ if(NOT DEFINED SEED)
   set(SEED 1)
 endif()
 # No ad is filled: a store picture shows the game, not the test placeholders of the ads stand-in.
-set(args --headless --seed "${SEED}" --ads nofill --until-scene "${UNTIL}" --seconds 600)
+# In English whatever the build machine's locale: the metainfo's captions are English first.
+set(args --headless --seed "${SEED}" --ads nofill --until-scene "${UNTIL}" --seconds 600 --lang en)
 if(AUTOPLAY)
   list(APPEND args --autoplay "${AUTOPLAY}")
 endif()

@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil librsvg2-bin sox libsox-fmt-all vorbis-tools clang-format
   festival festvox-us-slt-hts festvox-kallpc16k ffmpeg
-  fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
+  fonts-mplus fonts-motoya-l-maruberi gettext desktop-file-utils appstream xdg-utils
   xvfb xauth xdotool x11-utils openbox lintian
 )
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -626,4 +627,50 @@ TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
 
     const auto prefs = nlohmann::json::parse(slurp(dir.str() + "/data/prefs.json"));
     EXPECT_NEAR(prefs["entries"]["Sound_Volume_BGM"]["value"].get<double>(), stored.back(), 1e-6);
+}
+
+// The language is the environment's as gettext reads it, English without a catalogue for it,
+// and --lang's over both; the dump names what each label shows, in which face and size.
+TEST(Program, TheLanguageComesFromTheEnvironmentOrLangAndTheDumpReadsEachLabel) {
+    const struct {
+        std::string env, args, language, tagline;
+    } cases[] = {
+        {"LANG=ja_JP.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=", "", "ja", "オジ？ オバ？"},
+        {"LANG=en_US.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=", "", "en", "Oji? Oba?"},
+        {"LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=", "", "en", "Oji? Oba?"},
+        {"LANG=en_US.UTF-8 LANGUAGE=ja:en LC_ALL= LC_MESSAGES=", "", "ja", "オジ？ オバ？"},
+        {"LANG=ja_JP.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=", "--lang en", "en", "Oji? Oba?"},
+    };
+    for (const auto& c : cases) {
+        mirabelto::test::TempDir dir;
+        const std::string dump = dir.str() + "/dump.json";
+        Outcome r = run(
+            "--headless --seconds 1 --screenshot " + dir.str() + "/shot.png --dump " + dump + " " + c.args,
+            dir, c.env);
+        ASSERT_EQ(r.code, 0) << c.env << ": " << slurp(dir.str() + "/stderr.txt");
+        auto doc = nlohmann::json::parse(slurp(dump));
+        EXPECT_EQ(doc["language"], c.language) << c.env;
+        const nlohmann::json* tagline = nullptr;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o_) {
+            if (o_["name"] == "Tagline") tagline = &o_;
+            for (const auto& ch : o_["children"]) walk(ch);
+        };
+        for (const auto& s : doc["scenes"])
+            for (const auto& o : s["objects"]) walk(o);
+        ASSERT_NE(tagline, nullptr);
+        const auto& label = (*tagline)["label"];
+        EXPECT_EQ(label["text"], c.tagline) << c.env;
+        EXPECT_EQ(label["key"], "home.tagline");
+        EXPECT_EQ(label["font"], "Bold");
+        EXPECT_EQ(label["fontSize"], 32);
+        EXPECT_GT(label["shownSize"][0].get<double>(), 0);
+        EXPECT_LE(label["shownSize"][0].get<double>(), (*tagline)["rect"]["rectSize"][0].get<double>());
+        EXPECT_FALSE(doc["fonts"]["Bold"].get<std::string>().empty());
+    }
+    mirabelto::test::TempDir dir;
+    Outcome bad = run("--headless --seconds 1 --lang xx", dir);
+    EXPECT_EQ(bad.code, 2);
+    const std::string err = slurp(dir.str() + "/stderr.txt");
+    EXPECT_NE(err.find("--lang"), std::string::npos) << err;
+    EXPECT_NE(err.find("en, ja"), std::string::npos) << err;
 }

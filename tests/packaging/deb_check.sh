@@ -39,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Computed from the program's libraries, plus the font and the link opener named by hand.
 for dep in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libsndfile1 libbox2d libfontconfig1 libogg0 libc6 \
-           fonts-ipafont-gothic xdg-utils; do
+           fonts-mplus xdg-utils; do
   echo "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 
@@ -52,6 +52,7 @@ for f in /usr/games/mirabelto \
          /usr/share/mirabelto/content/Scenes/Boot.json \
          /usr/share/mirabelto/content/SpriteAtlas/InGame.png \
          /usr/share/mirabelto/content/Icon/App.png \
+         /usr/share/mirabelto/content/Locale/ja.mo \
          "/usr/share/applications/$app_id.desktop" \
          "/usr/share/metainfo/$app_id.metainfo.xml" \
          "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \

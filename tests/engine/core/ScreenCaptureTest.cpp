@@ -15,7 +15,7 @@ namespace {
 struct CountingDevice final : RenderDevice {
     TextureId LoadTexture(const std::string&) override { return 0; }
     IntSize TextureSize(TextureId) const override { return {}; }
-    TextureId TextTexture(const std::string&, int, int, TextAlign, IntSize*) override { return 0; }
+    TextureId TextTexture(const std::string&, int, int, TextAlign, IntSize*, FontStyle) override { return 0; }
     void Draw(const Quad&) override {}
     void SetClip(const Rect&) override {}
     void EndFrame() override {}
