@@ -34,7 +34,7 @@ nlohmann::ordered_json list(Vec3 v_) {
 }
 }  // namespace
 
-nlohmann::ordered_json DumpObject(const GameObject& object_) {
+nlohmann::ordered_json DumpObject(const GameObject& object_, const DumpExtra& extra_) {
     nlohmann::ordered_json o;
     o["name"] = object_.name();
     o["active"] = object_.activeSelf();
@@ -58,13 +58,14 @@ nlohmann::ordered_json DumpObject(const GameObject& object_) {
     auto components = nlohmann::ordered_json::array();
     for (auto& c : object_.components()) components.push_back(c->TypeName());
     o["components"] = std::move(components);
+    if (extra_) extra_(object_, o);
     auto children = nlohmann::ordered_json::array();
-    for (auto& child : object_.children()) children.push_back(DumpObject(*child));
+    for (auto& child : object_.children()) children.push_back(DumpObject(*child, extra_));
     o["children"] = std::move(children);
     return o;
 }
 
-nlohmann::ordered_json DumpHierarchy(Engine& engine_) {
+nlohmann::ordered_json DumpHierarchy(Engine& engine_, const DumpExtra& extra_) {
     nlohmann::ordered_json doc;
     auto scenes = nlohmann::ordered_json::array();
     SceneManager& sm = engine_.scenes();
@@ -73,16 +74,20 @@ nlohmann::ordered_json DumpHierarchy(Engine& engine_) {
         scene["name"] = s->name();
         scene["active"] = s == sm.activeScene();
         auto objects = nlohmann::ordered_json::array();
-        for (GameObject* root : s->GetRootGameObjects()) objects.push_back(DumpObject(*root));
+        for (GameObject* root : s->GetRootGameObjects()) objects.push_back(DumpObject(*root, extra_));
         scene["objects"] = std::move(objects);
         scenes.push_back(std::move(scene));
     }
     doc["scenes"] = std::move(scenes);
     auto persistent = nlohmann::ordered_json::array();
     for (GameObject* root : sm.persistentScene().GetRootGameObjects())
-        persistent.push_back(DumpObject(*root));
+        persistent.push_back(DumpObject(*root, extra_));
     doc["persistent"] = std::move(persistent);
     return doc;
+}
+
+nlohmann::ordered_json DumpNumbers(std::initializer_list<float> values_) {
+    return list(values_);
 }
 
 }  // namespace mirabelto

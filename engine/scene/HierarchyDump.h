@@ -7,7 +7,12 @@
 //                "size" (the size delta), "pos" (the anchored position)}, plus "rectSize", the
 //                rectangle's resulting width and height.
 // Numbers are the shortest decimals that read back as the same single-precision values.
+// A layer above the scene graph adds what it knows of an object through `extra_`, called with each
+// object's entry before its children (the UI adds the label a player reads, UiDump.h).
 #pragma once
+
+#include <functional>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +21,11 @@ namespace mirabelto {
 class Engine;
 class GameObject;
 
-nlohmann::ordered_json DumpObject(const GameObject& object_);
-nlohmann::ordered_json DumpHierarchy(Engine& engine_);
+using DumpExtra = std::function<void(const GameObject&, nlohmann::ordered_json&)>;
+
+nlohmann::ordered_json DumpObject(const GameObject& object_, const DumpExtra& extra_ = nullptr);
+nlohmann::ordered_json DumpHierarchy(Engine& engine_, const DumpExtra& extra_ = nullptr);
+// The shortest decimals of the values, as the dump writes numbers.
+nlohmann::ordered_json DumpNumbers(std::initializer_list<float> values_);
 
 }  // namespace mirabelto

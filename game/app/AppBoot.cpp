@@ -4,8 +4,10 @@
 #include "engine/core/GameObject.h"
 #include "game/ads/AdsMob.h"
 #include "game/app/AppSceneManager.h"
+#include "game/app/GameSetup.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/services/AppFirebaseManager.h"
+#include "game/services/AppLanguage.h"
 #include "game/services/AppResourceManager.h"
 #include "game/services/AppSaveManager.h"
 #include "game/services/AppScreen.h"
@@ -20,6 +22,8 @@ void AppBoot::Awake() {
     GameObject* statics = engine.CreateObject("Statics");
     statics->AddComponent<AppResourceManager>();
     statics->AddComponent<AppSaveManager>();
+    // Before any screen: the first one built already speaks the player's language.
+    AppLanguage::ApplyAtStart(CurrentGameOptions().language);
     statics->AddComponent<AppScreen>();
     statics->AddComponent<AppSceneManager>();
     statics->AddComponent<AppFirebaseManager>();

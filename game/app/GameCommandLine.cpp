@@ -32,6 +32,17 @@ std::vector<CommandLineOption> GameCommandLineOptions(GameOptions& options_) {
                            options_.untilScene = v_;
                            return "";
                        }});
+    options.push_back(
+        {"--lang", "CODE", "the language of the texts (en, ja), over the saved and the environment's",
+         [&options_](const std::string& v_) -> std::string {
+             const bool word =
+                 !v_.empty() && v_.size() <= 16 &&
+                 v_.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
+                     std::string::npos;
+             if (!word) return "--lang takes a language code such as en or ja, got '" + v_ + "'";
+             options_.language = v_;
+             return "";
+         }});
     return options;
 }
 

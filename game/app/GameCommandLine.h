@@ -2,6 +2,7 @@
 //   --autoplay right|wrong|mixed   press the buttons by itself
 //   --ads fill|nofill              whether the ads stand-in fills ad requests (default fill)
 //   --until-scene NAME[+SECONDS]   end the run once that scene has stood so long
+//   --lang CODE                    the language of the texts, over the saved one and the environment's
 #pragma once
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Window.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdsOverlay.h"
@@ -49,6 +50,7 @@
 #include "game/ui/UIDialogHowToMain.h"
 #include "game/ui/UIDialogQuitMain.h"
 #include "game/ui/UIDialogRetryMain.h"
+#include "game/ui/UILanguageButton.h"
 #include "game/ui/UIScrollView.h"
 #include "game/ui/UISliderStep.h"
 #include "sdk/analytics/Analytics.h"
@@ -99,6 +101,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogQuitMain>();
     registry_.Register<SliderOnDragEnd>();
     registry_.Register<UISliderStep>();
+    registry_.Register<UILanguageButton>();
     registry_.Register<PageScrollRect>();
     registry_.Register<UIScrollView>();
     registry_.Register<SocialShare>();
@@ -107,6 +110,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
 void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
               const GameOptions& options_) {
     engine_.assets().SetRoots(contentRoots_);
+    InstallLocalization(engine_, contentRoots_);
     engine_.SetService<Screen>(devices_.screen);
     engine_.SetService<RenderDevice>(devices_.renderer);
     engine_.SetService<AudioDevice>(devices_.audio);

@@ -28,6 +28,7 @@ namespace mirabelto::game {
 struct GameOptions {
     std::string autoplay;    // "", "right", "wrong" or "mixed"
     std::string untilScene;  // "" or NAME[+SECONDS]: end the run once that scene has stood so long
+    std::string language;    // "" or a catalogue code (--lang): the language of this run, over any other
     bool adsFill = true;
     bool headless = false;
 };

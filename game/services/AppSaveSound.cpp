@@ -10,6 +10,7 @@ void AppSaveSound::Init() {
 void AppSaveSound::DeleteAll() {
     Delete(VOLUME_SE);
     Delete(VOLUME_BGM);
+    Delete(LANGUAGE);
 }
 
 }  // namespace mirabelto::game

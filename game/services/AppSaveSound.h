@@ -1,7 +1,10 @@
-// The sound settings: sound-effect and music volumes, 0.5 until the player changes them.
+// The settings the settings dialog keeps: sound-effect and music volumes, 0.5 until the player
+// changes them, and the language the player picked ("Sound_Language": a catalogue code such as
+// "ja"; empty until picked, when the environment's language holds).
 #pragma once
 
 #include <cmath>
+#include <string>
 
 #include "game/services/AppSave.h"
 
@@ -11,7 +14,11 @@ class AppSaveSound final : public AppSave {
   public:
     static constexpr const char* VOLUME_SE = "Volume_SE";
     static constexpr const char* VOLUME_BGM = "Volume_BGM";
+    static constexpr const char* LANGUAGE = "Language";
     static constexpr float DEFAULT_VOLUME = 0.5f;
+
+    std::string GetLanguage() const { return Get(LANGUAGE, std::string_view()); }
+    void SetLanguage(const std::string& code_) { Set(LANGUAGE, std::string_view(code_)); }
 
     // A stored volume that is not finite (a hand-edited "nan") reads as the default; setting one
     // is refused, so none is ever stored.

@@ -16,7 +16,8 @@ class DateTimeExtensions {
     }
     // By the weekday's number, 0 = Sunday; "" for a value outside 0..6.
     static std::string ToWeek(std::chrono::weekday day_) {
-        static const char* const Names[] = {"日", "月", "火", "水", "木", "金", "土"};
+        // No screen shows a weekday: the one-character names are the helper's own contract.
+        static const char* const Names[] = {"日", "月", "火", "水", "木", "金", "土"};  // i18n: not shown
         const unsigned n = day_.c_encoding();
         return n < 7 ? Names[n] : "";
     }

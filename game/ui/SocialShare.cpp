@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/text/Localization.h"
 #include "game/app/App.h"
 #include "game/ui/DirUtils.h"
 #include "mirabelto/GameBuildConfig.h"
@@ -14,7 +15,9 @@
 namespace mirabelto::game {
 
 std::string SocialShare::ShareText() {
-    return std::string("#Mirabelto #アプリ #ゲーム ") + build::ShareUrl + " ";
+    // The text in the language the player reads; the link is the build's.
+    const Localization* l = Localization::Current();
+    return l ? l->Format("share.text", {build::ShareUrl}) : std::string(build::ShareUrl) + " ";
 }
 
 std::string SocialShare::Dir() const {

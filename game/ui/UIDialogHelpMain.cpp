@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/EventTrigger.h"
 
 namespace mirabelto::game {
@@ -25,11 +26,18 @@ void UIDialogHelpMain::OnAwake() {
 }
 
 std::string UIDialogHelpMain::Sentence(const std::string& text_) {
-    return "おまえが選んだのは\nこの「" + text_ + "ン玉」か？\nよかろう";
+    const Localization* l = Localization::Current();
+    return l ? l->Format("help.sentence", {text_}) : text_;
 }
 
 void UIDialogHelpMain::Set(const std::string& text_) {
+    m_word = text_;
+    m_wordSet = true;
     if (required(m_text, "m_text")) m_text->SetText(Sentence(text_));
+}
+
+void UIDialogHelpMain::OnLanguageChanged() {
+    if (m_wordSet && m_text) m_text->SetText(Sentence(m_word));
 }
 
 void UIDialogHelpMain::Play() {

@@ -12,13 +12,14 @@
 
 namespace mirabelto::game {
 
-class UIDialogHelpMain final : public UIDialog {
+class UIDialogHelpMain final : public UIDialog, public Localized {
     MIRABELTO_COMPONENT(UIDialogHelpMain)
   public:
     // Raised on every tap on the touch area.
     std::function<void()> OnClick;
 
-    // The message: the word goes between the corner bracket and "ン玉", unchanged.
+    // The message: the catalogue's sentence ("help.sentence") with the word in its {0},
+    // unchanged; in the new language when the language changes.
     void Set(const std::string& text_);
     void Play();
     // Stops the effect and clears every particle already out.
@@ -26,6 +27,7 @@ class UIDialogHelpMain final : public UIDialog {
 
     static std::string Sentence(const std::string& text_);
     void Deserialize(FieldReader& fields_) override;
+    void OnLanguageChanged() override;
 
   protected:
     void OnAwake() override;
@@ -34,6 +36,8 @@ class UIDialogHelpMain final : public UIDialog {
     Ref<Text> m_text;
     Ref<Image> m_collision;
     Ref<ParticleEmitter> m_particle;
+    std::string m_word;
+    bool m_wordSet = false;
 };
 
 }  // namespace mirabelto::game

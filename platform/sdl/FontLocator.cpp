@@ -56,16 +56,20 @@ std::string askFontconfig(const std::string& configFile_) {
 
 }  // namespace
 
-FontSearch FontSearch::Default() {
+FontSearch FontSearch::Default(FontStyle style_) {
     FontSearch s;
     if (const char* env = std::getenv("MIRABELTO_FONT")) s.userFile = env;
-    // What `dpkg -L fonts-ipafont-gothic` installs, then the alternatives link it registers.
-    s.paths = {
-        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-        "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-    };
+    // What `dpkg -L` lists for the face's package (the heavy face falls back on the body's), then
+    // the rounded face, last the Japanese gothic and the alternatives link it registers.
+    if (style_ == FontStyle::Bold) s.paths.push_back("/usr/share/fonts/opentype/mplus/Mplus1-Black.otf");
+    s.paths.push_back("/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf");
+    s.paths.push_back("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf");
+    s.paths.insert(s.paths.end(), {
+                                      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                      "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf",
+                                      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+                                      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+                                  });
     s.fontconfig = true;
     return s;
 }
@@ -83,7 +87,7 @@ std::string FontLocator::Find(const FontSearch& search_, std::string* error_, st
     }
     if (error_)
         *error_ = std::string("no font for the game's text was found; install the Debian package ") +
-                  Package + " (or set MIRABELTO_FONT to a .ttf file)";
+                  Package + " (or set MIRABELTO_FONT to a font file)";
     return {};
 }
 

@@ -1,8 +1,12 @@
-// Finds the font that draws the game's text, Japanese included.
+// Finds the fonts that draw the game's text, Latin and Japanese alike, from one family (M+ 1,
+// SIL OFL 1.1): Medium for the body text and Black, chunky as the buttons' lettering, for numbers
+// and headings. Without it the rounded Motoya L Maruberi (Apache 2.0), then the Japanese gothic.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "engine/render/RenderDevice.h"
 
 namespace mirabelto {
 
@@ -13,12 +17,13 @@ struct FontSearch {
     bool fontconfig = false;         // ask fontconfig last, for a font that covers Japanese
     std::string fontconfigFile;      // the fontconfig configuration to use; empty: the system's
 
-    static FontSearch Default();
+    static FontSearch Default(FontStyle style_ = FontStyle::Regular);
 };
 
 class FontLocator {
   public:
-    static constexpr const char* Package = "fonts-ipafont-gothic";
+    static constexpr const char* Package = "fonts-mplus";
+    static constexpr const char* FallbackPackage = "fonts-motoya-l-maruberi";
 
     // The first readable font file of `search_`. Fontconfig's best match counts only when it covers
     // Japanese: its fallback for anything else (a Latin-only sans) would draw the labels as boxes.

@@ -24,9 +24,9 @@ Uint8 channel(float v_) {
     return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
 }
 
-std::string textKey(const std::string& text_, int size_, int wrap_, TextAlign align_) {
-    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + std::to_string(int(align_)) + '/' +
-           text_;
+std::string textKey(const std::string& text_, int size_, int wrap_, TextAlign align_, FontStyle style_) {
+    return std::to_string(int(style_)) + '/' + std::to_string(size_) + '/' + std::to_string(wrap_) + '/' +
+           std::to_string(int(align_)) + '/' + text_;
 }
 
 int wrappedAlign(TextAlign align_) {
@@ -181,8 +181,9 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
-    for (auto& [size, f] : m_fonts)
-        if (f.font) TTF_CloseFont(f.font);
+    for (Face& face : m_faces)
+        for (auto& [size, f] : face.sizes)
+            if (f.font) TTF_CloseFont(f.font);
 }
 
 void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
@@ -198,12 +199,18 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
 }
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
-    for (auto& [size, f] : m_fonts)
+    SetFontFile(FontStyle::Regular, file_);
+    SetFontFile(FontStyle::Bold, file_);
+}
+
+void SdlRenderDevice::SetFontFile(FontStyle style_, const std::string& file_) {
+    Face& face = m_faces[int(style_)];
+    for (auto& [size, f] : face.sizes)
         if (f.font) TTF_CloseFont(f.font);
-    m_fonts.clear();
-    m_glyphsChecked = false;
-    m_fontFile = file_;
-    m_fontReported = false;
+    face.sizes.clear();
+    face.glyphsChecked = false;
+    face.file = file_;
+    face.reported = false;
 }
 
 void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
@@ -341,67 +348,77 @@ IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
 }
 
 std::size_t SdlRenderDevice::OpenFontCount() const {
-    return std::size_t(
-        std::count_if(m_fonts.begin(), m_fonts.end(), [](const auto& f_) { return f_.second.font; }));
+    std::size_t n = 0;
+    for (const Face& face : m_faces)
+        n += std::size_t(std::count_if(face.sizes.begin(), face.sizes.end(),
+                                       [](const auto& f_) { return f_.second.font; }));
+    return n;
 }
 
-TTF_Font* SdlRenderDevice::font(int pixelSize_) {
+const std::string& SdlRenderDevice::FontFile(FontStyle style_) {
+    Face& face = m_faces[int(style_)];
+    if (!face.file) {
+        std::string error, warning;
+        face.file = FontLocator::Find(FontSearch::Default(style_), &error, &warning);
+        if (!warning.empty()) Log::Error(warning);
+        if (face.file->empty()) {
+            Log::Error(error);
+            face.reported = true;
+        }
+    }
+    return *face.file;
+}
+
+TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
+    Face& face = m_faces[int(style_)];
     ++m_fontUse;
-    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) {
+    if (auto it = face.sizes.find(pixelSize_); it != face.sizes.end()) {
         it->second.lastUsed = m_fontUse;
         return it->second.font;
     }
     // Every open size holds the font file open and its glyph caches in memory; a window resized
     // over and over asks for a new size each time. The sizes of one layout are few.
-    if (m_fonts.size() >= MaxOpenFonts) {
-        auto oldest = std::min_element(m_fonts.begin(), m_fonts.end(), [](const auto& a_, const auto& b_) {
-            return a_.second.lastUsed < b_.second.lastUsed;
-        });
+    if (face.sizes.size() >= MaxOpenFonts) {
+        auto oldest = std::min_element(
+            face.sizes.begin(), face.sizes.end(),
+            [](const auto& a_, const auto& b_) { return a_.second.lastUsed < b_.second.lastUsed; });
         if (oldest->second.font) TTF_CloseFont(oldest->second.font);
-        m_fonts.erase(oldest);
+        face.sizes.erase(oldest);
     }
-    if (!m_fontFile) {
-        std::string error, warning;
-        m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
-        if (!warning.empty()) Log::Error(warning);
-        if (m_fontFile->empty()) {
-            Log::Error(error);
-            m_fontReported = true;
-        }
-    }
+    const std::string& file = FontFile(style_);
     TTF_Font* f = nullptr;
-    if (!m_fontFile->empty() && SdlLibrary::TextReady()) {
+    if (!file.empty() && SdlLibrary::TextReady()) {
         // SDL2_ttf sizes are points at 72 dpi, which makes them pixels.
-        f = TTF_OpenFont(m_fontFile->c_str(), pixelSize_);
-        if (!f && !m_fontReported) {
-            Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
-            m_fontReported = true;
+        f = TTF_OpenFont(file.c_str(), pixelSize_);
+        if (!f && !face.reported) {
+            Log::Error("cannot open font " + file + ": " + TTF_GetError());
+            face.reported = true;
         }
-        if (f && !m_glyphsChecked && !TTF_GlyphIsProvided32(f, 0x3042))
-            Log::Error("font " + *m_fontFile + " has no Japanese glyphs; install " + FontLocator::Package);
-        if (f) m_glyphsChecked = true;
-    } else if (!m_fontReported) {
-        Log::Error(m_fontFile->empty() ? "no font file is set, text will not show"
-                                       : "SDL2_ttf is not running, text will not show");
-        m_fontReported = true;
+        if (f && !face.glyphsChecked && !TTF_GlyphIsProvided32(f, 0x3042))
+            Log::Error("font " + file + " has no Japanese glyphs; install " + FontLocator::Package);
+        if (f) face.glyphsChecked = true;
+    } else if (!face.reported) {
+        Log::Error(file.empty() ? "no font file is set, text will not show"
+                                : "SDL2_ttf is not running, text will not show");
+        face.reported = true;
     }
-    m_fonts[pixelSize_] = {f, m_fontUse};
+    face.sizes[pixelSize_] = {f, m_fontUse};
     return f;
 }
 
 TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
-                                       TextAlign align_, IntSize* size_) {
+                                       TextAlign align_, IntSize* size_, FontStyle style_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);
-    std::string key = textKey(utf8_, pixelSize_, wrap, align_);
+    std::string key = textKey(utf8_, pixelSize_, wrap, align_, style_);
     if (auto it = m_textIds.find(key); it != m_textIds.end()) {
         Texture& t = m_textures[it->second];
         t.lastUsed = m_frame;
         if (size_) *size_ = t.size;
         return it->second;
     }
-    TTF_Font* f = font(pixelSize_);
+    TTF_Font* f = font(style_, pixelSize_);
     if (!f) return 0;
     const SDL_Color white{255, 255, 255, 255};
     // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them. The
@@ -1067,9 +1084,15 @@ void SdlRenderDevice::EndFrame() {
     evictText();
 }
 
-bool SdlRenderDevice::SavePng(const std::string& file_) {
+bool SdlRenderDevice::SavePng(const std::string& file_, std::string* error_) {
+    auto refuse = [&](const std::string& why_) {
+        if (error_)
+            *error_ = why_;
+        else
+            Log::Error(why_);
+    };
     if (!m_hasFrame) {
-        Log::Error("no finished frame to save as " + file_);
+        refuse("no finished frame to save as " + file_);
         return false;
     }
     if (m_offscreen && m_frameTexture)
@@ -1091,9 +1114,9 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
             ok = writeFile(file_, png, m_saveError);
             if (!ok) why = std::strerror(m_saveError);
         }
-        if (!ok) Log::Error("cannot write " + file_ + ": " + why);
+        if (!ok) refuse("cannot write " + file_ + ": " + why);
     } else {
-        Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());
+        refuse("cannot read the frame back for " + file_ + ": " + SDL_GetError());
     }
     if (s) SDL_FreeSurface(s);
     if (m_offscreen) SDL_SetRenderTarget(m_renderer, nullptr);

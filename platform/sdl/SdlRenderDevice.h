@@ -55,9 +55,13 @@ class SdlRenderDevice final : public RenderDevice {
     // or all of them when an offscreen frame repeats the last).
     std::size_t StillDrawCount() const { return m_stillDrawn; }
 
-    // The font file for text; an empty name means there is no font (text draws nothing). Without
-    // this call the font is searched for (FontLocator) on the first text request.
+    // The font file for text of one style (or, without a style, of both); an empty name means
+    // there is no font (text draws nothing). Without this call the font is searched for
+    // (FontLocator) on the first text request of that style.
     void SetFontFile(const std::string& file_);
+    void SetFontFile(FontStyle style_, const std::string& file_);
+    // The file that draws that style, searched for now if it has not been yet; empty: none.
+    const std::string& FontFile(FontStyle style_);
 
     // When to decode images. Off (a window): LoadTexture decodes at once, so the scene that
     // loads a picture pays for it, not its first frame. On (headless, where most frames are never
@@ -87,7 +91,8 @@ class SdlRenderDevice final : public RenderDevice {
                                          [](const auto& t_) { return !t_.second.pieces.empty(); }));
     }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
-    // Text sizes with a font open; the least recently used size is closed past MaxOpenFonts.
+    // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
+    // recently used of them is closed.
     static constexpr std::size_t MaxOpenFonts = 6;
     std::size_t OpenFontCount() const;
 
@@ -100,13 +105,13 @@ class SdlRenderDevice final : public RenderDevice {
     TextureId LoadTexture(const std::string& file_) override;
     IntSize TextureSize(TextureId texture_) const override;
     TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
-                          IntSize* size_) override;
+                          IntSize* size_, FontStyle style_ = FontStyle::Regular) override;
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
     // Written as the save is (a temporary file, synced, renamed over the file); a device or a FIFO
     // at `file_` is written in place instead, and a folder there is refused.
-    bool SavePng(const std::string& file_) override;
+    bool SavePng(const std::string& file_, std::string* error_ = nullptr) override;
     int SavePngError() const override { return m_saveError; }
 
     static constexpr int TrimTile = 8;
@@ -210,7 +215,7 @@ class SdlRenderDevice final : public RenderDevice {
     TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_);
     // Decodes the PNG into the texture `id_` (0: a new id); 0 with one log line when it cannot.
     TextureId decode(const std::string& file_, TextureId id_);
-    TTF_Font* font(int pixelSize_);
+    TTF_Font* font(FontStyle style_, int pixelSize_);
     void evictText();
 
     SDL_Renderer* m_renderer;
@@ -253,15 +258,18 @@ class SdlRenderDevice final : public RenderDevice {
     std::unordered_map<std::string, TextureId> m_fileIds;  // failed loads are kept as 0
     std::unordered_map<std::string, TextureId> m_textIds;
 
-    std::optional<std::string> m_fontFile;  // unset: not searched for yet
-    bool m_fontReported = false;
     struct OpenFont {
         TTF_Font* font = nullptr;  // nullptr: that size failed to open
         long lastUsed = 0;         // m_fontUse at its last use
     };
-    std::map<int, OpenFont> m_fonts;  // at most MaxOpenFonts sizes, the least recently used closed
+    struct Face {
+        std::optional<std::string> file;  // unset: not searched for yet
+        bool reported = false;
+        bool glyphsChecked = false;
+        std::map<int, OpenFont> sizes;  // at most MaxOpenFonts, the least recently used closed
+    };
+    Face m_faces[2];  // by FontStyle
     long m_fontUse = 0;
-    bool m_glyphsChecked = false;
     int m_saveError = 0;
 };
 

@@ -20,10 +20,12 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the program with the given arguments (no shell quoting needed: arguments are simple words).
-inline Outcome run(const std::string& args_, const TempDir& dir_) {
-    const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " +
-                            args_ + " 2>" + dir_.str() + "/stderr.txt";
+// Runs the program with the given arguments (no shell quoting needed: arguments are simple words);
+// `env_` ("NAME=value ...") is set for the program alone.
+inline Outcome run(const std::string& args_, const TempDir& dir_, const std::string& env_ = "") {
+    const std::string cmd = (env_.empty() ? std::string() : "env " + env_ + " ") + MIRABELTO_TEST_BINARY +
+                            " --data-dir " + dir_.str() + "/data " + args_ + " 2>" + dir_.str() +
+                            "/stderr.txt";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -1,7 +1,7 @@
 // Boots the game headless inside a test, wired as the program wires it (game::WireGame): a fresh
 // engine over the real content (or a fixture root put in front of it), silent audio, prefs in
 // memory, links and clipboard texts noted instead of sent out, analytics written into a temporary folder, the
-// trace captured, frames of 1/60 s.
+// trace captured, frames of 1/60 s, the texts in Japanese.
 #pragma once
 
 #include <functional>
@@ -27,7 +27,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 #include "sdk/analytics/Analytics.h"
 #include "support/TempDir.h"
 
@@ -50,7 +50,10 @@ class GameHarness {
         devices.links = &links;
         devices.clipboard = &clipboard;
         devices.analytics = &analytics;
-        game::WireGame(engine, roots, devices, {});
+        // The texts the tests read are the Japanese ones, whatever the machine's locale.
+        game::GameOptions options;
+        options.language = "ja";
+        game::WireGame(engine, roots, devices, options);
     }
     ~GameHarness() { Trace::Close(); }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -114,7 +115,7 @@ void HomeGallery::fillItem(int index_, GameObject* item_) {
     if (Image* img = childComponent<Image>(item_, "Picture"))
         img->SetSprite(AppResourceManager::LoadImg(pictureOf(chara)));
     if (Text* sex = childComponent<Text>(item_, "Sex")) {
-        sex->SetText(SexName(chara.Sex()));
+        sex->SetKey(SexKey(chara.Sex()));
         sex->SetColor(sexColor(chara.Sex()));
     }
 }
@@ -151,11 +152,23 @@ void HomeGallery::Show(int index_) {
     GameObject* root = &confirm->gameObject();
     if (Image* img = childComponent<Image>(root, "Picture"))
         img->SetSprite(AppResourceManager::LoadImg(pictureOf(chara)));
-    if (Text* name = childComponent<Text>(root, "Name")) {
-        name->SetText("No." + std::to_string(chara.CharaId()) + "  " + SexName(chara.Sex()));
-        name->SetColor(sexColor(chara.Sex()));
-    }
+    m_card = index_;
+    showCaption();
+    if (Text* name = childComponent<Text>(root, "Name")) name->SetColor(sexColor(chara.Sex()));
     confirm->In();
+}
+
+void HomeGallery::showCaption() {
+    UIDialogGalleryConfirmMain* confirm = m_confirm.Get();
+    const Localization* l = Localization::Current();
+    if (!confirm || !l || m_card < 0 || m_card >= int(m_charas.size())) return;
+    const InGameCharacterParam& chara = m_charas[std::size_t(m_card)];
+    if (Text* name = childComponent<Text>(&confirm->gameObject(), "Name"))
+        name->SetText(l->Format(CAPTION, {std::to_string(chara.CharaId()), l->Get(SexKey(chara.Sex()))}));
+}
+
+void HomeGallery::OnLanguageChanged() {
+    showCaption();
 }
 
 }  // namespace mirabelto::game

@@ -18,6 +18,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/Localization.h"
 #include "game/scenes/ingame/InGameCharacterParam.h"
 #include "game/ui/UIDialog.h"
 
@@ -31,18 +32,20 @@ namespace mirabelto::game {
 class UIDialogGalleryConfirmMain;
 class UIScrollView;
 
-class HomeGallery final : public UIDialog {
+class HomeGallery final : public UIDialog, public Localized {
     MIRABELTO_COMPONENT(HomeGallery)
   public:
     static constexpr const char* ITEM = "Home/HomeGalleryItem";
-    static constexpr const char* MAN = "おじさん";
-    static constexpr const char* WOMAN = "おばさん";
+    // Catalogue keys of the words under a picture, and of a card's caption ("No.{0}  {1}").
+    static constexpr const char* MAN = "gallery.man";
+    static constexpr const char* WOMAN = "gallery.woman";
+    static constexpr const char* CAPTION = "gallery.caption";
 
     // Every character of the tables "Level_1" and "Level_2", each id once, in order of first
     // appearance. Tables that do not load add nobody.
     static std::vector<InGameCharacterParam> TableCharacters();
-    // "おじさん" for a man (sex 1), "おばさん" for everyone else.
-    static const char* SexName(int sex_) { return sex_ == 1 ? MAN : WOMAN; }
+    // The key of "man" for sex 1, of "woman" for everyone else.
+    static const char* SexKey(int sex_) { return sex_ == 1 ? MAN : WOMAN; }
 
     // Opens the gallery; the list is built on the first opening, when its view has its size.
     void In(std::function<void()> result_ = nullptr) override;
@@ -60,6 +63,8 @@ class HomeGallery final : public UIDialog {
     const std::vector<InGameCharacterParam>& charas() const { return m_charas; }
 
     void Deserialize(FieldReader& fields_) override;
+    // The open card's caption in the new language (the list's words follow by their keys).
+    void OnLanguageChanged() override;
 
   protected:
     void OnAwake() override;
@@ -73,6 +78,8 @@ class HomeGallery final : public UIDialog {
     std::vector<InGameCharacterParam> m_charas;
     std::unordered_map<const GameObject*, int> m_shown;  // the index each pool item shows now
     bool m_listUp = false;
+    int m_card = -1;  // the index the card shows
+    void showCaption();
 };
 
 }  // namespace mirabelto::game

@@ -104,24 +104,38 @@ void ResultMain::onShare() {
 }
 
 namespace {
-// What the player is told when the picture could not be saved: why, where it is worth saying.
-std::string notSavedText(int error_) {
-    std::string text = "スクリーンショットを保存できませんでした";
+// Why the picture could not be saved, where it is worth saying: a catalogue key, or "".
+const char* notSavedReason(int error_) {
     switch (error_) {
         case ENOSPC:
         case EDQUOT:
-            return text + "\nディスクがいっぱいです";
+            return "result.notsaved.full";
         case EISDIR:
-            return text + "\n同じ名前のフォルダがあります";
+            return "result.notsaved.folder";
         case EACCES:
         case EPERM:
         case EROFS:
-            return text + "\nフォルダに書き込めません";
+            return "result.notsaved.denied";
         default:
-            return text;
+            return "";
     }
 }
 }  // namespace
+
+void ResultMain::showSharedText() {
+    const Localization* l = Localization::Current();
+    if (!l) return;
+    std::string message =
+        m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    if (const char* reason = notSavedReason(m_shared.error); !m_shared.saved && *reason)
+        message += "\n" + l->Get(reason);
+    if (m_shared.copied) message += "\n" + l->Get("result.copied");
+    if (Text* t = m_noticeText.Get()) t->SetText(message);
+}
+
+void ResultMain::OnLanguageChanged() {
+    if (Text* t = m_noticeText.Get(); t && !t->text().empty()) showSharedText();
+}
 
 void ResultMain::onShared() {
     SocialShare* share = gameObject().GetComponent<SocialShare>();
@@ -133,10 +147,8 @@ void ResultMain::onShared() {
     bool copied = false;
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
-    std::string message = saved ? "スクリーンショットを保存しました\n" + path
-                                : notSavedText(share ? share->LastScreenShotError() : 0);
-    if (copied) message += "\n投稿文をクリップボードにコピーしました";
-    if (Text* t = m_noticeText.Get()) t->SetText(message);
+    m_shared = {saved, copied, saved ? 0 : (share ? share->LastScreenShotError() : 0), path};
+    showSharedText();
     GameObject* notice = m_notice.Get();
     if (!notice) return;
     // The alphas as the layout gives them, taken before any fading.

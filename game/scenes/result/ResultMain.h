@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/text/Localization.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/app/AppGame.h"
 
@@ -32,7 +33,7 @@ namespace mirabelto::game {
 
 class ResultScore;
 
-class ResultMain final : public Behaviour {
+class ResultMain final : public Behaviour, public Localized {
     MIRABELTO_COMPONENT(ResultMain)
   public:
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
@@ -52,6 +53,8 @@ class ResultMain final : public Behaviour {
     GameObject* notice() const { return m_notice.Get(); }
 
     void Deserialize(FieldReader& fields_) override;
+    // The share notice, if one is up, in the new language.
+    void OnLanguageChanged() override;
 
   private:
     void onTop();
@@ -66,6 +69,12 @@ class ResultMain final : public Behaviour {
     Ref<Button> m_top, m_retry, m_review, m_share;
     Ref<GameObject> m_buttons, m_notice;
     Ref<Text> m_noticeText;
+    struct Shared {
+        bool saved = false, copied = false;
+        int error = 0;  // errno of a failed save
+        std::string path;
+    } m_shared;
+    void showSharedText();
     int m_noticeRun = 0;  // a newer notice takes over the fading of an older one
     bool m_reviewOpened = false;
     double m_reviewTime = 0;  // the game time of the last store page opened

@@ -43,9 +43,10 @@ class RecordingRenderDevice final : public RenderDevice {
     }
     IntSize TextureSize(TextureId) const override { return {64, 64}; }
     TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
-                          IntSize* size_) override {
+                          IntSize* size_, FontStyle style_) override {
         lastTextPixelSize = pixelSize_;
         lastTextAlign = align_;
+        lastTextStyle = style_;
         lastWrapWidth = wrapWidth_;
         if (size_) *size_ = {int(utf8_.size()) * 10, pixelSize_};
         return idOf("text:" + utf8_);
@@ -58,7 +59,7 @@ class RecordingRenderDevice final : public RenderDevice {
     }
     void SetClip(const Rect& clip_) override { m_clip = clip_; }
     void EndFrame() override { ++endedFrames; }
-    bool SavePng(const std::string&) override { return false; }
+    bool SavePng(const std::string&, std::string* = nullptr) override { return false; }
 
     std::vector<std::string> Order() const {
         std::vector<std::string> out;
@@ -72,6 +73,7 @@ class RecordingRenderDevice final : public RenderDevice {
     int frames = 0, endedFrames = 0;
     int lastTextPixelSize = 0, lastWrapWidth = -1;
     TextAlign lastTextAlign = TextAlign::Left;
+    FontStyle lastTextStyle = FontStyle::Regular;
 
   private:
     TextureId idOf(const std::string& key_) {

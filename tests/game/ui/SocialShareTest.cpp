@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/text/Localization.h"
 #include "game/ui/DateTimeExtensions.h"
 #include "game/ui/DirUtils.h"
 #include "game/ui/SocialShare.h"
@@ -40,8 +41,11 @@ struct Share : ::testing::Test {
 }  // namespace
 
 TEST_F(Share, TheTextIsFixedAndEndsWithTheLinkAndASpace) {
+    ASSERT_TRUE(SwitchLanguage(game.engine, "ja"));
     EXPECT_EQ(SocialShare::ShareText(),
               std::string("#Mirabelto #アプリ #ゲーム ") + game::build::ShareUrl + " ");
+    ASSERT_TRUE(SwitchLanguage(game.engine, "en"));
+    EXPECT_EQ(SocialShare::ShareText(), std::string("#Mirabelto #app #game ") + game::build::ShareUrl + " ");
     EXPECT_TRUE(fs::is_directory(data / "SocialShare"));  // made when the component was
     EXPECT_EQ(share->ImgPathScreenShot(), (data / "SocialShare" / "screenshot.png").string());
 }

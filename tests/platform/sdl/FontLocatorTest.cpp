@@ -20,10 +20,12 @@ std::string fontconfigFile(const TempDir& dir_, const std::string& name_, const 
 }
 
 TEST(FontLocator, SearchesInOrderAndNamesThePackageWhenNothingIsFound) {
-    // Fontconfig must find a real font that covers Japanese; the Debian package is a dependency.
+    // Fontconfig must find a real font that covers Japanese as it counts coverage: M+ 1 lacks some
+    // of the kanji its Japanese set lists, so one of the fallbacks stands in.
     std::string real;
     for (const std::string& p : FontSearch::Default().paths)
-        if (real.empty() && std::filesystem::exists(p)) real = std::filesystem::canonical(p).string();
+        if (real.empty() && p.find("/mplus/") == std::string::npos && std::filesystem::exists(p))
+            real = std::filesystem::canonical(p).string();
     if (real.empty()) GTEST_SKIP() << FontLocator::Package << " is not installed";
 
     TempDir dir;

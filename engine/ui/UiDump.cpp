@@ -1,0 +1,20 @@
+#include "engine/ui/UiDump.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+
+namespace mirabelto {
+
+void DumpLabel(const GameObject& object_, nlohmann::ordered_json& out_) {
+    const Text* t = object_.GetComponent<Text>();
+    if (!t) return;
+    nlohmann::ordered_json label;
+    label["text"] = t->text();
+    label["key"] = t->key();
+    label["font"] = t->fontStyle() == FontStyle::Bold ? "Bold" : "Regular";
+    label["fontSize"] = t->fontSize();
+    label["shownSize"] = DumpNumbers({t->shownSize().x, t->shownSize().y});
+    out_["label"] = std::move(label);
+}
+
+}  // namespace mirabelto
