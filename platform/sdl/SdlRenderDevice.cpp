@@ -249,6 +249,7 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     SDL_RenderSetViewport(m_renderer, nullptr);
     const bool letterboxed =
         m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh;
+    m_letterboxed = letterboxed;
     if (letterboxed) {
         // The letterbox bars.
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -331,6 +332,7 @@ TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
         SDL_FreeSurface(s);
         if (argb) {
             id = addTexture(argb, {}, opaque, id_);
+            if (id != 0 && !opaque) cut(argb, m_textures[id]);
             SDL_FreeSurface(argb);
         }
         if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
@@ -439,20 +441,200 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
 
 void SdlRenderDevice::Draw(const Quad& quad_) {
     if (!m_inFrame) return;
-    if (m_buffered) {
+    if (quad_.texture != 0) {
+        auto it = m_textures.find(quad_.texture);
+        if (it == m_textures.end()) return;
         // Drawing counts as use now, whether or not the frame is rasterised.
-        if (quad_.texture != 0) {
-            auto it = m_textures.find(quad_.texture);
-            if (it == m_textures.end()) return;
-            it->second.lastUsed = m_frame;
+        it->second.lastUsed = m_frame;
+        if (m_piecesOn && channel(quad_.color.a) != 0) {
+            // The pieces are known once the picture is decoded.
+            if (!it->second.pending.empty()) {
+                if (!decodePending(quad_.texture)) return;
+                it = m_textures.find(quad_.texture);
+            }
+            if (exact(quad_, it->second)) {
+                if (!it->second.pieces.empty() && drawPieces(quad_, it->second)) return;
+                if (!it->second.tiles.empty() && drawTrimmed(quad_, it->second)) return;
+            }
         }
-        m_commands.push_back({false, quad_, {}});
-        return;
     }
-    rasterise(quad_);
+    emit(quad_, false);
 }
 
-void SdlRenderDevice::rasterise(const Quad& quad_) {
+void SdlRenderDevice::emit(const Quad& quad_, bool opaque_) {
+    if (m_buffered) {
+        Command c;
+        c.quad = quad_;
+        c.opaque = opaque_;
+        m_commands.push_back(c);
+        return;
+    }
+    rasterise(quad_, opaque_);
+}
+
+bool SdlRenderDevice::exact(const Quad& quad_, const Texture& texture_) const {
+    const Vec2* c = quad_.corners;
+    Rect src = quad_.src;
+    if (src.w == 0 || src.h == 0) src = {0, 0, float(texture_.size.w), float(texture_.size.h)};
+    const float x0 = c[0].x * m_scaleX, y0 = c[0].y * m_scaleY;
+    const float x1 = c[2].x * m_scaleX, y1 = c[2].y * m_scaleY;
+    auto whole = [](float v_) { return v_ == std::floor(v_) && std::fabs(v_) < 1e6f; };
+    return c[1].x == c[2].x && c[1].y == c[0].y && c[3].x == c[0].x && c[3].y == c[2].y && whole(x0) &&
+           whole(y0) && x1 - x0 == src.w && y1 - y0 == src.h && whole(src.x) && whole(src.y) &&
+           whole(src.w) && whole(src.h);
+}
+
+bool SdlRenderDevice::drawPieces(const Quad& quad_, const Texture& texture_) {
+    const Vec2* c = quad_.corners;
+    // Upright and not mirrored: the pieces map onto the screen by a scale and an offset.
+    const float x0 = c[0].x, y0 = c[0].y, x1 = c[2].x, y1 = c[2].y;
+    if (!(c[1].x == x1 && c[1].y == y0 && c[3].x == x0 && c[3].y == y1 && x1 > x0 && y1 > y0)) return false;
+    if ((x1 - x0) * (y1 - y0) * m_scaleX * m_scaleY < PieceMinPixels) return false;
+    Rect src = quad_.src;
+    if (src.w == 0 || src.h == 0) src = {0, 0, float(texture_.size.w), float(texture_.size.h)};
+    if (src.w <= 0 || src.h <= 0) return false;
+    const float sx = (x1 - x0) / src.w, sy = (y1 - y0) / src.h;
+    for (const Piece& p : texture_.pieces) {
+        const float u0 = std::max(src.x, float(p.src.x)), v0 = std::max(src.y, float(p.src.y));
+        const float u1 = std::min(src.x + src.w, float(p.src.x + p.src.w));
+        const float v1 = std::min(src.y + src.h, float(p.src.y + p.src.h));
+        if (u1 <= u0 || v1 <= v0) continue;
+        Quad q = quad_;
+        q.src = {u0, v0, u1 - u0, v1 - v0};
+        // The same expression for every edge, so pieces that meet share their edge exactly.
+        auto px = [&](float u_) { return u_ == src.x + src.w ? x1 : x0 + (u_ - src.x) * sx; };
+        auto py = [&](float v_) { return v_ == src.y + src.h ? y1 : y0 + (v_ - src.y) * sy; };
+        q.corners[0] = {px(u0), py(v0)};
+        q.corners[1] = {px(u1), py(v0)};
+        q.corners[2] = {px(u1), py(v1)};
+        q.corners[3] = {px(u0), py(v1)};
+        emit(q, p.opaque);
+    }
+    return true;
+}
+
+bool SdlRenderDevice::decodePending(TextureId id_) {
+    auto it = m_textures.find(id_);
+    if (it == m_textures.end()) return false;
+    if (it->second.pending.empty()) return it->second.texture != nullptr;
+    // A picture that does not decode after all draws nothing from then on, and said so once.
+    const std::string file = std::move(it->second.pending);
+    it->second.pending.clear();
+    return decode(file, id_) != 0;
+}
+
+void SdlRenderDevice::cut(const SDL_Surface* surface_, Texture& into_) {
+    const int w = surface_->w, h = surface_->h, t = TrimTile;
+    const int cols = (w + t - 1) / t, rows = (h + t - 1) / t;
+    std::vector<unsigned char>& kind = into_.tiles;
+    kind.assign(std::size_t(cols) * std::size_t(rows), 0);
+    into_.tileCols = cols;
+    into_.tileRows = rows;
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < cols; ++tx) {
+            bool clear = true, full = true;
+            for (int y = ty * t; y < std::min(h, ty * t + t) && (clear || full); ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+                for (int x = tx * t; x < std::min(w, tx * t + t); ++x) {
+                    const Uint32 a = row[x] >> 24;
+                    clear = clear && a == 0;
+                    full = full && a == 0xff;
+                }
+            }
+            kind[std::size_t(ty) * std::size_t(cols) + std::size_t(tx)] = clear ? 0 : full ? 1 : 2;
+        }
+    }
+    into_.pieces.clear();
+    if (w * h < PieceMinTexels) return;
+    // Pieces on coarser tiles: runs of one kind along a row of them; a row cut like the one above
+    // extends its pieces down.
+    constexpr int k = PieceTile / TrimTile;
+    const int pcols = (cols + k - 1) / k, prows = (rows + k - 1) / k;
+    auto coarse = [&](int px_, int py_) {
+        unsigned char out = 255;
+        for (int y = py_ * k; y < std::min(rows, py_ * k + k); ++y)
+            for (int x = px_ * k; x < std::min(cols, px_ * k + k); ++x) {
+                const unsigned char c = kind[std::size_t(y) * std::size_t(cols) + std::size_t(x)];
+                out = out == 255 ? c : out == c ? out : 2;
+            }
+        return out;
+    };
+    struct Run {
+        int c0, c1;
+        unsigned char k;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Piece>& pieces = into_.pieces;
+    std::vector<Run> above, runs;
+    std::size_t firstOfAbove = 0;
+    long mixed = 0;
+    for (int py = 0; py < prows; ++py) {
+        runs.clear();
+        for (int px = 0; px < pcols;) {
+            const unsigned char c = coarse(px, py);
+            int end = px + 1;
+            while (end < pcols && coarse(end, py) == c) ++end;
+            if (c != 0) runs.push_back({px, end, c});
+            if (c == 2) mixed += end - px;
+            px = end;
+        }
+        const int y0 = py * PieceTile, y1 = std::min(h, y0 + PieceTile);
+        if (py > 0 && runs == above) {
+            for (std::size_t i = firstOfAbove; i < pieces.size(); ++i) pieces[i].src.h = y1 - pieces[i].src.y;
+            continue;
+        }
+        firstOfAbove = pieces.size();
+        for (const Run& r : runs)
+            pieces.push_back(
+                {{r.c0 * PieceTile, y0, std::min(w, r.c1 * PieceTile) - r.c0 * PieceTile, y1 - y0},
+                 r.k == 1});
+        above = runs;
+    }
+    // Worth it only when most of the picture is clear or opaque, in few pieces.
+    if (pieces.size() > MaxPieces || mixed * 2 > long(pcols) * long(prows)) pieces.clear();
+}
+
+bool SdlRenderDevice::drawTrimmed(const Quad& quad_, const Texture& texture_) {
+    Rect src = quad_.src;
+    if (src.w == 0 || src.h == 0) src = {0, 0, float(texture_.size.w), float(texture_.size.h)};
+    if (src.w <= 0 || src.h <= 0 || texture_.tileCols <= 0) return false;
+    const int t = TrimTile;
+    const int c0 = std::clamp(int(std::floor(src.x / t)), 0, texture_.tileCols);
+    const int c1 = std::clamp(int(std::ceil((src.x + src.w) / t)), 0, texture_.tileCols);
+    const int r0 = std::clamp(int(std::floor(src.y / t)), 0, texture_.tileRows);
+    const int r1 = std::clamp(int(std::ceil((src.y + src.h) / t)), 0, texture_.tileRows);
+    int x0 = c1, x1 = c0, y0 = r1, y1 = r0;
+    for (int r = r0; r < r1; ++r) {
+        const unsigned char* row = &texture_.tiles[std::size_t(r) * std::size_t(texture_.tileCols)];
+        for (int c = c0; c < c1; ++c)
+            if (row[c] != 0) {
+                x0 = std::min(x0, c), x1 = std::max(x1, c + 1);
+                y0 = std::min(y0, r), y1 = std::max(y1, r + 1);
+            }
+    }
+    if (x0 >= x1 || y0 >= y1) return true;  // all clear: nothing shows
+    const float u0 = std::max(src.x, float(x0 * t)), u1 = std::min(src.x + src.w, float(x1 * t));
+    const float v0 = std::max(src.y, float(y0 * t)), v1 = std::min(src.y + src.h, float(y1 * t));
+    if (u0 == src.x && v0 == src.y && u1 == src.x + src.w && v1 == src.y + src.h) return false;
+    // The quad is a parallelogram: the trimmed one lies on the same texel-to-screen map.
+    const Vec2* c = quad_.corners;
+    auto at = [&](float u_, float v_) {
+        const float a = (u_ - src.x) / src.w, b = (v_ - src.y) / src.h;
+        return Vec2{c[0].x + a * (c[1].x - c[0].x) + b * (c[3].x - c[0].x),
+                    c[0].y + a * (c[1].y - c[0].y) + b * (c[3].y - c[0].y)};
+    };
+    Quad q = quad_;
+    q.src = {u0, v0, u1 - u0, v1 - v0};
+    q.corners[0] = at(u0, v0);
+    q.corners[1] = at(u1, v0);
+    q.corners[2] = at(u1, v1);
+    q.corners[3] = at(u0, v1);
+    emit(q, false);
+    return true;
+}
+
+void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_) {
     SDL_Texture* tex = nullptr;
     Texture* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -460,11 +642,8 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
         auto it = m_textures.find(quad_.texture);
         if (it == m_textures.end()) return;
         if (!it->second.pending.empty()) {
-            // Decoded on its first draw; a picture that does not decode after all draws nothing
-            // from then on, and said so once.
-            const std::string file = std::move(it->second.pending);
-            it->second.pending.clear();
-            if (decode(file, quad_.texture) == 0) return;
+            // Decoded on its first draw.
+            if (!decodePending(quad_.texture)) return;
             it = m_textures.find(quad_.texture);
         }
         Texture& t = it->second;
@@ -485,7 +664,8 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
     if (texture) {
         // Blending costs the software renderer several times a plain copy; an opaque image drawn at
         // full alpha looks the same either way.
-        const SDL_BlendMode blend = texture->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        const SDL_BlendMode blend =
+            (texture->opaque || opaque_) && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (blend != texture->blend) {
             SDL_SetTextureBlendMode(tex, blend);
             texture->blend = blend;
@@ -503,7 +683,10 @@ void SdlRenderDevice::rasterise(const Quad& quad_) {
 void SdlRenderDevice::SetClip(const Rect& clip_) {
     if (!m_inFrame) return;
     if (m_buffered) {
-        m_commands.push_back({true, {}, clip_});
+        Command c;
+        c.clip = true;
+        c.clipRect = clip_;
+        m_commands.push_back(c);
         return;
     }
     applyClip(clip_);
@@ -535,7 +718,7 @@ SDL_Rect SdlRenderDevice::pixelClip(const Rect& clip_) const {
 bool SdlRenderDevice::Item::operator==(const Item& o_) const {
     return std::equal(std::begin(quad.corners), std::end(quad.corners), std::begin(o_.quad.corners)) &&
            quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color &&
-           clip == o_.clip;
+           clip == o_.clip && opaque == o_.opaque;
 }
 
 void SdlRenderDevice::Cover::Reset(int w_, int h_) {
@@ -575,6 +758,13 @@ void SdlRenderDevice::collectItems() {
         Item it;
         it.quad = c.quad;
         it.clip = clip;
+        it.opaque = c.opaque;
+        if (c.quad.texture != 0) {
+            const Vec2* q = c.quad.corners;
+            const bool upright = q[1].y == q[0].y && q[2].x == q[1].x && q[3].y == q[2].y && q[0].x == q[3].x;
+            auto t = m_textures.find(c.quad.texture);
+            it.clipExact = !upright || (t != m_textures.end() && exact(c.quad, t->second));
+        }
         float x0 = c.quad.corners[0].x, x1 = x0, y0 = c.quad.corners[0].y, y1 = y0;
         for (const Vec2& p : c.quad.corners) {
             x0 = std::fmin(x0, p.x);
@@ -676,7 +866,7 @@ bool SdlRenderDevice::buildLayer() {
     for (const Item& it : m_items) {
         if (!it.still) continue;
         if (!(it.clip == clip)) applyClip(clip = it.clip);
-        rasterise(it.quad);
+        rasterise(it.quad, it.opaque);
         m_layer.push_back(it);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -684,6 +874,93 @@ bool SdlRenderDevice::buildLayer() {
     m_layerFrameSize = m_frameSize;
     m_layerClear = m_clear;
     return true;
+}
+
+bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
+    out_.clear();
+    if (!m_damageOn || m_prevItems.empty() || m_frameSize != m_lastFrameSize ||
+        std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) != 0)
+        return false;
+    // Draws match by content; one that appeared or went damages its box. The draws both frames
+    // share must keep their order, or overlaps between them could now stack the other way.
+    std::unordered_map<std::uint64_t, int> before, now;
+    for (const Item& it : m_prevItems) ++before[itemKey(it.quad, it.clip)];
+    for (const Item& it : m_items) ++now[itemKey(it.quad, it.clip)];
+    std::vector<std::uint64_t> keptNow, keptBefore;
+    std::vector<SDL_Rect> boxes;
+    {
+        auto left = before;
+        for (const Item& it : m_items) {
+            const std::uint64_t k = itemKey(it.quad, it.clip);
+            if (int& n = left[k]; n > 0) {
+                --n;
+                keptNow.push_back(k);
+            } else {
+                boxes.push_back(it.box);
+            }
+        }
+    }
+    for (const Item& it : m_prevItems) {
+        const std::uint64_t k = itemKey(it.quad, it.clip);
+        if (int& n = now[k]; n > 0) {
+            --n;
+            keptBefore.push_back(k);
+        } else {
+            boxes.push_back(it.box);
+        }
+    }
+    if (keptNow != keptBefore) return false;
+    // A few rectangles: two that overlap or nearly touch become their union.
+    auto add = [&out_](const SDL_Rect& b_) {
+        if (b_.w <= 0 || b_.h <= 0) return;
+        SDL_Rect r = b_;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < out_.size(); ++i) {
+                SDL_Rect u{0, 0, 0, 0};
+                SDL_UnionRect(&out_[i], &r, &u);
+                const long area = long(u.w) * u.h, parts = long(r.w) * r.h + long(out_[i].w) * out_[i].h;
+                if (area <= parts + parts / 4 || out_.size() >= 4) {
+                    r = u;
+                    out_.erase(out_.begin() + long(i));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        out_.push_back(r);
+    };
+    for (const SDL_Rect& b : boxes) add(b);
+    // A draw that may not be clipped and reaches into the damage takes its whole box along.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Item& it : m_items) {
+            if (it.clipExact || (layer_ && it.still) || it.box.w <= 0 || it.box.h <= 0) continue;
+            bool touches = false, inside = false;
+            for (const SDL_Rect& r : out_) {
+                SDL_Rect in{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&it.box, &r, &in)) continue;
+                touches = true;
+                inside = inside || (in.w == it.box.w && in.h == it.box.h);
+            }
+            if (touches && !inside) {
+                add(it.box);
+                grown = true;
+            }
+            if (grown) break;
+        }
+    }
+    const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
+    long area = 0;
+    for (SDL_Rect& r : out_) {
+        if (!SDL_IntersectRect(&r, &whole, &r)) r = {0, 0, 0, 0};
+        area += long(r.w) * r.h;
+    }
+    out_.erase(
+        std::remove_if(out_.begin(), out_.end(), [](const SDL_Rect& r_) { return r_.w <= 0 || r_.h <= 0; }),
+        out_.end());
+    // Most of the screen: one full draw costs less than clipping to the pieces.
+    return area * 10 < long(whole.w) * whole.h * 7;
 }
 
 void SdlRenderDevice::compose(SDL_Texture* target_) {
@@ -696,10 +973,11 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
             if (c.clip)
                 applyClip(c.clipRect);
             else
-                rasterise(c.quad);
+                rasterise(c.quad, c.opaque);
         }
         SDL_RenderSetClipRect(m_renderer, nullptr);
         if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
+        m_prevItems.clear();
         return;
     }
     collectItems();
@@ -710,21 +988,40 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     SDL_SetRenderTarget(m_renderer, target_);
     if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    if (layer)
-        SDL_RenderCopy(m_renderer, m_layerTexture, nullptr, nullptr);
-    else
-        clearTarget();
-    Rect clip{};
-    for (const Item& it : m_items) {
-        if (layer && it.still) {
-            if (matched) ++m_stillDrawn;
-            continue;
+    if (matched)
+        for (const Item& it : m_items) m_stillDrawn += it.still ? 1 : 0;
+    // Outside the damage the target keeps the last frame, whose draws there were the same; inside
+    // it the layer (new or not) holds exactly this frame's still draws.
+    const bool partial = !m_redrawNeeded && (target_ || !m_letterboxed) && damage(m_damage, layer);
+    if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
+    m_damagedPixels = 0;
+    for (const SDL_Rect& area : m_damage) {
+        m_damagedPixels += long(area.w) * long(area.h);
+        SDL_RenderSetClipRect(m_renderer, &area);
+        if (layer) {
+            SDL_RenderCopy(m_renderer, m_layerTexture, &area, &area);
+        } else if (!partial) {
+            clearTarget();
+        } else {
+            SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         }
-        if (!(it.clip == clip)) applyClip(clip = it.clip);
-        rasterise(it.quad);
+        for (const Item& it : m_items) {
+            if (layer && it.still) continue;
+            SDL_Rect clip{0, 0, 0, 0};
+            if (!SDL_IntersectRect(&it.box, &area, &clip)) continue;
+            const SDL_Rect own = pixelClip(it.clip);
+            if (!SDL_IntersectRect(&own, &area, &clip)) continue;
+            SDL_RenderSetClipRect(m_renderer, &clip);
+            rasterise(it.quad, it.opaque);
+        }
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
+    m_redrawNeeded = false;
+    m_prevItems = m_items;
     m_lastKeys.clear();
     for (const Item& it : m_items) m_lastKeys.push_back(itemKey(it.quad, it.clip));
     std::sort(m_lastKeys.begin(), m_lastKeys.end());
@@ -749,7 +1046,8 @@ bool SdlRenderDevice::Command::operator==(const Command& o_) const {
     if (clip != o_.clip) return false;
     if (clip) return clipRect == o_.clipRect;
     return std::equal(std::begin(quad.corners), std::end(quad.corners), std::begin(o_.quad.corners)) &&
-           quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color;
+           quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color &&
+           opaque == o_.opaque;
 }
 
 void SdlRenderDevice::EndFrame() {
@@ -772,7 +1070,11 @@ void SdlRenderDevice::EndFrame() {
         }
         m_hasFrame = true;
     } else if (m_inFrame) {
-        if (m_buffered) compose(nullptr);
+        if (m_buffered) {
+            compose(nullptr);
+            m_lastFrameSize = m_frameSize;
+            m_lastClear = m_clear;
+        }
         SDL_RenderSetClipRect(m_renderer, nullptr);
         m_hasFrame = true;
         m_frameChanged = true;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -67,6 +68,28 @@ class SdlRenderDevice final : public RenderDevice {
     // drawn): LoadTexture reads only the PNG header, and an image is decoded when first drawn; a
     // file whose header reads but whose data does not is then logged and draws nothing.
     void SetDecodeWhenDrawn(bool on_) { m_decodeWhenDrawn = on_; }
+    // Pieces (on unless switched off). Every picture with transparency is mapped at decode in
+    // tiles of TrimTile texels: clear, opaque or mixed. A quad that copies it one to one onto whole
+    // pixels draws only the part of its source that holds a tile that is not clear (its clear
+    // border trimmed, as an atlas packer would, with the placement kept). A large picture with big
+    // clear or opaque stretches is also cut into rectangles of what shows, and such a quad of it
+    // draws those alone, the opaque ones without blending: a full-screen frame clear in the middle
+    // then costs its edges, and each piece may join the still layer on its own. Stretched or
+    // turned quads draw whole, since their pieces would sample a little differently.
+    void SetPieces(bool on_) { m_piecesOn = on_; }
+    // Damage (on unless switched off): a frame is rasterised only inside the rectangles where it
+    // differs from the frame before (the boxes of the draws that appeared, went or changed,
+    // merged into a few), over what the target still holds; a figure that only sways redraws its
+    // own bounds. A frame whose draws changed order, size or clear colour, a new still layer, or a
+    // target that may have lost its pixels, draws in full.
+    void SetDamage(bool on_) { m_damageOn = on_; }
+    // The pixels the last finished frame rasterised anew (its damage, or the whole frame).
+    long DamagedPixels() const { return m_damagedPixels; }
+    // How many decoded pictures are cut into pieces.
+    std::size_t CutTextureCount() const {
+        return std::size_t(std::count_if(m_textures.begin(), m_textures.end(),
+                                         [](const auto& t_) { return !t_.second.pieces.empty(); }));
+    }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
     // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
     // recently used of them is closed.
@@ -91,7 +114,21 @@ class SdlRenderDevice final : public RenderDevice {
     bool SavePng(const std::string& file_, std::string* error_ = nullptr) override;
     int SavePngError() const override { return m_saveError; }
 
+    static constexpr int TrimTile = 8;
+    // Pieces are cut on tiles of PieceTile texels, from pictures of at least PieceMinTexels, at
+    // most MaxPieces a picture, and drawn for quads of at least PieceMinPixels on screen: below
+    // that a draw a piece costs more than the pixels it saves.
+    static constexpr int PieceTile = 32;
+    static constexpr int PieceMinTexels = 256 * 256;
+    static constexpr std::size_t MaxPieces = 24;
+    static constexpr float PieceMinPixels = 160 * 160;
+
   private:
+    // A rectangle of a picture, in texels; opaque when every texel in it has full alpha.
+    struct Piece {
+        SDL_Rect src{0, 0, 0, 0};
+        bool opaque = false;
+    };
     struct Texture {
         SDL_Texture* texture = nullptr;
         IntSize size;
@@ -100,6 +137,10 @@ class SdlRenderDevice final : public RenderDevice {
         bool opaque = false;  // every texel has full alpha: drawn as a plain copy when untinted
         std::string pending;  // the image file, until it is decoded on its first draw
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        std::vector<Piece> pieces;  // empty: the picture draws whole
+        // TrimTile tiles, row by row: 0 clear, 1 opaque, 2 mixed; empty for an opaque picture.
+        std::vector<unsigned char> tiles;
+        int tileCols = 0, tileRows = 0;
     };
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
@@ -107,6 +148,7 @@ class SdlRenderDevice final : public RenderDevice {
         bool clip = false;
         Quad quad;
         Rect clipRect;
+        bool opaque = false;  // a piece whose texels all have full alpha
         bool operator==(const Command& o_) const;
     };
 
@@ -116,6 +158,11 @@ class SdlRenderDevice final : public RenderDevice {
         Rect clip;
         SDL_Rect box{0, 0, 0, 0};
         bool still = false;
+        bool opaque = false;
+        // Whether clipping it to part of its box gives there the very pixels of it drawn whole: a
+        // stretched upright picture is copied by a scaled blit that samples from where the clip
+        // begins, so it is only ever redrawn whole.
+        bool clipExact = true;
         bool operator==(const Item& o_) const;
     };
     // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
@@ -132,10 +179,29 @@ class SdlRenderDevice final : public RenderDevice {
         std::vector<unsigned char> m_taken;
     };
 
-    void rasterise(const Quad& quad_);
+    void rasterise(const Quad& quad_, bool opaque_ = false);
+    // A draw as the frame keeps it: buffered, or rasterised at once.
+    void emit(const Quad& quad_, bool opaque_);
+    // Draws an upright quad of a cut picture as its pieces; false when the quad is not upright.
+    bool drawPieces(const Quad& quad_, const Texture& texture_);
+    // Decodes a picture whose decoding waited for its first draw; false when it cannot be.
+    bool decodePending(TextureId id_);
+    // The tiles and pieces of a 32-bit ARGB picture.
+    static void cut(const SDL_Surface* surface_, Texture& into_);
+    // Whether the quad copies its texels one to one onto whole pixels: only then do its pieces give
+    // the very pixels the whole picture gives (a stretched or turned piece samples its texels a
+    // little differently at its edges).
+    bool exact(const Quad& quad_, const Texture& texture_) const;
+    // A quad of a tiled picture drawn with its source narrowed to the tiles that show; false
+    // when nothing was trimmed and the quad should draw as it is.
+    bool drawTrimmed(const Quad& quad_, const Texture& texture_);
     // Rasterises the buffered frame onto the current target (the frame texture or the viewport),
     // through the still layer where it can.
     void compose(SDL_Texture* target_);
+    // The rectangles, in viewport pixels, where this frame's draws differ from the last composed
+    // frame's; false when the frame must be drawn in full.
+    // `layer_`: the still draws come from the layer.
+    bool damage(std::vector<SDL_Rect>& out_, bool layer_);
     void collectItems();
     bool matchLayer();
     // The draws that repeat a draw of the last frame and no other draw before them overlaps;
@@ -154,6 +220,12 @@ class SdlRenderDevice final : public RenderDevice {
 
     SDL_Renderer* m_renderer;
     bool m_decodeWhenDrawn = false;
+    bool m_piecesOn = true;
+    bool m_damageOn = true;
+    bool m_letterboxed = false;      // direct output with bars, which BeginFrame wipes
+    std::vector<Item> m_prevItems;   // the last composed frame's draws, empty when unknown
+    std::vector<SDL_Rect> m_damage;  // this frame's
+    long m_damagedPixels = 0;
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_offscreen = false;
     SDL_Texture* m_frameTexture = nullptr;

@@ -123,10 +123,17 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     w->m_windowed.x = x;
     w->m_windowed.y = y;
     w->setIcon(options_.iconFile);
+    // The software renderer asked for by name (SDL_RENDER_DRIVER=software) draws into the window's
+    // own surface. Left to itself SDL would show that surface through a GL texture: the GL driver
+    // loaded for nothing, and without a GPU a software GL busy on every core for each present.
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (wanted && SDL_strcasecmp(wanted, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->m_renderer) {
         // No GPU driver: SDL's software renderer still plays.
         Log::Error(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!w->m_renderer) {
