@@ -166,7 +166,14 @@ bool start(WebGame& g_) {
     std::uint64_t seed = g_.options.seed ? *g_.options.seed : std::random_device{}();
     Random::Seed(seed);
 
-    g_.audio = OpenAudioDevice(false);
+    // OpenAL on WebAudio; without WebAudio the game plays silently, as on a desktop without sound.
+    std::string audioWhy;
+    if (auto openAl = OpenAlAudioDevice::Open(&audioWhy)) {
+        g_.audio = std::move(openAl);
+    } else {
+        Log::Error("audio: " + audioWhy + "; playing silently");
+        g_.audio = std::make_unique<SilentAudioDevice>();
+    }
     g_.prefs = std::make_unique<FilePreferenceStore>(DataFolder);
     g_.links = std::make_unique<WebLinkOpener>();
     g_.share = std::make_unique<WebShare>(std::string(DataFolder) + "/SocialShare/screenshot.png");
@@ -279,7 +286,7 @@ int main() {
         return 0;
     }
     g_game->clock.SetSpeed(web_query_speed());
-    WebSaves::Mount(DataFolder);
+    WebSaves::Mount(DataFolder, {FilePreferenceStore::FileName, sdk::analytics::Analytics::FileName});
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }

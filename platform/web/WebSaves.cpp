@@ -2,7 +2,10 @@
 
 #include <emscripten.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <utility>
 
 namespace mirabelto {
 namespace {
@@ -11,21 +14,10 @@ namespace {
 EM_JS(void, web_saves_mount, (const char* folder), {
     const dir = UTF8ToString(folder);
     const saves = (Module.mirabeltoSaves = {dir: dir, ready: false, error: "", changed: false,
-                                             running: false, again: false, count: 0});
+                                             running: false, count: 0});
     FS.mkdirTree(dir);
     FS.mount(IDBFS, {}, dir);
-    const inFolder = (p) => typeof p === "string" && (p === dir || p.startsWith(dir + "/"));
-    // A rename finishes a save; analytics appends.
-    const previous = Object.assign({}, FS.trackingDelegate);
-    FS.trackingDelegate["onMovePath"] = (from, to) => {
-        if (inFolder(to)) saves.changed = true;
-        if (previous.onMovePath) previous.onMovePath(from, to);
-    };
-    FS.trackingDelegate["onWriteToFile"] = (path, bytes) => {
-        if (inFolder(path)) saves.changed = true;
-        if (previous.onWriteToFile) previous.onWriteToFile(path, bytes);
-    };
-    FS.syncfs(true, (err) => {
+    FS.syncfs(true, function(err) {
         if (err) saves.error = "IndexedDB could not be read (" + err + "); saves last only while the page is open";
         saves.ready = true;
     });
@@ -46,23 +38,17 @@ EM_JS(char*, web_saves_error, (), {
 // clang-format off
 EM_JS(void, web_saves_sync, (), {
     const saves = Module.mirabeltoSaves;
-    if (!saves || !saves.ready || !saves.changed) return;
-    if (saves.running) {
-        saves.again = true;
-        return;
-    }
-    const run = () => {
+    if (!saves || !saves.ready) return;
+    saves.changed = true;
+    if (saves.running) return;  // the copy under way runs again when it ends
+    const run = function() {
         saves.changed = false;
         saves.running = true;
-        FS.syncfs(false, (err) => {
+        FS.syncfs(false, function(err) {
             saves.running = false;
             if (err) console.error("saves: IndexedDB write failed: " + err);
             else saves.count++;
-            if (saves.again || saves.changed) {
-                saves.again = false;
-                saves.changed = true;
-                run();
-            }
+            if (saves.changed) run();
         });
     };
     run();
@@ -73,9 +59,33 @@ EM_JS(void, web_saves_sync, (), {
 EM_JS(int, web_saves_count, (), { return Module.mirabeltoSaves ? Module.mirabeltoSaves.count : 0; });
 // clang-format on
 
+struct Watched {
+    std::string path;
+    ino_t inode = 0;
+    off_t size = -1;
+    long long mtime = 0;
+};
+std::vector<Watched> g_watched;
+
+// Whether the file looks different from the last look (and remembers how it looks now).
+bool changed(Watched& w_) {
+    struct stat st {};
+    const bool exists = stat(w_.path.c_str(), &st) == 0;
+    const ino_t inode = exists ? st.st_ino : 0;
+    const off_t size = exists ? st.st_size : -1;
+    const long long mtime = exists ? (long long)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec : 0;
+    const bool differs = inode != w_.inode || size != w_.size || mtime != w_.mtime;
+    w_.inode = inode;
+    w_.size = size;
+    w_.mtime = mtime;
+    return differs;
+}
+
 }  // namespace
 
-void WebSaves::Mount(const std::string& folder_) {
+void WebSaves::Mount(const std::string& folder_, std::vector<std::string> watched_) {
+    g_watched.clear();
+    for (std::string& name : watched_) g_watched.push_back({folder_ + "/" + std::move(name)});
     web_saves_mount(folder_.c_str());
 }
 
@@ -92,7 +102,10 @@ std::string WebSaves::MountError() {
 }
 
 void WebSaves::SyncIfChanged() {
-    web_saves_sync();
+    if (!Ready()) return;
+    bool any = false;
+    for (Watched& w : g_watched) any = changed(w) || any;
+    if (any) web_saves_sync();
 }
 
 int WebSaves::SyncCount() {

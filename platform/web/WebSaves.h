@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mirabelto {
 
@@ -12,13 +13,15 @@ class WebSaves {
   public:
     // Mounts the folder and starts reading what IndexedDB holds into it. Ready() turns true once
     // that is done (whether or not there was anything); the game must not start before then.
-    static void Mount(const std::string& folder_);
+    // `watched_`: the files in it whose changes are copied (the save file, the analytics log).
+    static void Mount(const std::string& folder_, std::vector<std::string> watched_);
     static bool Ready();
     // An error reading IndexedDB (private browsing may refuse it), or "": saves then last only as
     // long as the page.
     static std::string MountError();
-    // Copies the folder to IndexedDB when a file in it was renamed or written since the last copy;
-    // at most one copy runs at a time, and one asked for meanwhile follows it.
+    // Copies the folder to IndexedDB when a watched file changed since the last look (a save
+    // replaces the file, so its inode changes; the log grows); at most one copy runs at a time, and
+    // one asked for meanwhile follows it. Called once a frame.
     static void SyncIfChanged();
     // Copies made so far (for the tests' trace).
     static int SyncCount();

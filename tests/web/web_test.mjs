@@ -3,10 +3,12 @@
 //   node web_test.mjs CHECK     CHECK: boot, autoplay, touch_tilt, saves, bad_data
 //
 // The environment (set by CTest, tests/web/CMakeLists.txt): MIRABELTO_WEB_SITE (build/web),
+// MIRABELTO_WEB_NPM (where the build installed playwright-core),
 // MIRABELTO_WEB_SERVER (web/serve.py), MIRABELTO_DESKTOP_GAME (desktop programs, ':'-separated, the
 // first that exists is used), MIRABELTO_CHROMIUM (the browser). Exit 0 pass, 1 fail, 77 skipped.
 import {spawn, spawnSync} from "node:child_process";
 import fs from "node:fs";
+import {createRequire} from "node:module";
 import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
@@ -30,9 +32,12 @@ function check(ok, what, detail = "") {
 
 let chromium;
 try {
-  ({chromium} = await import("playwright-core"));
+  // Installed by the build into its own tree (tests/web/CMakeLists.txt), not beside this file.
+  const require = createRequire(path.join(process.env.MIRABELTO_WEB_NPM || ".", "package.json"));
+  ({chromium} = require("playwright-core"));
 } catch (e) {
-  skip("playwright-core is not installed (the build installs it from tests/web/package-lock.json): " + e.message);
+  console.log("FAIL playwright-core is not installed (the build installs it from tests/web/package-lock.json): " + e.message);
+  process.exit(1);
 }
 if (!chromiumPath || !fs.existsSync(chromiumPath)) skip("no chromium on the PATH (scripts/web installs it)");
 if (!site || !fs.existsSync(path.join(site, "index.html"))) skip("no web build at " + site);
@@ -163,8 +168,16 @@ async function pictureDifference(page, pngA, pngB, box = [0, 0, 1, 1]) {
   }, [pngA.toString("base64"), pngB.toString("base64"), box]);
 }
 
+// MIRABELTO_WEB_SHOTS=DIR keeps every picture a check takes, to look at.
+let shotCount = 0;
 async function canvasShot(page) {
-  return page.locator("#canvas").screenshot();
+  const png = await page.locator("#canvas").screenshot();
+  const keep = process.env.MIRABELTO_WEB_SHOTS;
+  if (keep) {
+    fs.mkdirSync(keep, {recursive: true});
+    fs.writeFileSync(path.join(keep, `${process.argv[2]}-${++shotCount}.png`), png);
+  }
+  return png;
 }
 
 // --- the checks ---------------------------------------------------------------------------------------
