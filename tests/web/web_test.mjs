@@ -246,8 +246,30 @@ async function autoplay(url, browser) {
   check(frames.every((f, i) => i === 0 || f >= frames[i - 1]), "trace frames never go backwards");
 }
 
+// The browser's own sensor emulation: DeviceMotion reads these three, for a device that lies still
+// with the given push against gravity. False when the browser has no such emulation.
+const emulatedSensors = new WeakSet();
+async function setMotion(cdp, push) {
+  const readings = {"accelerometer": push, "linear-acceleration": {x: 0, y: 0, z: 0}, "gyroscope": {x: 0, y: 0, z: 0}};
+  try {
+    for (const [type, xyz] of Object.entries(readings)) {
+      if (!emulatedSensors.has(cdp)) await cdp.send("Emulation.setSensorOverrideEnabled", {enabled: true, type});
+      await cdp.send("Emulation.setSensorOverrideReadings", {type, reading: {xyz}});
+    }
+    emulatedSensors.add(cdp);
+    return true;
+  } catch (e) {
+    console.log("note: no sensor emulation in this browser (" + e.message + ")");
+    return false;
+  }
+}
+
 async function touchTilt(url, browser) {
   const {page, trace, waitFor} = await openPage(browser, {touch: true});
+  // The emulated sensors must be there before the page listens: the browser looks for them then.
+  const cdp = await page.context().newCDPSession(page);
+  // Held upright in portrait: the push that holds it up is along +y.
+  await setMotion(cdp, {x: 0, y: 9.8, z: 0});
   await page.goto(url + "?seed=3&ads=nofill&trace=1&speed=2");
   await waitFor(sceneStart("Home"), 60, "Home");
   const tap = async (name) => {
@@ -290,24 +312,16 @@ async function touchTilt(url, browser) {
   const level2 = await canvasShot(page);
   // The device held on its side: gravity along -x, as DeviceMotion reports it (the push that holds
   // it up, +x).
-  const cdp = await page.context().newCDPSession(page);
-  let emulated = false;
-  try {
-    await cdp.send("Emulation.setSensorOverrideEnabled", {enabled: true, type: "accelerometer"});
-    await cdp.send("Emulation.setSensorOverrideReadings", {type: "accelerometer", reading: {xyz: {x: 9.8, y: 0, z: 0}}});
-    emulated = true;
-  } catch (e) {
-    console.log("note: no sensor emulation in this browser (" + e.message + "); sending the motion event itself");
-  }
+  const emulated = await setMotion(cdp, {x: 9.8, y: 0, z: 0});
   const motion = () => page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent("devicemotion", {
     accelerationIncludingGravity: {x: 9.8, y: 0, z: 0}, interval: 16})));
-  const sawTilt = () => page.evaluate(() => !!(Module.mirabeltoTilt && Module.mirabeltoTilt.seq > 0));
+  const sawTilt = () => page.evaluate(() => !!(Module.mirabeltoTilt && Module.mirabeltoTilt.x > 5));
   await page.waitForTimeout(500);
   if (!emulated || !(await sawTilt())) {
     if (emulated) console.log("note: the emulated accelerometer sent no devicemotion; sending the motion event itself");
     for (let i = 0; i < 5; i++) await motion();
   }
-  check(await sawTilt(), "the page reads the device's motion");
+  check(await sawTilt(), "the page reads the device's motion", emulated ? "" : "a sent motion event");
   await page.waitForTimeout(3000);
   const tilted = await canvasShot(page);
   const still = await pictureDifference(page, level1, level2, [0, 0.3, 1, 0.7]);
