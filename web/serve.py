@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Serves the web build's folder on 127.0.0.1 for a local play or the browser tests.
 
-  serve.py --root DIR [--port N]   (port 0: any free one; the first line printed names it)
+  serve.py --root DIR [--port N] [--quiet] [--no-isolation]
+  (port 0: any free one; the first line printed names it)
 
 It sends the two isolation headers the game's shared memory needs (a host that cannot send them
 gets them from the page's service worker instead) and the WebAssembly type.
@@ -18,8 +19,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                       ".webmanifest": "application/manifest+json", ".data": "application/octet-stream"}
 
     def end_headers(self):
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        if self.server.isolation:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
@@ -33,9 +35,12 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--port", type=int, default=8080)
     ap.add_argument("--quiet", action="store_true")
+    # As a plain static host would: the page's service worker must then add the isolation itself.
+    ap.add_argument("--no-isolation", action="store_true")
     a = ap.parse_args()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), functools.partial(Handler, directory=a.root))
     server.verbose = not a.quiet
+    server.isolation = not a.no_isolation
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()

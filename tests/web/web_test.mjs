@@ -1,6 +1,6 @@
 // The web build in a real browser: Debian's Chromium, headless, driven by playwright-core.
 //
-//   node web_test.mjs CHECK     CHECK: boot, autoplay, touch_tilt, saves, bad_data
+//   node web_test.mjs CHECK     CHECK: boot, autoplay, touch_tilt, saves, bad_data, pwa
 //
 // The environment (set by CTest, tests/web/CMakeLists.txt): MIRABELTO_WEB_SITE (build/web),
 // MIRABELTO_WEB_NPM (where the build installed playwright-core),
@@ -44,8 +44,8 @@ if (!site || !fs.existsSync(path.join(site, "index.html"))) skip("no web build a
 
 // --- the server and the browser -------------------------------------------------------------------
 
-async function serve(root) {
-  const child = spawn("python3", [server, "--root", root, "--port", "0", "--quiet"], {stdio: ["ignore", "pipe", "inherit"]});
+async function serve(root, extra = []) {
+  const child = spawn("python3", [server, "--root", root, "--port", "0", "--quiet", ...extra], {stdio: ["ignore", "pipe", "inherit"]});
   const first = await new Promise((resolve, reject) => {
     readline.createInterface({input: child.stdout}).once("line", resolve);
     child.once("exit", (code) => reject(new Error("the server exited with " + code)));
@@ -353,6 +353,36 @@ async function saves(url, browser) {
   await context.close();
 }
 
+async function pwa(browser) {
+  // A plain static host: no isolation headers, so the service worker must add them (one reload).
+  const s = await serve(site, ["--no-isolation"]);
+  try {
+    const context = await browser.newContext({viewport: {width: 320, height: 568}, deviceScaleFactor: 2, serviceWorkers: "allow"});
+    const manifest = await (await context.request.get(s.url + "manifest.webmanifest")).json();
+    check(manifest.name === "Mirabelto" && manifest.display && manifest.theme_color && manifest.orientation === "portrait",
+          "the manifest names the app, its display, colour and orientation");
+    for (const icon of manifest.icons) {
+      const r = await context.request.get(s.url + icon.src);
+      check(r.ok() && (await r.body()).subarray(1, 4).toString() === "PNG", "icon " + icon.src + " is a PNG");
+    }
+    const first = await openPage(browser, {context});
+    await first.page.goto(s.url + "?trace=1");
+    await first.waitFor(sceneStart("Home"), 60, "Home on a host without isolation headers");
+    check(await first.page.evaluate(() => crossOriginIsolated), "the service worker isolates the page on a plain host");
+    check(await first.page.evaluate(() => !!navigator.serviceWorker.controller), "the service worker controls the page");
+    // Everything the page needs is in its cache: it starts with the network gone.
+    await first.page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    const second = await openPage(browser, {context});
+    await second.page.goto(s.url + "?trace=1").catch((e) => check(false, "the page loads offline", e.message));
+    await second.waitFor(sceneStart("Home"), 60, "Home offline");
+    check(true, "the game starts offline from the service worker's cache");
+    await context.close();
+  } finally {
+    s.stop();
+  }
+}
+
 async function badData(browser) {
   // A copy of the site with the data file missing, then cut short, then with its bytes changed.
   const cases = [
@@ -386,8 +416,8 @@ async function badData(browser) {
 
 const which = process.argv[2];
 const checks = {boot, autoplay, touch_tilt: touchTilt, saves};
-if (!(which in checks) && which !== "bad_data") {
-  console.error("usage: node web_test.mjs boot|autoplay|touch_tilt|saves|bad_data");
+if (!(which in checks) && which !== "bad_data" && which !== "pwa") {
+  console.error("usage: node web_test.mjs boot|autoplay|touch_tilt|saves|bad_data|pwa");
   process.exit(2);
 }
 const browser = await launch();
@@ -395,6 +425,8 @@ let s = null;
 try {
   if (which === "bad_data") {
     await badData(browser);
+  } else if (which === "pwa") {
+    await pwa(browser);
   } else {
     s = await serve(site);
     await checks[which](s.url, browser);
