@@ -43,18 +43,30 @@ struct DoubleCase {
 
 int main() {
     const FloatCase floats[] = {
-        {0.0f, "0"},           {-0.0f, "-0"},
-        {1.0f, "1"},           {100.0f, "100"},
-        {0.5f, "0.5"},         {0.35f, "0.35"},
-        {0.1f, "0.1"},         {1e6f, "1e+06"},
-        {1234567.0f, "1234567"}, {12345678.0f, "12345678"},
-        {123456792.0f, "123456792"}, {1e-5f, "1e-05"},
-        {1e-4f, "1e-04"},      {0.001f, "0.001"},
-        {3.40282347e+38f, "3.4028235e+38"}, {1.17549435e-38f, "1.1754944e-38"},
-        {1.40129846e-45f, "1e-45"}, {-2.5f, "-2.5"},
-        {0.8f, "0.8"},         {1.0f / 3.0f, "0.33333334"},
-        {16777216.0f, "16777216"}, {1e21f, "1e+21"},
-        {1e10f, "1e+10"},      {100000.0f, "1e+05"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1.0f, "1"},
+        {100.0f, "100"},
+        {0.5f, "0.5"},
+        {0.35f, "0.35"},
+        {0.1f, "0.1"},
+        {1e6f, "1e+06"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "12345678"},
+        {123456792.0f, "123456792"},
+        {1e-5f, "1e-05"},
+        {1e-4f, "1e-04"},
+        {0.001f, "0.001"},
+        {3.40282347e+38f, "3.4028235e+38"},
+        {1.17549435e-38f, "1.1754944e-38"},
+        {1.40129846e-45f, "1e-45"},
+        {-2.5f, "-2.5"},
+        {0.8f, "0.8"},
+        {1.0f / 3.0f, "0.33333334"},
+        {16777216.0f, "16777216"},
+        {1e21f, "1e+21"},
+        {1e10f, "1e+10"},
+        {100000.0f, "1e+05"},
     };
     for (const FloatCase& c : floats) {
         expect(text(c.value) == c.text, "to_chars(float " + std::string(c.text) + ") gave " + text(c.value));
@@ -87,7 +99,8 @@ int main() {
     {
         char small[3];
         const auto r = std::to_chars(small, small + sizeof small, 0.3333f);
-        expect(r.ec == std::errc::value_too_large && r.ptr == small + sizeof small, "a short buffer is refused");
+        expect(r.ec == std::errc::value_too_large && r.ptr == small + sizeof small,
+               "a short buffer is refused");
     }
     // What from_chars reads, and where it stops: as the standard has it, not as strtod does.
     struct Parse {
@@ -97,11 +110,16 @@ int main() {
         double value;
     };
     const Parse parses[] = {
-        {"1.5", std::errc(), 3, 1.5},        {"-0.25x", std::errc(), 5, -0.25},
-        {"1e3", std::errc(), 3, 1000},       {" 1", std::errc::invalid_argument, 0, 0},
-        {"+1", std::errc::invalid_argument, 0, 0}, {"abc", std::errc::invalid_argument, 0, 0},
-        {"", std::errc::invalid_argument, 0, 0},   {"0x10", std::errc(), 1, 0},
-        {"1e999", std::errc::result_out_of_range, 5, 0}, {"inf", std::errc(), 3, INFINITY},
+        {"1.5", std::errc(), 3, 1.5},
+        {"-0.25x", std::errc(), 5, -0.25},
+        {"1e3", std::errc(), 3, 1000},
+        {" 1", std::errc::invalid_argument, 0, 0},
+        {"+1", std::errc::invalid_argument, 0, 0},
+        {"abc", std::errc::invalid_argument, 0, 0},
+        {"", std::errc::invalid_argument, 0, 0},
+        {"0x10", std::errc(), 1, 0},
+        {"1e999", std::errc::result_out_of_range, 5, 0},
+        {"inf", std::errc(), 3, INFINITY},
     };
     for (const Parse& p : parses) {
         const std::string s = p.in;
@@ -114,7 +132,8 @@ int main() {
         float f = 7;
         const std::string s = "1e39";
         const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
-        expect(r.ec == std::errc::result_out_of_range && f == 7, "a float out of range is refused and left as it was");
+        expect(r.ec == std::errc::result_out_of_range && f == 7,
+               "a float out of range is refused and left as it was");
     }
     std::printf("%s: %d failures\n", g_failures ? "FAIL" : "ok", g_failures);
     return g_failures ? 1 : 0;
