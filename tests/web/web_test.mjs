@@ -61,7 +61,7 @@ async function launch() {
     headless: true,
     chromiumSandbox: !root,
     args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--autoplay-policy=no-user-gesture-required"],
+          ],
   });
 }
 
@@ -266,6 +266,18 @@ async function setMotion(cdp, push) {
 
 async function touchTilt(url, browser) {
   const {page, trace, waitFor} = await openPage(browser, {touch: true});
+  // The page's audio contexts, to see the sound start on the first tap.
+  await page.addInitScript(() => {
+    const Base = window.AudioContext;
+    window.mirabeltoAudioContexts = [];
+    window.AudioContext = class extends Base {
+      constructor(...args) {
+        super(...args);
+        window.mirabeltoAudioContexts.push(this);
+      }
+    };
+  });
+  const audioStates = () => page.evaluate(() => window.mirabeltoAudioContexts.map((c) => c.state).join(","));
   // The emulated sensors must be there before the page listens: the browser looks for them then.
   const cdp = await page.context().newCDPSession(page);
   // Held upright in portrait: the push that holds it up is along +y.
@@ -278,7 +290,11 @@ async function touchTilt(url, browser) {
     await page.touchscreen.tap(p[0], p[1]);
   };
   await page.waitForTimeout(500);
+  const before = await audioStates();
   await tap("BtnStart");
+  await page.waitForTimeout(300);
+  const after = await audioStates();
+  check(after.split(",").includes("running"), "the sound is running after the first tap", `before ${before}, after ${after}`);
   await waitFor(sceneStart("InGamePrev"), 20, "the pre-game screen after a tap on START");
   check(true, "a tap on START opens the pre-game screen");
   await page.waitForTimeout(500);
