@@ -120,7 +120,7 @@ void BM_SceneFrame(benchmark::State& state_) {
             std::string text = i % 2 ? "スコア " : "Score ";
             text += std::to_string(i < changing ? frame * 10 + i : i);
             IntSize ts;
-            const TextureId t = dev.TextTexture(text, 36, 0, &ts);
+            const TextureId t = dev.TextTexture(text, 36, 0, TextAlign::Left, &ts);
             dev.Draw(quad({320, 80.0f + 100 * i}, {float(ts.w), float(ts.h)}, 0, t, ts, {1, 0.9f, 0.2f, 1}));
         }
         dev.EndFrame();
@@ -192,7 +192,8 @@ void BM_RoundFrame(benchmark::State& state_) {
         dev.Draw(quad({470, 1000}, {280, 200}, 0, button, IntSize{280, 200}));
         for (int i = 0; i < 2; ++i) {
             IntSize ts;
-            const TextureId t = dev.TextTexture(std::to_string(i ? frame % 30 : frame % 100), 48, 0, &ts);
+            const TextureId t =
+                dev.TextTexture(std::to_string(i ? frame % 30 : frame % 100), 48, 0, TextAlign::Left, &ts);
             dev.Draw(quad({150.0f + 340 * i, 60}, {float(ts.w), float(ts.h)}, 0, t, ts, {1, 1, 1, 1}));
         }
         dev.EndFrame();

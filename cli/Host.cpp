@@ -423,7 +423,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         hooks.present = [&] {
             if (!options_.headless) engine.RenderNow();
             window->Present();
-            prefs.Flush();
+            prefs.FlushDue(engine.Time());
         };
         if (!options_.headless) {
             // Booting to the first scene takes a dozen game frames that nobody sees (input is off,

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/Host.h"
@@ -26,5 +28,15 @@ int main(int argc, char** argv) {
         std::printf("mirabelto %s\n", mirabelto::build::Version);
         return 0;
     }
-    return mirabelto::RunGame(*options, gameOptions);
+    // The game's own code never throws; what can is the runtime running short of memory or of
+    // threads (a tight ulimit, a loaded machine). One line and exit 1 say so; an abort says nothing.
+    try {
+        return mirabelto::RunGame(*options, gameOptions);
+    } catch (const std::bad_alloc&) {
+        std::fputs("mirabelto: out of memory\n", stderr);
+    } catch (const std::system_error& e) {
+        // What a thread that cannot be created throws (EAGAIN: no memory for its stack).
+        std::fprintf(stderr, "mirabelto: out of memory or threads (%s)\n", e.what());
+    }
+    return 1;
 }

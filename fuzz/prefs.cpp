@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_, std::size_t siz
     PreferenceStore::Entries entries;
     FilePreferenceStore::LoadReport report;
     FilePreferenceStore::Extras extras;
-    FilePreferenceStore::Parse(text, entries, report, &extras);
+    // The store does not read a file past its size limit at all: damaged, nothing kept.
+    if (text.size() <= std::size_t(FilePreferenceStore::MaxFileBytes))
+        FilePreferenceStore::Parse(text, entries, report, &extras);
+    else
+        report.damaged = true;
     const std::string clean = FilePreferenceStore::Serialize(entries, extras);
     PreferenceStore::Entries again;
     FilePreferenceStore::LoadReport againReport;

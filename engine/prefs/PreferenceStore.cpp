@@ -103,10 +103,10 @@ void PreferenceStore::set(std::string_view key_, Value value_) {
     auto it = m_entries.find(key_);
     if (it == m_entries.end()) {
         m_entries.emplace(std::string(key_), std::move(value_));
-        m_dirty = true;
+        m_dirty = m_changedSinceFail = true;
     } else if (!sameValue(it->second, value_)) {
         it->second = std::move(value_);
-        m_dirty = true;
+        m_dirty = m_changedSinceFail = true;
     }
 }
 
@@ -114,7 +114,7 @@ PreferenceStore& PreferenceStore::DeleteKey(std::string_view key_) {
     const auto it = m_entries.find(key_);
     if (it != m_entries.end()) {
         m_entries.erase(it);
-        m_dirty = true;
+        m_dirty = m_changedSinceFail = true;
     }
     return *this;
 }
@@ -122,19 +122,35 @@ PreferenceStore& PreferenceStore::DeleteKey(std::string_view key_) {
 PreferenceStore& PreferenceStore::DeleteAll() {
     if (!m_entries.empty()) {
         m_entries.clear();
-        m_dirty = true;
+        m_dirty = m_changedSinceFail = true;
     }
     return *this;
 }
 
 bool PreferenceStore::Save() {
-    if (!writeEntries(m_entries)) return false;
-    m_dirty = false;
+    if (!writeEntries(m_entries)) {
+        m_failed = true;
+        m_changedSinceFail = false;
+        return false;
+    }
+    m_dirty = m_failed = false;
     return true;
 }
 
 bool PreferenceStore::Flush() {
     return !m_dirty || Save();
+}
+
+bool PreferenceStore::FlushDue(double now_) {
+    if (!m_dirty) return true;
+    // The same entries on the same full disk would fail the same way.
+    if (m_failed && !m_changedSinceFail) return true;
+    // A big save rewritten and synced every frame of a slider drag stalls the game; a few writes a
+    // second lose nothing a player would notice, and the last value still reaches the disk.
+    if (m_wroteOnce && now_ - m_lastWrite < MinWriteGap) return true;
+    m_wroteOnce = true;
+    m_lastWrite = now_;
+    return Save();
 }
 
 void PreferenceStore::loadEntries(Entries entries_) {

@@ -8,8 +8,13 @@
 // - An entry changes the store (makes it dirty) only when its type or value actually changes; setting
 //   the same value again is free. DeleteKey of a missing key and DeleteAll of an empty store are too.
 // - Save() writes now; Flush() writes only when something changed since the last successful write.
-//   The frame loop calls Flush() at the end of every frame and at exit.
-// - A failed write keeps every value in memory and leaves the store dirty, so the next Flush()
+//   The frame loop calls FlushDue() at the end of every frame and Flush() at exit.
+// - FlushDue(now) coalesces: it writes at most once every MinWriteGap seconds of `now` (a volume
+//   slider dragged changes the store every frame; each value is still set and traced, only the
+//   writes are fewer), and a change within the gap is written once the gap has passed. After a
+//   failed write it tries again only once something changed (a full disk or a read-only folder is
+//   not tried sixty times a second); Flush() and Save() always try.
+// - A failed write keeps every value in memory and leaves the store dirty, so a later flush
 //   retries and the next successful write stores everything. Backends log a failure once, not once a
 //   frame.
 // - Each Set* emits a `pref` trace event (`key`, `value`) when the trace is on.
@@ -52,6 +57,10 @@ class PreferenceStore {
     bool Save();
     // Writes when dirty; true when nothing needed writing or the write succeeded.
     bool Flush();
+    // The end-of-frame flush at time `now_` (seconds, any clock that does not go back): writes when
+    // dirty and due, as above. False only when it tried and the write failed.
+    bool FlushDue(double now_);
+    static constexpr double MinWriteGap = 0.25;
     // True when the entries differ from what the last successful write stored.
     bool Dirty() const { return m_dirty; }
 
@@ -73,6 +82,10 @@ class PreferenceStore {
 
     Entries m_entries;
     bool m_dirty = false;
+    bool m_failed = false;           // the last write failed
+    bool m_changedSinceFail = true;  // something changed since that failure
+    double m_lastWrite = 0;          // when FlushDue last tried
+    bool m_wroteOnce = false;        // FlushDue has tried at all
 };
 
 // No disk: for tests and for runs that must leave nothing behind. Counts the writes it was asked

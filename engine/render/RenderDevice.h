@@ -12,6 +12,9 @@ namespace mirabelto {
 
 using TextureId = std::uint32_t;  // 0 means "no texture": a quad then fills with its colour
 
+// Where each line of a text sits across the width of its block (the widest line's width).
+enum class TextAlign { Left, Center, Right };
+
 // One textured quad: corners in screen pixels in the order top-left, top-right, bottom-right,
 // bottom-left of the source rectangle; src in texels of the texture.
 struct Quad {
@@ -31,14 +34,19 @@ class RenderDevice {
     virtual TextureId LoadTexture(const std::string& file) = 0;
     virtual IntSize TextureSize(TextureId texture) const = 0;
     // Rasterises white text (tint it through Quad::color) and returns its texture, cached by
-    // (text, pixel size, wrap width) until it goes unused for a while. 0 when no font is available.
-    virtual TextureId TextTexture(const std::string& utf8, int pixelSize, int wrapWidth, IntSize* size) = 0;
+    // (text, pixel size, wrap width, alignment) until it goes unused for a while. Every line is
+    // aligned on its own inside the block. 0 when no font is available.
+    virtual TextureId TextTexture(const std::string& utf8, int pixelSize, int wrapWidth, TextAlign align,
+                                  IntSize* size) = 0;
     virtual void Draw(const Quad& quad) = 0;
     // Clip rectangle in screen pixels for the following draws; an empty Rect ends clipping.
     virtual void SetClip(const Rect& clip) = 0;
     virtual void EndFrame() = 0;
     // Writes the last finished frame as PNG. False (with a log line) when it cannot.
     virtual bool SavePng(const std::string& file) = 0;
+    // Why the last SavePng failed to write its file, as an errno value (ENOSPC: the disk is full,
+    // EISDIR: a folder is in the way); 0 after a success or when the failure was not the file's.
+    virtual int SavePngError() const { return 0; }
 };
 
 class NullRenderDevice : public RenderDevice {
@@ -46,7 +54,7 @@ class NullRenderDevice : public RenderDevice {
     void BeginFrame(IntSize, Color) override {}
     TextureId LoadTexture(const std::string&) override { return 0; }
     IntSize TextureSize(TextureId) const override { return {}; }
-    TextureId TextTexture(const std::string&, int, int, IntSize* size) override {
+    TextureId TextTexture(const std::string&, int, int, TextAlign, IntSize* size) override {
         if (size) *size = {};
         return 0;
     }

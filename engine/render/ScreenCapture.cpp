@@ -8,7 +8,7 @@
 
 namespace mirabelto {
 
-void CaptureScreenshot(const std::string& name_, std::function<void(bool)> done_) {
+void CaptureScreenshot(const std::string& name_, std::function<void(bool, int)> done_) {
     Engine& engine = Engine::Get();
     const std::string& data = engine.persistentDataPath();
     const std::filesystem::path name(name_);
@@ -19,7 +19,7 @@ void CaptureScreenshot(const std::string& name_, std::function<void(bool)> done_
         RenderDevice* device = Engine::Get().GetService<RenderDevice>();
         const bool ok = device && device->SavePng(file_);
         if (!ok) Log::Error("screen capture to " + file_ + " failed");
-        if (done_) done_(ok);
+        if (done_) done_(ok, ok || !device ? 0 : device->SavePngError());
     });
 }
 

@@ -57,6 +57,8 @@ struct BuildState {
     std::vector<std::string> expanding;                // template paths being built, outermost first
     std::vector<std::shared_ptr<TemplateAsset>> held;  // copied templates' documents stay alive until read
     bool depthReported = false;
+    int nodes = 0;  // objects this build has created
+    bool nodesReported = false;
 };
 
 // A number beyond float range (1e39) would place an object at infinity, where neither drawing nor
@@ -265,6 +267,16 @@ void buildCopy(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
 // what it made at this level to out_ (several objects for a copy of a group template).
 void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, BuildState& build_, At at_,
                std::vector<GameObject*>& out_) {
+    if (build_.nodes >= NodeBuilder::MAX_NODES) {
+        // Copies that each hold two copies of the next multiply without any cycle: eighteen small
+        // templates make a quarter of a million objects.
+        if (!build_.nodesReported)
+            Log::Error(build_.source + ": " + (at_.where.empty() ? "(root)" : at_.where) + ": more than " +
+                       std::to_string(NodeBuilder::MAX_NODES) + " nodes in one build (while copying \"" +
+                       build_.expanding.back() + "\"); the rest are skipped");
+        build_.nodesReported = true;
+        return;
+    }
     ++at_.depth;
     if (at_.depth > MAX_DEPTH) {
         if (!build_.depthReported)
@@ -305,6 +317,7 @@ void buildNode(const nlohmann::json& node_, GameObject* parent_, Scene* scene_, 
             }
     }
     const bool rect = placement.contains("rect");
+    ++build_.nodes;
     GameObject* obj =
         parent_ ? parent_->CreateChild(name, rect) : Engine::Get().CreateObject(name, scene_, rect);
     out_.push_back(obj);

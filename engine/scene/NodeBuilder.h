@@ -29,7 +29,9 @@
 //
 // Nesting deeper than MAX_DEPTH levels (copies included), or templates copied within each other
 // deeper than that, is refused with a log line; the deeper nodes are skipped, so building never
-// recurses further than that.
+// recurses further than that. One build (a template instantiated, a scene built) creates at most
+// MAX_NODES objects, copies included; past that one log line names the template being copied and
+// the rest of the nodes are skipped.
 #pragma once
 
 #include <string>
@@ -44,6 +46,8 @@ class Scene;
 class NodeBuilder {
   public:
     static constexpr int MAX_DEPTH = 64;
+    // Far above any real template (the largest scene has a few hundred nodes).
+    static constexpr int MAX_NODES = 100000;
 
     // One tree at the root of `scene_` (nullptr: the scene for new objects). nullptr when the node
     // is not an object.

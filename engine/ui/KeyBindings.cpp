@@ -30,6 +30,15 @@ std::string KeyBindings::TargetOf(const std::string& key_) const {
     return {};
 }
 
+const std::function<void()>* KeyBindings::ActionOf(const std::string& key_) const {
+    if (auto it = m_actions.find(key_); it != m_actions.end()) return &it->second;
+    // A key this screen binds by name is not taken over by the action of the key it stands for.
+    if (m_keys.count(key_)) return nullptr;
+    for (std::string_view standIn : pad::StandsFor(key_))
+        if (auto it = m_actions.find(std::string(standIn)); it != m_actions.end()) return &it->second;
+    return nullptr;
+}
+
 void KeyBindings::Deserialize(FieldReader& fields_) {
     const nlohmann::json* keys = fields_.Raw("keys");
     if (!keys) return;
@@ -69,9 +78,14 @@ bool KeyBindingSystem::OnInput(const InputEvent& event_) {
         KeyBindings* b = it->Get();
         if (!b || !b->isActiveAndEnabled()) continue;
         if (modal && !Canvas::InOverlay(b->gameObject())) continue;
+        UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
+        if (const std::function<void()>* action = b->ActionOf(event_.key)) {
+            // Copied: the action may well remove this binding (a screen closing itself).
+            if (std::function<void()> run = *action; run && ui && ui->inputEnabled()) run();
+            return true;
+        }
         const std::string target = b->TargetOf(event_.key);
         if (target.empty()) continue;
-        UiSystem* ui = Engine::Get().GetSystem<UiSystem>();
         if (target == "@quit") {
             if (ui && ui->inputEnabled()) Engine::Get().RequestQuit();
         } else if (ui) {

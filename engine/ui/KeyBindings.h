@@ -3,7 +3,9 @@
 // A key press becomes a press of the first active object of that name (under the bindings' own
 // object first, then anywhere) through the same
 // hit-testing as a tap, so whatever blocks a tap (an input lock, a cover) blocks the key too.
-// "@quit" asks the program to quit, and only while input is enabled. When several screens bind
+// "@quit" asks the program to quit, and only while input is enabled. A key may also be bound in code
+// to an action (BindAction): it runs only while input is enabled, and controller stand-ins reach it
+// like any object. When several screens bind
 // the same key, the one enabled last wins. While a modal overlay canvas is up, only bindings inside
 // an overlay count, and every other key is swallowed.
 // Game-controller buttons arrive as keys named "Pad…" (engine/input/PadButtons.h). A screen may bind
@@ -13,6 +15,7 @@
 // bound to it by name.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,8 +30,17 @@ class KeyBindings final : public Component {
   public:
     KeyBindings& Bind(const std::string& key_, const std::string& target_) {
         m_keys[key_] = target_;
+        m_actions.erase(key_);
         return *this;
     }
+    KeyBindings& BindAction(const std::string& key_, std::function<void()> action_) {
+        m_actions[key_] = std::move(action_);
+        m_keys.erase(key_);
+        return *this;
+    }
+    // The action bound to a key (for a controller button, possibly through the key it stands
+    // for), or nullptr.
+    const std::function<void()>* ActionOf(const std::string& key_) const;
     // The bound target for a key (for a controller button, possibly through the key it stands
     // for), or "" when the key is not bound here.
     std::string TargetOf(const std::string& key_) const;
@@ -40,6 +52,7 @@ class KeyBindings final : public Component {
 
   private:
     std::map<std::string, std::string> m_keys;
+    std::map<std::string, std::function<void()>> m_actions;
 };
 
 // Turns key events into presses of bound objects. Installed by InstallKeyBindings (after InstallUi).

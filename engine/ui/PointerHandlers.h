@@ -19,7 +19,7 @@ struct PointerEventData {
     // front canvas when nothing was hit).
     Vec2 position;                       // where the pointer is now
     Vec2 pressPosition;                  // where it went down
-    Vec2 delta;                          // movement since the previous pointer event
+    Vec2 delta;                          // movement since the previous event (a release: the last move's)
     Vec2 screenPosition;                 // viewport pixels, y-down
     Vec2 pressScreenPosition;            // viewport pixels, y-down
     Canvas* canvas = nullptr;            // valid during the call only

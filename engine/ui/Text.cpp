@@ -42,11 +42,13 @@ void Text::Draw(RenderDevice& device_, const Affine2& toScreen_) {
     // Rasterised at the size it lands on screen, so the text stays crisp on any resolution.
     const int pixelSize = std::max(1, int(std::lround(float(m_fontSize) * scale)));
     const int wrapWidth = m_wrap ? std::max(1, int(std::floor(rect.w * scale))) : 0;
+    const int col = int(m_alignment) % 3, row = int(m_alignment) / 3;
+    // The block goes where the alignment says, and each line inside it the same way.
+    const TextAlign lines = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
     IntSize size;
-    const TextureId tex = device_.TextTexture(m_text, pixelSize, wrapWidth, &size);
+    const TextureId tex = device_.TextTexture(m_text, pixelSize, wrapWidth, lines, &size);
     if (tex == 0 || size.w <= 0 || size.h <= 0) return;
     const float w = float(size.w) / scale, h = float(size.h) / scale;
-    const int col = int(m_alignment) % 3, row = int(m_alignment) / 3;
     const float x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.w - w) * 0.5f : rect.x + rect.w - w;
     const float y = row == 0 ? rect.y + rect.h - h : row == 1 ? rect.y + (rect.h - h) * 0.5f : rect.y;
     device_.Draw(MakeQuad(toScreen_, {x, y, w, h}, {0, 0, float(size.w), float(size.h)}, tex, color()));

@@ -219,6 +219,7 @@ void UiSystem::PointerMove(Vec2 screen_) {
         send<IDragHandler>(m_press.dragTarget.Get(), [&](IDragHandler& h_) { h_.OnDrag(d); });
     m_press.lastScreen = screen_;
     m_press.lastCanvas = d.position;
+    m_press.lastDelta = d.delta;
 }
 
 void UiSystem::PointerUp(Vec2 screen_) {
@@ -230,6 +231,9 @@ void UiSystem::PointerUp(Vec2 screen_) {
     if (screen_ != m_press.lastScreen) PointerMove(screen_);
     if (!m_press.held) return;  // a handler switched input off
     PointerEventData d = eventData(screen_);
+    // The release carries the speed of the gesture's end, so a flick reads as a flick: the last
+    // step's movement, not the nothing between that step and the release at the same place.
+    d.delta = m_press.lastDelta;
     send<IPointerUpHandler>(m_press.upTarget.Get(), [&](IPointerUpHandler& h_) { h_.OnPointerUp(d); });
     if (GameObject* click = m_press.clickTarget.Get(); click && m_press.eligibleForClick) {
         const std::optional<Hit> hit = HitTest(screen_);

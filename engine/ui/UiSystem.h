@@ -84,6 +84,7 @@ class UiSystem final : public EngineSystem {
         bool eligibleForClick = false;
         Vec2 pressScreen, lastScreen;
         Vec2 pressCanvas, lastCanvas;
+        Vec2 lastDelta;  // canvas movement of the last move step: what a release reports
         Ref<Canvas> canvas;
         bool overlay = false;  // pressed on an overlay canvas: the game's input lock does not end it
         Ref<GameObject> hit, upTarget, clickTarget, dragTarget;

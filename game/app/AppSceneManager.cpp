@@ -218,8 +218,8 @@ Routine AppSceneManager::waitAsync(AsyncOperation op_) {
 }
 
 void AppSceneManager::startApp() {
-    collisionAll(true);
     m_moving = false;
+    collisionAll(true);
     if (AppScene* c = m_nextScene->appScene.Get()) {
         if (Trace::Enabled()) Trace::Emit("scene.start", {{"name", nameOf(m_nextScene->sceneType)}});
         c->onStart();

@@ -47,6 +47,7 @@
 #include "game/ui/UIDialogConfigMain.h"
 #include "game/ui/UIDialogHelpMain.h"
 #include "game/ui/UIDialogHowToMain.h"
+#include "game/ui/UIDialogQuitMain.h"
 #include "game/ui/UIDialogRetryMain.h"
 #include "game/ui/UIScrollView.h"
 #include "game/ui/UISliderStep.h"
@@ -95,6 +96,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<UIDialogHelpMain>();
     registry_.Register<UIDialogRetryMain>();
     registry_.Register<UIDialogGalleryConfirmMain>();
+    registry_.Register<UIDialogQuitMain>();
     registry_.Register<SliderOnDragEnd>();
     registry_.Register<UISliderStep>();
     registry_.Register<PageScrollRect>();

@@ -9,9 +9,11 @@ class AppSaveInGame final : public AppSave {
   public:
     static constexpr const char* PLAY_COUNT = "PlayCount";
 
-    int PlayCount() const { return Get(PLAY_COUNT, 0); }
-    // Counts one more round and returns the new count (1 for the first round).
-    int AddPlayCount() { return Add(PLAY_COUNT, 1); }
+    // Never below 0, whatever the file says.
+    int PlayCount() const;
+    // Counts one more round and returns the new count (1 for the first round), from the count as
+    // PlayCount reads it; it stops at the 32-bit limit.
+    int AddPlayCount();
     void DeleteAll() override;
 
   protected:

@@ -8,8 +8,24 @@
 
 namespace mirabelto::game {
 
+namespace {
+// A hand-edited or damaged save may hold -2147483648; the board would then show a negative total
+// and a round's score would be added to it.
+int counted(int stored_) {
+    return std::max(stored_, 0);
+}
+}  // namespace
+
+int AppSaveScore::GetHigh() const {
+    return counted(Get(HIGH_SCORE, 0));
+}
+
+int AppSaveScore::GetTotal() const {
+    return counted(Get(TOTAL_SCORE, 0));
+}
+
 bool AppSaveScore::setScore(int score_, std::string_view key_) {
-    const int current = Get(key_, 0);
+    const int current = counted(Get(key_, 0));
     App::Log("now:" + std::to_string(score_) + "  high:" + std::to_string(current));
     if (current >= score_) return false;
     Set(key_, score_);

@@ -16,8 +16,9 @@ class AppSaveScore final : public AppSave {
     // Adds score_ to the total; a round that scored nothing (or less) writes nothing and gives false.
     // The sum saturates at the 32-bit limit.
     bool SetTotal(int score_);
-    int GetHigh() const { return Get(HIGH_SCORE, 0); }
-    int GetTotal() const { return Get(TOTAL_SCORE, 0); }
+    // Never below 0, whatever the file says: the game only ever writes counts from 0 up.
+    int GetHigh() const;
+    int GetTotal() const;
     void DeleteAll() override;
 
   protected:

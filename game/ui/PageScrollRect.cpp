@@ -94,16 +94,20 @@ void PageScrollRect::Update() {
         m_time = std::min(m_time + dt * (m_dragSpeed * 0.1f + 5), 1.0f);
         const float d = m_pageWidth * std::cos(m_time * 90 * DEG_TO_RAD);
         setContentX(m_moveState == 1 ? m_moveTo + d : m_moveTo - d);
-        if (m_time >= 1) m_moveState = 0;
+        if (m_time >= 1) {
+            // cos 90 degrees in single precision leaves a few hundred-thousandths: rest on the page.
+            setContentX(m_moveTo);
+            m_moveState = 0;
+        }
     }
     if (m_movePage != 0) {
         if (!m_animEnable || m_time + dt * 3 >= 1)
             m_time = 1;
         else
             m_time += dt * 3;
-        const float a = m_pageWidth * float(m_movePage);
+        const float a = m_moveDelta;
         float c = a * std::sin(m_time * 90 * DEG_TO_RAD);
-        if ((m_movePage > 0 && c >= a) || (m_movePage < 0 && c <= a)) c = a;
+        if (m_time >= 1 || (a > 0 && c >= a) || (a < 0 && c <= a)) c = a;
         setContentX(m_pagePosX + c);
         if (c == a) {
             m_movePage = 0;
@@ -113,13 +117,24 @@ void PageScrollRect::Update() {
 }
 
 void PageScrollRect::startMove(int pages_) {
+    const bool running = moving();
+    // Asked for the page it is already heading to: the running move goes on.
+    if (pages_ == 0 && running) {
+        report(1 - m_prevPageIdx);
+        return;
+    }
+    const float x = contentX();
+    // A move asked for while another runs (two quick presses) starts from that one's target, so
+    // the view always comes to rest on a page, never between two.
+    const float from = !running ? x : m_movePage ? m_pagePosX + m_moveDelta : m_moveTo;
+    const int fromIdx = running ? m_prevPageIdx : pageIndex(x);
     m_time = 0;
     m_moveState = 0;
     m_dragSpeed = 0;
     m_movePage = -pages_;
-    const float x = contentX();
-    m_prevPageIdx = pageIndex(x) + m_movePage;
+    m_prevPageIdx = fromIdx + m_movePage;
     m_pagePosX = x;
+    m_moveDelta = from + m_pageWidth * float(m_movePage) - x;
     report(1 - m_prevPageIdx);
 }
 

@@ -7,7 +7,8 @@
 //
 // Positions are the content's x: page index i (0 for page 1, -1 for page 2 ...) sits at W * i + O,
 // W the grid's cell width plus spacing times the content's horizontal scale, O the content x at
-// set-up. A drag cannot begin while a button move runs; Next, Prev and Page check no end.
+// set-up. A drag cannot begin while a button move runs; Next, Prev and Page check no end. A button
+// move asked for while a move or a settle runs goes on from that one's target page.
 #pragma once
 
 #include <functional>
@@ -65,6 +66,7 @@ class PageScrollRect : public ScrollRect {
     float m_time = 0;
     float m_pagePosX = 0;
     int m_movePage = 0;
+    float m_moveDelta = 0;  // the running button move's whole displacement in x
     float m_moveTo = 0;
     int m_moveState = 0;
     int m_maxPage = 1;

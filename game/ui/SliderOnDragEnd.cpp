@@ -12,6 +12,13 @@ Slider* SliderOnDragEnd::GetSlider() const {
     return gameObject().GetComponent<Slider>();
 }
 
+void SliderOnDragEnd::OnPointerUp(PointerEventData& data_) {
+    // A drag reports at its end, which follows this release.
+    if (data_.dragging) return;
+    Slider* s = GetSlider();
+    if (s && OnDragEnd) OnDragEnd(s->value());
+}
+
 void SliderOnDragEnd::OnEndDrag(PointerEventData& data_) {
     (void)data_;
     Slider* s = GetSlider();

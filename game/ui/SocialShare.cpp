@@ -54,16 +54,26 @@ Routine SocialShare::postShareScreenShot(std::string text_, std::function<void()
     App::Log(imgPath, "000000");
     std::error_code ec;
     std::filesystem::remove(imgPath, ec);
-    // Shared with the capture's completion, which may outlive this routine.
-    auto failed = std::make_shared<bool>(false);
-    CaptureScreenshot(std::string(DIR_NAME) + "/" + m_imgScreenShot, [failed](bool ok_) { *failed = !ok_; });
+    // Shared with the capture's completion, which may outlive this routine. The capture's own
+    // result decides: a file at the path may be a folder, or a picture from another request.
+    struct Outcome {
+        bool done = false;
+        bool ok = false;
+        int error = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    CaptureScreenshot(std::string(DIR_NAME) + "/" + m_imgScreenShot, [outcome](bool ok_, int error_) {
+        outcome->done = true;
+        outcome->ok = ok_;
+        outcome->error = error_;
+    });
     // By reference to this frame's locals: a by-value capture in the awaited temporary is
     // destroyed twice by this compiler's coroutines.
-    co_await Until([&] {
-        std::error_code e;
-        return *failed || std::filesystem::exists(imgPath, e);
-    });
-    if (*failed) Log::Error("share: no screenshot could be written to " + imgPath + "; sharing without it");
+    co_await Until([&] { return outcome->done; });
+    m_lastSaved = outcome->ok;
+    m_lastError = outcome->error;
+    if (!outcome->ok)
+        Log::Error("share: no screenshot could be written to " + imgPath + "; sharing without it");
     if (result_) result_();
 }
 

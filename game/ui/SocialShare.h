@@ -4,9 +4,11 @@
 // by calling the requester back; what becomes of the text and the image is the requester's business.
 //
 // OnPostShare calls back on the next frame. OnPostShareScreenShot deletes an older screenshot first,
-// so that it cannot pass for the new one, asks the engine for a capture and calls back once the new
-// file exists. When the capture cannot be written (the data folder is read-only, say), it logs that
-// and calls back all the same, with no file. Requests are not queued: two in flight both capture.
+// so that it cannot pass for the new one, asks the engine for a capture and calls back once the
+// capture has been written, which it is whole or not at all. When the capture cannot be written
+// (a full disk, a read-only folder, a folder in the way), it logs that and calls back all the
+// same, with no file; LastScreenShotSaved and LastScreenShotError then say what happened. Requests
+// are not queued: two in flight both capture.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,10 @@ class SocialShare final : public Behaviour {
     // <data folder>/SocialShare and the screenshot's path in it.
     std::string Dir() const;
     std::string ImgPathScreenShot() const { return Dir() + "/" + m_imgScreenShot; }
+    // The outcome of the last screenshot request to finish, for its callback: whether the picture
+    // was written, and if not the errno of the failed write (ENOSPC, EISDIR, ...; 0 when unknown).
+    bool LastScreenShotSaved() const { return m_lastSaved; }
+    int LastScreenShotError() const { return m_lastError; }
 
   protected:
     void Awake() override;
@@ -40,6 +46,8 @@ class SocialShare final : public Behaviour {
     Routine postShareScreenShot(std::string text_, std::function<void()> result_);
 
     std::string m_imgScreenShot = "screenshot.png";
+    bool m_lastSaved = false;
+    int m_lastError = 0;
 };
 
 }  // namespace mirabelto::game

@@ -1,7 +1,7 @@
-// The settings dialog: a sound-effect volume slider that stores its value when a drag on it ends
-// (and plays the click at the new volume), a music volume slider that stores every value as it
-// moves and changes the music at once, and a close button. The sliders show the volumes stored
-// when the dialog was created.
+// The settings dialog: a sound-effect volume slider that stores its value when a change with the
+// pointer ends, a drag's or a tap's (and plays the click at the new volume), a music volume slider
+// that stores every value as it moves and changes the music at once, and a close button. The
+// sliders show the volumes stored when the dialog was created.
 #pragma once
 
 #include <functional>

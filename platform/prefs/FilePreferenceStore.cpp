@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -98,6 +99,12 @@ class SalvagingReader {
         return true;
     }
     bool open(json v_) {
+        // The parser itself keeps no call stack, but writing a kept field back out (dump) and
+        // comparing or copying it recurse once a level: 65,000 levels overflow the stack.
+        if (m_stack.size() >= std::size_t(FilePreferenceStore::MaxDepth)) {
+            m_error = "nested deeper than " + std::to_string(FilePreferenceStore::MaxDepth) + " levels";
+            return false;
+        }
         m_stack.push_back({std::move(v_), {}});
         return true;
     }
@@ -212,9 +219,18 @@ ReadResult readSaveFile(const fs::path& path_, std::string& out_, int& errno_) {
         ::close(fd);
         return ReadResult::TooBig;
     }
+    // Only a regular file gets here; anything else would still be read no further than the size it
+    // states (none, for a FIFO or a device), so a gap in the checks above cannot feed us for ever.
+    const bool regular = S_ISREG(st.st_mode);
+    const std::size_t stated = st.st_size > 0 ? std::size_t(st.st_size) : 0;
     char buf[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        std::size_t want = sizeof buf;
+        if (!regular) {
+            if (out_.size() >= stated) break;
+            want = std::min(want, stated - out_.size());
+        }
+        const ssize_t n = ::read(fd, buf, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -445,7 +461,7 @@ void FilePreferenceStore::load() {
             break;
         case ReadResult::TooBig:
             m_report.fileFound = m_report.damaged = true;
-            m_report.problem = "larger than " + std::to_string(MaxFileBytes >> 20) + " MiB";
+            m_report.problem = "larger than " + std::to_string(MaxFileBytes >> 10) + " KiB";
             break;
     }
     loadEntries(std::move(entries));

@@ -23,7 +23,8 @@
 // (and its parents) is created on the first write. Only a store that changed writes (Flush).
 //
 // Only a regular file of at most MaxFileBytes is read; anything else at "prefs.json" (a FIFO, a
-// device, a folder, a link to one of those, a huge file) is treated as damaged.
+// device, a folder, a link to one of those, a huge file) is treated as damaged. So is a file nested
+// deeper than MaxDepth: it is read up to there and salvaged like a file cut short.
 //
 // Bad input loses nothing: when the file cannot be read in full (cut short, not JSON, entries of the
 // wrong shape or type, bad bytes), every complete, well-formed entry is kept (the file holds one
@@ -55,8 +56,14 @@ class FilePreferenceStore final : public PreferenceStore {
   public:
     static constexpr const char* FileName = "prefs.json";
     static constexpr int FormatVersion = 1;
-    // Far above any real save (a few kilobytes); a bigger file is damage, not a save.
-    static constexpr long long MaxFileBytes = 16ll << 20;
+    // Everything this game stores (two volumes, three counts, the milestone list) takes under
+    // 400 bytes; the limit leaves a newer game's additions a hundred times that. A bigger file is
+    // damage, not a save, and is set aside unread.
+    static constexpr long long MaxFileBytes = 64ll << 10;
+    // The game's own file nests three levels (file, entries, entry). Anything nested deeper than
+    // this is damage: reading stops there, as at any other bad byte, so nothing kept from the file
+    // (fields and entries written back unread) is ever deeper than this.
+    static constexpr int MaxDepth = 64;
     // What a write keeps beside the entries: the file's version and the top-level fields and entries
     // this game does not understand, as JSON text, in the order of their keys.
     struct Extras {

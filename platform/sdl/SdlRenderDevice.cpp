@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +24,20 @@ Uint8 channel(float v_) {
     return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
 }
 
-std::string textKey(const std::string& text_, int size_, int wrap_) {
-    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + text_;
+std::string textKey(const std::string& text_, int size_, int wrap_, TextAlign align_) {
+    return std::to_string(size_) + '/' + std::to_string(wrap_) + '/' + std::to_string(int(align_)) + '/' +
+           text_;
+}
+
+int wrappedAlign(TextAlign align_) {
+    switch (align_) {
+        case TextAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
+    }
 }
 
 // SDL_image writes through stdio and never looks at the close, so a full disk (or /dev/full) would
@@ -54,22 +67,73 @@ SDL_RWops* memoryWriter(std::vector<unsigned char>* into_) {
     return rw;
 }
 
-// False with `error_` set when any byte could not be written or the close failed.
-bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes_, std::string& error_) {
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return error_ = std::strerror(errno), false;
+bool writeAll(int fd_, const std::vector<unsigned char>& bytes_) {
     std::size_t done = 0;
     while (done < bytes_.size()) {
-        const ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
+        const ssize_t n = ::write(fd_, bytes_.data() + done, bytes_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error_ = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
+            if (n == 0) errno = ENOSPC;
             return false;
         }
         done += std::size_t(n);
     }
-    if (::close(fd) != 0) return error_ = std::strerror(errno), false;
+    return true;
+}
+
+// A device or a FIFO named on purpose (--screenshot /dev/stdout) is written as it is: there is no
+// file to replace. Non-blocking open, so a FIFO nobody reads is refused instead of hanging the game.
+bool writeInPlace(const std::string& file_, const std::vector<unsigned char>& bytes_, int& errno_) {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno_ = errno, false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const bool ok = writeAll(fd, bytes_);
+    errno_ = errno;
+    if (::close(fd) != 0 && ok) return errno_ = errno, false;
+    return ok;
+}
+
+// False with `errno_` set when the picture could not be written. As the save is: the bytes go to
+// "<file>.tmp" (created exclusively, never through a link), are synced and renamed over the file,
+// so neither a kill nor a full disk ever leaves a picture cut short under the real name; a failed
+// write takes its temporary file with it, so a full disk is not made fuller.
+bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes_, int& errno_) {
+    struct stat st {};
+    if (::lstat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return errno_ = EISDIR, false;
+        return writeInPlace(file_, bytes_, errno_);
+    }
+    const std::string temp = file_ + ".tmp";
+    if (::lstat(temp.c_str(), &st) == 0) {
+        // A regular file there is a write of ours cut short; anything else is not ours to remove.
+        if (!S_ISREG(st.st_mode)) return errno_ = EEXIST, false;
+        ::unlink(temp.c_str());
+    }
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return errno_ = errno, false;
+    bool ok = writeAll(fd, bytes_) && ::fsync(fd) == 0;
+    errno_ = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        errno_ = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
+        ok = false;
+        errno_ = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself must survive a power cut too.
+    std::string folder = file_.substr(0, file_.find_last_of('/') + 1);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    errno_ = 0;
     return true;
 }
 
@@ -118,7 +182,7 @@ SdlRenderDevice::~SdlRenderDevice() {
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
     for (auto& [size, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
 }
 
 void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
@@ -135,8 +199,9 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
     for (auto& [size, f] : m_fonts)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     m_fonts.clear();
+    m_glyphsChecked = false;
     m_fontFile = file_;
     m_fontReported = false;
 }
@@ -273,8 +338,26 @@ IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
     return it == m_textures.end() ? IntSize{} : it->second.size;
 }
 
+std::size_t SdlRenderDevice::OpenFontCount() const {
+    return std::size_t(
+        std::count_if(m_fonts.begin(), m_fonts.end(), [](const auto& f_) { return f_.second.font; }));
+}
+
 TTF_Font* SdlRenderDevice::font(int pixelSize_) {
-    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) return it->second;
+    ++m_fontUse;
+    if (auto it = m_fonts.find(pixelSize_); it != m_fonts.end()) {
+        it->second.lastUsed = m_fontUse;
+        return it->second.font;
+    }
+    // Every open size holds the font file open and its glyph caches in memory; a window resized
+    // over and over asks for a new size each time. The sizes of one layout are few.
+    if (m_fonts.size() >= MaxOpenFonts) {
+        auto oldest = std::min_element(m_fonts.begin(), m_fonts.end(), [](const auto& a_, const auto& b_) {
+            return a_.second.lastUsed < b_.second.lastUsed;
+        });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        m_fonts.erase(oldest);
+    }
     if (!m_fontFile) {
         std::string error, warning;
         m_fontFile = FontLocator::Find(FontSearch::Default(), &error, &warning);
@@ -292,23 +375,24 @@ TTF_Font* SdlRenderDevice::font(int pixelSize_) {
             Log::Error("cannot open font " + *m_fontFile + ": " + TTF_GetError());
             m_fontReported = true;
         }
-        if (f && m_fonts.empty() && !TTF_GlyphIsProvided32(f, 0x3042))
+        if (f && !m_glyphsChecked && !TTF_GlyphIsProvided32(f, 0x3042))
             Log::Error("font " + *m_fontFile + " has no Japanese glyphs; install " + FontLocator::Package);
+        if (f) m_glyphsChecked = true;
     } else if (!m_fontReported) {
         Log::Error(m_fontFile->empty() ? "no font file is set, text will not show"
                                        : "SDL2_ttf is not running, text will not show");
         m_fontReported = true;
     }
-    m_fonts[pixelSize_] = f;
+    m_fonts[pixelSize_] = {f, m_fontUse};
     return f;
 }
 
 TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_,
-                                       IntSize* size_) {
+                                       TextAlign align_, IntSize* size_) {
     if (size_) *size_ = {};
     if (utf8_.empty() || pixelSize_ <= 0) return 0;
     const int wrap = std::max(wrapWidth_, 0);
-    std::string key = textKey(utf8_, pixelSize_, wrap);
+    std::string key = textKey(utf8_, pixelSize_, wrap, align_);
     if (auto it = m_textIds.find(key); it != m_textIds.end()) {
         Texture& t = m_textures[it->second];
         t.lastUsed = m_frame;
@@ -318,10 +402,12 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
     TTF_Font* f = font(pixelSize_);
     if (!f) return 0;
     const SDL_Color white{255, 255, 255, 255};
-    // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them.
-    SDL_Surface* s = (wrap > 0 || utf8_.find('\n') != std::string::npos)
-                         ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
-                         : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
+    // The wrapped renderer also honours line breaks; with a width of 0 it breaks only on them. The
+    // fonts are shared by every text of a size, so the alignment is set for each rendering.
+    const bool wrapped = wrap > 0 || utf8_.find('\n') != std::string::npos;
+    if (wrapped) TTF_SetFontWrappedAlign(f, wrappedAlign(align_));
+    SDL_Surface* s = wrapped ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
+                             : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
     if (!s) {
         Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
         return 0;
@@ -691,15 +777,18 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
     SDL_Rect area{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &area);
     bool ok = false;
+    m_saveError = 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
         std::vector<unsigned char> png;
         std::string why;
         SDL_RWops* rw = memoryWriter(&png);
-        if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0)
+        if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0) {
             why = IMG_GetError();
-        else
-            ok = writeFile(file_, png, why);
+        } else {
+            ok = writeFile(file_, png, m_saveError);
+            if (!ok) why = std::strerror(m_saveError);
+        }
         if (!ok) Log::Error("cannot write " + file_ + ": " + why);
     } else {
         Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());

@@ -64,6 +64,9 @@ class SdlRenderDevice final : public RenderDevice {
     // file whose header reads but whose data does not is then logged and draws nothing.
     void SetDecodeWhenDrawn(bool on_) { m_decodeWhenDrawn = on_; }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
+    // Text sizes with a font open; the least recently used size is closed past MaxOpenFonts.
+    static constexpr std::size_t MaxOpenFonts = 6;
+    std::size_t OpenFontCount() const;
 
     // BeginFrame's size is the engine's frame in pixels; when it differs from the viewport the
     // frame is stretched to fill it. A quad whose src has no area shows the whole texture; a quad
@@ -73,11 +76,15 @@ class SdlRenderDevice final : public RenderDevice {
     void BeginFrame(IntSize size_, Color clear_) override;
     TextureId LoadTexture(const std::string& file_) override;
     IntSize TextureSize(TextureId texture_) const override;
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override;
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
+                          IntSize* size_) override;
     void Draw(const Quad& quad_) override;
     void SetClip(const Rect& clip_) override;
     void EndFrame() override;
+    // Written as the save is (a temporary file, synced, renamed over the file); a device or a FIFO
+    // at `file_` is written in place instead, and a folder there is refused.
     bool SavePng(const std::string& file_) override;
+    int SavePngError() const override { return m_saveError; }
 
   private:
     struct Texture {
@@ -176,7 +183,14 @@ class SdlRenderDevice final : public RenderDevice {
 
     std::optional<std::string> m_fontFile;  // unset: not searched for yet
     bool m_fontReported = false;
-    std::map<int, TTF_Font*> m_fonts;  // nullptr: that size failed to open
+    struct OpenFont {
+        TTF_Font* font = nullptr;  // nullptr: that size failed to open
+        long lastUsed = 0;         // m_fontUse at its last use
+    };
+    std::map<int, OpenFont> m_fonts;  // at most MaxOpenFonts sizes, the least recently used closed
+    long m_fontUse = 0;
+    bool m_glyphsChecked = false;
+    int m_saveError = 0;
 };
 
 }  // namespace mirabelto

@@ -18,48 +18,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/ProgramRun.h"
 #include "engine/core/ReferenceSize.h"
 #include "mirabelto/BuildConfig.h"
 #include "support/RoundTrace.h"
 #include "support/TempDir.h"
 
-namespace {
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-// Runs the program with the given arguments (no shell quoting needed: arguments are simple words).
-Outcome run(const std::string& args_, const mirabelto::test::TempDir& dir_) {
-    const std::string cmd = std::string(MIRABELTO_TEST_BINARY) + " --data-dir " + dir_.str() + "/data " +
-                            args_ + " 2>" + dir_.str() + "/stderr.txt";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::vector<nlohmann::json> lines(const std::string& text_) {
-    std::vector<nlohmann::json> out;
-    std::istringstream in(text_);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
-    return out;
-}
-
-std::string slurp(const std::string& file_) {
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
+using mirabelto::test::lines;
+using mirabelto::test::Outcome;
+using mirabelto::test::run;
+using mirabelto::test::slurp;
 
 TEST(Program, BootsToHomeWithInputOffDuringTheMove) {
     mirabelto::test::TempDir dir;
@@ -399,7 +367,7 @@ TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
     const auto& last = trace.back();
     EXPECT_EQ(last["ev"], "run.end");
     EXPECT_EQ(last["reason"], "quit");
-    EXPECT_NEAR(last["t"].get<double>(), 1.0, 0.05);  // the key arrived at t = 1 s
+    EXPECT_NEAR(last["t"].get<double>(), 1.5, 0.05);  // Escape asked at t = 1 s, Return said yes at 1.5 s
 }
 
 TEST(Program, HelpAndVersionGoToStandardOutput) {
@@ -430,6 +398,40 @@ int runShell(const std::string& cmd_) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 }  // namespace
+
+// Under a small memory limit the game either runs or stops with one line and exit 1; it used to
+// abort (exit 134) on an exception from a thread it could not start. Swept across the limits at
+// which start-up gives out; the lowest ones stop the loader itself (127), which is not the game's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MIRABELTO_CAP_ADDRESS_SPACE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIRABELTO_CAP_ADDRESS_SPACE 0
+#endif
+#endif
+#ifndef MIRABELTO_CAP_ADDRESS_SPACE
+#define MIRABELTO_CAP_ADDRESS_SPACE 1
+#endif
+TEST(Program, UnderMemoryPressureStartUpFailsWithOneLineAndExitOne) {
+    if (!MIRABELTO_CAP_ADDRESS_SPACE) GTEST_SKIP() << "the sanitizers need an uncapped address space";
+    mirabelto::test::TempDir dir;
+    int stopped = 0;
+    for (int kb = 30000; kb <= 90000; kb += 3000) {
+        SCOPED_TRACE(kb);
+        const std::string err = dir.str() + "/err" + std::to_string(kb) + ".txt";
+        const int code = runShell("ulimit -v " + std::to_string(kb) + "; " + MIRABELTO_TEST_BINARY +
+                                  " --headless --frames 30 --data-dir " + dir.str() + "/data" +
+                                  std::to_string(kb) + " >/dev/null 2>" + err + "; exit $?");
+        const std::string text = slurp(err);
+        if (code == 127 && text.find("error while loading shared libraries") != std::string::npos) continue;
+        EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << ": " << text;
+        if (code != 1) continue;
+        ++stopped;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("mirabelto: ", 0), 0u) << text;
+    }
+    EXPECT_GT(stopped, 0) << "no limit tried was tight enough to stop the start";
+}
 
 // Usage errors (what was asked for cannot be used as given) exit with 2, failed output with 1, each
 // with a line on standard error.
@@ -577,7 +579,7 @@ TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
 
 // The settings opened with the gear and the music slider dragged: every value on the way is stored
 // and the title music follows it; the last one is in the saved file, Escape closes the dialog
-// first and quits only the second time.
+// first, asks whether to quit the second time, and Return says yes.
 TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     mirabelto::test::TempDir dir;
     Outcome r = run(std::string("--headless --seconds 8 --trace - --replay ") + MIRABELTO_TEST_FIXTURES +
@@ -596,7 +598,8 @@ TEST(Program, AReplayedMusicSliderDragStoresTheVolumeAndTheMusicFollows) {
     EXPECT_NEAR(stored.back(), 0.75, 0.03);  // half the track's width to the right of the middle
     ASSERT_EQ(music.size(), stored.size());
     EXPECT_NEAR(music.back(), stored.back(), 1e-4);
-    EXPECT_NEAR(quitAt, 4.0, 0.05) << "Escape quit with the settings open, or the second one did not";
+    EXPECT_NEAR(quitAt, 4.5, 0.05)
+        << "Escape quit with the settings open, or the yes to the question did not";
 
     const auto prefs = nlohmann::json::parse(slurp(dir.str() + "/data/prefs.json"));
     EXPECT_NEAR(prefs["entries"]["Sound_Volume_BGM"]["value"].get<double>(), stored.back(), 1e-6);

@@ -11,10 +11,16 @@ before the run or one of those frame-end states: never a mix of two writes, neve
 back to its default, never a damaged file set aside. The next run's first play count must be the
 saved one plus one, which shows the game itself read that save.
 
-Usage: save_kill.py PROGRAM [--kills N] [--workers W] [--max-wait S] [--seed N]
+With --share the kills land while the result board takes screenshots: a replay presses SHARE
+four times a second of game time beside the autoplayer, and each kill comes at a random moment after the board
+has shown. Then also the picture at SocialShare/screenshot.png, when there is one, must be a whole
+PNG (every chunk there and its checksum right, ending in IEND): never a capture cut short.
+
+Usage: save_kill.py PROGRAM [--kills N] [--workers W] [--max-wait S] [--seed N] [--share]
        save_kill.py PROGRAM --self-test
 Exits 0 when every kill left a good save, 1 with the first bad one described. --self-test plants
-each kind of bad save in turn right after a kill and fails unless the checker catches every one.
+each kind of bad save in turn right after a kill and fails unless the checker catches every one,
+and a cut-short picture likewise.
 """
 import argparse
 import json
@@ -27,6 +33,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 PLAY_COUNT = "InGame_PlayCount"
 HIGH_SCORE = "Score_HighScore"
@@ -35,6 +42,53 @@ TOTAL_SCORE = "Score_TotalScore"
 
 class Bad(Exception):
     pass
+
+
+# The share replay: SHARE pressed every fifth frame of --dt SHARE_DT, which does nothing on the
+# other screens (there is no such button there) and keeps the result board capturing while it
+# shows, with a picture in place between captures.
+SHARE_DT = 0.05
+
+
+def share_replay(path):
+    with open(path, "w") as f:
+        f.write('{"seed":0,"dt":%s}\n' % SHARE_DT)
+        for i in range(1, 20001):
+            f.write('{"t":%.2f,"press":"BtnShare"}\n' % (i * SHARE_DT * 5))
+
+
+def tiny_png():
+    """A whole 1 x 1 PNG, made here so the self-test needs no picture file."""
+    def chunk(kind, body):
+        return (len(body).to_bytes(4, "big") + kind + body +
+                zlib.crc32(kind + body).to_bytes(4, "big"))
+    header = (1).to_bytes(4, "big") * 2 + bytes([8, 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xff\x80\x00")) + chunk(b"IEND", b""))
+
+
+def check_png(path):
+    """Raises Bad unless the file at path is a whole PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        raise Bad("%s is not a PNG (%d bytes)" % (path, len(data)))
+    at = 8
+    while True:
+        if at + 12 > len(data):
+            raise Bad("%s is cut short at %d bytes: no IEND" % (path, len(data)))
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind = data[at + 4:at + 8]
+        end = at + 12 + length
+        if end > len(data):
+            raise Bad("%s is cut short at %d bytes inside a %r chunk" % (path, len(data), kind))
+        if zlib.crc32(data[at + 4:end - 4]) != int.from_bytes(data[end - 4:end], "big"):
+            raise Bad("%s has a bad checksum in a %r chunk" % (path, kind))
+        at = end
+        if kind == b"IEND":
+            break
+    if at != len(data):
+        raise Bad("%s has %d bytes after IEND" % (path, len(data) - at))
 
 
 def read_save(folder):
@@ -94,8 +148,11 @@ def check_consistent(save):
 
 
 class Worker:
-    def __init__(self, program, root, index, kills, max_wait, rng, plant=None):
+    def __init__(self, program, root, index, kills, max_wait, rng, plant=None, replay=None):
         self.plant = plant  # self-test: spoils the save after the kill, before the check
+        self.replay = replay  # --share: the replay that presses SHARE; kills come on the board
+        self.shots = 0  # kills that left a picture (checked whole)
+        self.mid_shot = 0  # kills that left a half-made screenshot.png.tmp behind
         self.program = program
         self.folder = os.path.join(root, "w%d" % index, "data")
         self.trace = os.path.join(root, "w%d" % index, "trace.jsonl")
@@ -114,10 +171,13 @@ class Worker:
         # A kill before the game opens its trace must not leave the last run's trace to be read.
         if os.path.exists(self.trace):
             os.remove(self.trace)
-        proc = subprocess.Popen(
-            [self.program, "--headless", "--autoplay", "mixed", "--seed", str(seed), "--seconds", "100000",
-             "--data-dir", self.folder, "--trace", self.trace],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        args = [self.program, "--headless", "--autoplay", "mixed", "--seed", str(seed), "--seconds", "100000",
+                "--data-dir", self.folder, "--trace", self.trace]
+        if self.replay:
+            args += ["--replay", self.replay]
+        proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if self.replay:
+            self.wait_for_board(proc)
         time.sleep(self.rng.uniform(0.0, self.max_wait))
         proc.send_signal(signal.SIGKILL)
         _, err = proc.communicate()
@@ -135,6 +195,12 @@ class Worker:
         if counts and counts[0] != (before or {}).get(PLAY_COUNT, 0) + 1:
             raise Bad("the save held play count %s but the game counted %s next" %
                       ((before or {}).get(PLAY_COUNT), counts[0]))
+        shot = os.path.join(self.folder, "SocialShare", "screenshot.png")
+        if os.path.exists(shot):
+            self.shots += 1
+            check_png(shot)
+        if os.path.exists(shot + ".tmp"):
+            self.mid_shot += 1
         save = read_save(self.folder)
         leftovers = sorted(f for f in os.listdir(self.folder) if "corrupt" in f)
         if leftovers:
@@ -153,6 +219,21 @@ class Worker:
             if save.get(key, 0) < self.highest[key]:
                 raise Bad("%s went down from %s to %s" % (key, self.highest[key], save.get(key, 0)))
             self.highest[key] = save.get(key, 0)
+
+    def wait_for_board(self, proc):
+        """Returns once the trace shows the result board, the game having got there by itself."""
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            if proc.poll() is not None:
+                return
+            try:
+                with open(self.trace, "rb") as f:
+                    if b'"ev":"scene.start","name":"Result"' in f.read():
+                        return
+            except FileNotFoundError:
+                pass
+            time.sleep(0.01)
+        raise Bad("the game never reached the result board")
 
     def run(self):
         for n in range(self.kills):
@@ -225,6 +306,31 @@ def self_test(program, seed):
                 break
             else:
                 raise Bad("ten runs never wrote a total to spoil")
+        # A picture cut short under the final name, as an in-place write killed half way leaves it.
+        w = Worker(program, root, len(PLANTS) + 1, 1, 0.3, random.Random(seed), replay=os.path.join(root, "share.jsonl"))
+        share_replay(w.replay)
+
+        def cut_picture(folder, events):
+            shot = os.path.join(folder, "SocialShare", "screenshot.png")
+            # Every SHARE deletes the last picture before capturing, and a capture now ends with an
+            # fsync, so a kill on a busy machine often finds none: then a small whole PNG stands in.
+            if os.path.exists(shot):
+                with open(shot, "rb") as f:
+                    data = f.read()
+            else:
+                os.makedirs(os.path.dirname(shot), exist_ok=True)
+                data = tiny_png()
+            with open(shot, "wb") as f:
+                f.write(data[: len(data) // 2])
+
+        w.plant = cut_picture
+        try:
+            w.one(0)
+            missed.append("a picture cut short")
+        except Bad as e:
+            if "cut short" not in str(e):
+                raise
+            print("save_kill self-test: caught a picture cut short: %s" % str(e)[:160])
     finally:
         shutil.rmtree(root, ignore_errors=True)
     if missed:
@@ -242,15 +348,21 @@ def main():
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--keep", action="store_true", help="keep the data folders and traces")
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--share", action="store_true", help="kill while the result board takes screenshots")
     args = ap.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 32)
     if args.self_test:
         return self_test(args.program, seed)
     root = tempfile.mkdtemp(prefix="save-kill-")
+    replay = None
+    if args.share:
+        replay = os.path.join(root, "share.jsonl")
+        share_replay(replay)
     workers = []
     for i in range(args.workers):
-        share = args.kills // args.workers + (1 if i < args.kills % args.workers else 0)
-        workers.append(Worker(args.program, root, i, share, args.max_wait, random.Random(seed * 1000 + i)))
+        count = args.kills // args.workers + (1 if i < args.kills % args.workers else 0)
+        workers.append(Worker(args.program, root, i, count, args.max_wait, random.Random(seed * 1000 + i),
+                              replay=replay))
     failures = []
 
     def go(w):
@@ -273,6 +385,9 @@ def main():
           "%d kills in the middle of a write" %
           (args.kills, took, seed, args.workers, sum(w.writes for w in workers), plays,
            sum(w.mid_write for w in workers)))
+    if args.share:
+        print("save_kill: %d kills left a picture, all whole; %d kills in the middle of writing one" %
+              (sum(w.shots for w in workers), sum(w.mid_shot for w in workers)))
     sys.stdout.flush()
     if failures:
         print("save_kill: FAILED (data kept in %s)" % root, file=sys.stderr)

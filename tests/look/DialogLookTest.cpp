@@ -31,7 +31,7 @@ TEST(DialogLook, EveryDialogTemplateBuildsCleanlyAndShowsItsPanel) {
     const std::string dir = lookDir && *lookDir ? lookDir : temp.str();
 
     for (const char* name :
-         {"DialogConfig", "DialogHowTo", "DialogHelp", "DialogRetry", "DialogGalleryConfirm"}) {
+         {"DialogConfig", "DialogHowTo", "DialogHelp", "DialogRetry", "DialogGalleryConfirm", "DialogQuit"}) {
         SCOPED_TRACE(name);
         test::GameHarness game;
         game.engine.SetService<RenderDevice>(&window->Renderer());

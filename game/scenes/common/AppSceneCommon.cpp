@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/EventSystem.h"
+#include "game/app/AppSceneManager.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
 #include "game/services/AppResourceManager.h"
@@ -27,6 +28,11 @@ Routine AppSceneCommon::OnLoad() {
 }
 
 void AppSceneCommon::CollisionAll(bool enable_) {
+    // A lock or a dialog that ends inside a scene move must not open input to a scene half gone:
+    // the move turns input back on itself when the new scene starts.
+    if (enable_) {
+        if (AppSceneManager* scenes = AppSceneManager::Instance(); scenes && scenes->Moving()) return;
+    }
     if (EventSystem* es = m_uiEvent.Get()) es->gameObject().SetActive(enable_);
     if (Trace::Enabled()) Trace::Emit("input", {{"enabled", enable_}});
 }

@@ -24,7 +24,8 @@ class AppSceneCommon : public AppSceneSingleton<AppSceneCommon> {
     CommonMain* Main() const { return m_main.Get(); }
     CommonLoading* Loading() const { return m_loading.Get(); }
     // Shows (true) or hides (false) the "EventSystem" object: while hidden no touch reaches any
-    // canvas of any loaded scene. No counting: the latest call decides.
+    // canvas of any loaded scene. No counting: the latest call decides, except that while a scene
+    // move is under way input stays off until the move itself ends.
     void CollisionAll(bool enable_);
 
   protected:

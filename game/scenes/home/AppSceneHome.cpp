@@ -36,7 +36,11 @@ Routine AppSceneHome::OnLoad() {
     auto* confirm =
         dialogOf<UIDialogGalleryConfirmMain>(CreateScreen("Dialog/DialogGalleryConfirm", Layer::UI));
     if (gallery) gallery->SetConfirm(confirm);
-    if (HomeMain* main = m_main.Get()) main->SetDialogs(config, howTo, gallery);
+    auto* quit = dialogOf<UIDialog>(CreateScreen("Dialog/DialogQuit", Layer::UI));
+    if (HomeMain* main = m_main.Get()) {
+        main->SetDialogs(config, howTo, gallery);
+        main->SetQuitDialog(quit);
+    }
     // The title music; asking for the track that already plays (coming back from the pre-game
     // screen) leaves it playing.
     if (AppSoundManager* sound = AppSoundManager::Instance()) {

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyBindings.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/SceneArgs.h"
 #include "game/scenes/home/HomeGallery.h"
@@ -29,6 +30,10 @@ void HomeMain::SetDialogs(UIDialog* config_, UIDialog* howTo_, HomeGallery* gall
     m_gallery = gallery_;
 }
 
+void HomeMain::SetQuitDialog(UIDialog* quit_) {
+    m_quit = quit_;
+}
+
 void HomeMain::OnAwake() {
     m_banner.Setup();
 }
@@ -42,6 +47,13 @@ void HomeMain::OnStart() {
                 if (AppSoundManager* sound = AppSoundManager::Instance()) sound->ClickPlay();
                 if (UIDialog* d = dialog.Get()) d->In();
             });
+    // A stray Escape must not end the game: it asks first.
+    gameObject().AddComponent<KeyBindings>()->BindAction("Escape", [quit = m_quit] {
+        UIDialog* d = quit.Get();
+        if (!d) return;
+        if (AppSoundManager* sound = AppSoundManager::Instance()) sound->ClickPlay();
+        d->In();
+    });
     if (AnimatorHelper* up = AnimatorHelper::Get(m_animUp.Get())) up->PlayLoop(STATE_UP, false, true);
     if (AnimatorHelper* down = AnimatorHelper::Get(m_animDown.Get())) down->PlayLoop(STATE_DOWN, false, true);
 }

@@ -8,6 +8,9 @@
 // request on, so a second click cannot reach the button.
 // The dialogs are handed over by the scene (SetDialogs) before OnStart; OnStart wires each round
 // button to play the click and open its dialog. A button whose dialog is missing does nothing.
+// From OnStart on, Escape (and a controller's B) asks whether to quit: it opens the quit dialog
+// (SetQuitDialog), whose own keys answer; an open dialog takes Escape first. The window's close
+// button quits without asking.
 // Template fields: "m_btnStart" (node with a Button), "m_animUp" (node with an Animator whose
 // controller has a state "Loop"), "m_animDown" (the same with a state "LoopReverse"),
 // "m_btnConfig", "m_btnHowTo", "m_btnGallery" (nodes with a Button).
@@ -38,6 +41,7 @@ class HomeMain final : public Behaviour {
     void OnAwake();
     void OnStart();
     void SetDialogs(UIDialog* config_, UIDialog* howTo_, HomeGallery* gallery_);
+    void SetQuitDialog(UIDialog* quit_);
 
     Button* BtnStart() const { return m_btnStart.Get(); }
     Animator* AnimUp() const { return m_animUp.Get(); }
@@ -54,7 +58,7 @@ class HomeMain final : public Behaviour {
     Ref<Animator> m_animUp;
     Ref<Animator> m_animDown;
     Ref<Button> m_btnConfig, m_btnHowTo, m_btnGallery;
-    Ref<UIDialog> m_config, m_howTo, m_gallery;
+    Ref<UIDialog> m_config, m_howTo, m_gallery, m_quit;
     AdsMobBanner m_banner{AdPosition::Bottom};
 };
 

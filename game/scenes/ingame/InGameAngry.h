@@ -44,7 +44,8 @@ class InGameAngry final : public Behaviour {
     void Ojisan();
     // "Voice_AngryObasan01", then the reaction with "obasanAngry_{0}".
     void Obasan();
-    // Once per frame, always, with the frame time in seconds.
+    // Once per frame, always, with the time the lock is to count in seconds: the round passes its
+    // frame time while its clock runs (or has run out), and 0 while a pause holds the clock.
     void DoUpdate(float deltaTime_);
 
     bool running() const { return m_limitTime > 0; }

@@ -87,7 +87,8 @@ void InGameMain::OnStart() {
     }
     auto begin = [this] {
         btnEvent();
-        m_time.Start();
+        // A countdown that ended in the background starts the clock on resume, not now.
+        if (!m_paused) m_time.Start();
         if (auto bgm = sceneBGM()) bgm->Play(1.0f);
     };
     if (InGameStart* start = m_ui ? m_ui->Start() : nullptr)
@@ -157,17 +158,24 @@ void InGameMain::Update() {
     const float dt = Engine::Get().DeltaTime();
     if (!m_end) {
         if (InGameCharacters* charas = m_charas.Get()) charas->DoUpdate(dt);
-        m_time.DispUpdate();
-        if (m_time.RemainTime() == 0) end();
+        // Home or retry ended the round: a clock read past 29 s on the way out ends nothing.
+        if (!m_leaving) {
+            m_time.DispUpdate();
+            if (m_time.RemainTime() == 0) end();
+        }
     }
-    if (InGameAngry* angry = m_angry.Get()) angry->DoUpdate(dt);
+    // The lock is served in round time, so time in the background does not pay it off; once the
+    // clock has run out it runs on frame time, so that it still ends and gives input back.
+    const bool lockRuns = m_time.isStart() || (m_end && !m_paused);
+    if (InGameAngry* angry = m_angry.Get()) angry->DoUpdate(lockRuns ? dt : 0.0f);
 }
 
 void InGameMain::OnApplicationPause(bool paused_) {
+    m_paused = paused_;
     if (paused_)
         m_time.Stop();
-    else
-        m_time.Start();
+    else if (m_playing)
+        m_time.Start();  // only a round under way runs again: not the countdown, the end or a move
 }
 
 void InGameMain::end() {
@@ -193,15 +201,21 @@ void InGameMain::nextScene() {
     next(AppScene::SceneType::InGameEnd, std::move(args));
 }
 
-void InGameMain::nextHome() {
+void InGameMain::leave() {
+    m_leaving = true;
+    m_time.Stop();
     eventRemove();
+}
+
+void InGameMain::nextHome() {
+    leave();
     next(AppScene::SceneType::Home);
 }
 
 void InGameMain::nextInGame() {
     if (AppSoundManager* sound = AppSoundManager::Instance())
         if (auto bgm = sound->GetBGM(AppSoundBGM::INGAME)) bgm->Stop();
-    eventRemove();
+    leave();
     next(AppScene::SceneType::InGame,
          std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, m_level)));
 }

@@ -1,14 +1,16 @@
 // The round, on the play screen (template "InGame/InGameMain"): builds its parts, counts down, and
 // for 30 seconds turns presses of Oji and Oba into judgements of the front character; when the
 // clock runs out it closes the shutter and moves to the end-of-round scene with the level and the
-// characters sorted right. Home and retry leave a round in progress.
+// characters sorted right. Home and retry leave a round in progress and end it: its clock stops
+// and its end (the music stopped, "Voice_Complete", the shutter) no longer comes.
 //
 // Life: Setup (once, from the scene controller's loading) -> OnStart (once the scene shows: the
 // countdown) -> playing (buttons wired, clock running) -> closing (clock at 0: input removed,
 // "Voice_Complete", shutter) -> the move. Presses are judged on pointer down. A wrong call shows
-// the angry face, which locks all input for 2 s while the clock runs on; the score never goes
-// down. Each frame the line steps and the clock is shown until the round has ended; the angry face
-// is stepped always, so a reaction running at the end still finishes and gives input back.
+// the angry face, which locks all input for 2 s of running clock while the clock runs on; the
+// score never goes down. Paused, the clock stands, and with it the lock and a countdown's start.
+// Each frame the line steps and the clock is shown until the round has ended; the angry face is
+// stepped always, so a reaction running at the end still finishes and gives input back.
 //
 // A level whose table is missing or empty cannot be played: Setup builds no line, counts no play
 // and sets up no banner, and OnStart logs it and goes back to Home instead of starting a round.
@@ -68,7 +70,8 @@ class InGameMain final : public Behaviour {
 
   protected:
     void Update() override;
-    // Paused: the clock stops; resumed: it runs again, whatever state the round is in.
+    // Paused: the clock stops; resumed: it runs again only while the round is being played, so
+    // the clock starts when the countdown has ended and the game is not paused, whichever is last.
     void OnApplicationPause(bool paused_) override;
 
   private:
@@ -81,6 +84,8 @@ class InGameMain final : public Behaviour {
     void end();
     void onEnd();
     void nextScene();
+    // Home and retry end the round: the clock stops and the end can no longer come.
+    void leave();
     void nextHome();
     void nextInGame();
 
@@ -99,6 +104,8 @@ class InGameMain final : public Behaviour {
     bool m_end = false;
     bool m_playable = false;
     bool m_playing = false;
+    bool m_paused = false;
+    bool m_leaving = false;
 };
 
 }  // namespace mirabelto::game

@@ -1,8 +1,7 @@
 #include "game/scenes/result/ResultMain.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -82,6 +81,12 @@ void ResultMain::onRetry() {
 
 void ResultMain::onReview() {
     clickPlay();
+    // Every open starts a browser (a tab, a process); a double tap or a drumming finger would
+    // start one each.
+    const double now = Engine::Get().Time();
+    if (m_reviewOpened && now - m_reviewTime < REVIEW_GAP) return;
+    m_reviewOpened = true;
+    m_reviewTime = now;
     URL::Open(build::StoreUrl);
 }
 
@@ -98,18 +103,38 @@ void ResultMain::onShare() {
     });
 }
 
+namespace {
+// What the player is told when the picture could not be saved: why, where it is worth saying.
+std::string notSavedText(int error_) {
+    std::string text = "スクリーンショットを保存できませんでした";
+    switch (error_) {
+        case ENOSPC:
+        case EDQUOT:
+            return text + "\nディスクがいっぱいです";
+        case EISDIR:
+            return text + "\n同じ名前のフォルダがあります";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return text + "\nフォルダに書き込めません";
+        default:
+            return text;
+    }
+}
+}  // namespace
+
 void ResultMain::onShared() {
     SocialShare* share = gameObject().GetComponent<SocialShare>();
     const std::string path = share ? share->ImgPathScreenShot() : std::string();
-    std::error_code ec;
-    const bool saved = !path.empty() && std::filesystem::exists(path, ec);
+    // The capture's own word, not a file's existence: a folder of that name exists too.
+    const bool saved = share && share->LastScreenShotSaved();
     // A phone would hand both to its share sheet; on the desktop the text goes where the player
     // can paste it beside the saved picture.
     bool copied = false;
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
-    std::string message =
-        saved ? "スクリーンショットを保存しました\n" + path : "スクリーンショットを保存できませんでした";
+    std::string message = saved ? "スクリーンショットを保存しました\n" + path
+                                : notSavedText(share ? share->LastScreenShotError() : 0);
     if (copied) message += "\n投稿文をクリップボードにコピーしました";
     if (Text* t = m_noticeText.Get()) t->SetText(message);
     GameObject* notice = m_notice.Get();

@@ -1,13 +1,14 @@
 // The result board, on the template "Result/ResultMain": this round's score, the saved high score
 // and the saved total ("m_score", "m_high", "m_total": nodes with a ResultScore), and the buttons
 // "m_top" (home), "m_retry" (a new round at the same level, straight away) and "m_review" (the
-// store page; the board stays as it is). The large banner shows from set-up until Top or Retry;
-// "m_buttons" (the node holding the buttons, anchored at the bottom) is lifted clear of it.
+// store page, at most once a REVIEW_GAP; the board stays as it is). The large banner shows from set-up until
+// Top or Retry; "m_buttons" (the node holding the buttons, anchored at the bottom) is lifted clear of it.
 //
 // "m_share" takes a screenshot through the SocialShare component on the same object; once it is
 // saved, the share text goes on the clipboard (when the host has one) and the notice "m_notice"
 // (its label "m_noticeText") shows the screenshot's path for NOTICE_SECONDS, then fades away. A
-// share whose screenshot could not be written says so in the notice.
+// share whose screenshot could not be written says so in the notice, and why where it can (a full
+// disk, a folder in the way, a folder that cannot be written), judged by the capture's own result.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ class ResultMain final : public Behaviour {
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
     static constexpr float NOTICE_SECONDS = 3.0f;
     static constexpr float NOTICE_FADE = 0.5f;
+    // Review opens the store page at most once in this many seconds of game time; a press within
+    // that only clicks.
+    static constexpr double REVIEW_GAP = 1.0;
 
     // Step-wise: the banner, then the three numbers (the high score and the total as saved, this
     // round included); then waits one frame.
@@ -63,6 +67,8 @@ class ResultMain final : public Behaviour {
     Ref<GameObject> m_buttons, m_notice;
     Ref<Text> m_noticeText;
     int m_noticeRun = 0;  // a newer notice takes over the fading of an older one
+    bool m_reviewOpened = false;
+    double m_reviewTime = 0;  // the game time of the last store page opened
     std::vector<std::pair<Ref<Graphic>, float>> m_noticeLook;
     AppGame::Level m_level = AppGame::Level::Easy;
     AdsMobBannerLarge m_banner;

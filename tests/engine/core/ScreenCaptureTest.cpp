@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "engine/core/Engine.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
@@ -13,7 +15,7 @@ namespace {
 struct CountingDevice final : RenderDevice {
     TextureId LoadTexture(const std::string&) override { return 0; }
     IntSize TextureSize(TextureId) const override { return {}; }
-    TextureId TextTexture(const std::string&, int, int, IntSize*) override { return 0; }
+    TextureId TextTexture(const std::string&, int, int, TextAlign, IntSize*) override { return 0; }
     void Draw(const Quad&) override {}
     void SetClip(const Rect&) override {}
     void EndFrame() override {}
@@ -43,7 +45,7 @@ TEST(ScreenCapture, SavesAfterTheFrameIsDrawnEvenWhenFramesAreNotDrawnOtherwise)
     engine.Frame(1 / 60.f);
     EXPECT_EQ(device.frames, 0);
     bool result = false;
-    CaptureScreenshot("/tmp/x.png", [&](bool ok_) { result = ok_; });
+    CaptureScreenshot("/tmp/x.png", [&](bool ok_, int) { result = ok_; });
     engine.Frame(1 / 60.f);
     EXPECT_TRUE(result);
     EXPECT_EQ(device.saved, "/tmp/x.png");
@@ -56,7 +58,7 @@ TEST(ScreenCapture, ReportsFailureWithoutADevice) {
     Engine engine;
     test::CaptureStderr err;
     bool called = false, result = true;
-    CaptureScreenshot("/tmp/y.png", [&](bool ok_) {
+    CaptureScreenshot("/tmp/y.png", [&](bool ok_, int) {
         called = true;
         result = ok_;
     });
@@ -64,4 +66,25 @@ TEST(ScreenCapture, ReportsFailureWithoutADevice) {
     EXPECT_TRUE(called);
     EXPECT_FALSE(result);
     EXPECT_NE(err.Text().find("/tmp/y.png"), std::string::npos);
+}
+
+// The capture's own result says why a picture is missing: the share notice tells a full disk from
+// a folder in the way by it, never by looking for the file.
+TEST(ScreenCapture, HandsOnWhyTheFileCouldNotBeWritten) {
+    struct FullDisk final : NullRenderDevice {
+        bool SavePng(const std::string&) override { return false; }
+        int SavePngError() const override { return ENOSPC; }
+    } device;
+    Engine engine;
+    engine.SetService<RenderDevice>(&device);
+    test::CaptureStderr err;
+    int error = 0;
+    bool result = true;
+    CaptureScreenshot("/tmp/z.png", [&](bool ok_, int error_) {
+        result = ok_;
+        error = error_;
+    });
+    engine.Frame(1 / 60.f);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, ENOSPC);
 }

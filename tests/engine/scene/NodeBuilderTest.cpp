@@ -328,3 +328,36 @@ TEST_F(NodeBuilderTest, AChainOfVariantsLongerThanTheLimitIsRefused) {
         EXPECT_EQ(log.find("templates nested deeper than 64 levels") != std::string::npos, !builds) << log;
     }
 }
+
+// Eighteen small templates, each holding two copies of the next: no cycle, but a quarter of a
+// million nodes. The build stops at its cap with one line naming the template it was copying.
+TEST_F(NodeBuilderTest, OneBuildCreatesAtMostMaxNodes) {
+    test::TempDir content;
+    const int levels = 18;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "F" + std::to_string(i + 1);
+        content.Write("Prefab/F" + std::to_string(i) + ".json",
+                      R"({"name": "F)" + std::to_string(i) + R"(", "children": [{"template": ")" + next +
+                          R"("}, {"template": ")" + next + R"("}]})");
+    }
+    content.Write("Prefab/F" + std::to_string(levels) + ".json", R"({"name": "Leaf"})");
+    engine.assets().SetRoots({content.str()});
+    auto t = engine.assets().Load<TemplateAsset>("Prefab/F0");
+    ASSERT_TRUE(t);
+    test::CaptureStderr err;
+    GameObject* root = t->Instantiate();
+    const std::string log = err.Text();
+    ASSERT_NE(root, nullptr);
+    int nodes = 0;
+    std::vector<GameObject*> open{root};
+    while (!open.empty()) {
+        GameObject* o = open.back();
+        open.pop_back();
+        ++nodes;
+        for (std::size_t i = 0; i < o->childCount(); ++i) open.push_back(o->child(i));
+    }
+    EXPECT_EQ(nodes, NodeBuilder::MAX_NODES);
+    EXPECT_NE(log.find("more than 100000 nodes"), std::string::npos) << log;
+    EXPECT_NE(log.find("Prefab/F"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}

@@ -179,6 +179,7 @@ TEST_F(DrawingTest, TextIsPlacedByAlignmentAtScreenSize) {
     ASSERT_EQ(device.drawn.size(), 1u);
     EXPECT_EQ(device.lastTextPixelSize, 40);
     EXPECT_EQ(device.lastWrapWidth, 400);
+    EXPECT_EQ(device.lastTextAlign, TextAlign::Center) << "each line centred in the block too";
     // 40 x 40 pixels of text = 20 x 20 units, centred in 200 x 100.
     ExpectCorners(device.drawn[0].quad,
                   {{180, 2272 - 120}, {220, 2272 - 120}, {220, 2272 - 80}, {180, 2272 - 80}}, "MiddleCenter");
@@ -186,6 +187,7 @@ TEST_F(DrawingTest, TextIsPlacedByAlignmentAtScreenSize) {
     t->SetAlignment(TextAnchor::LowerRight).SetWrap(false);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(device.lastWrapWidth, 0);
+    EXPECT_EQ(device.lastTextAlign, TextAlign::Right);
     ExpectCorners(device.drawn[0].quad, {{360, 2272 - 40}, {400, 2272 - 40}, {400, 2272}, {360, 2272}},
                   "LowerRight");
 }

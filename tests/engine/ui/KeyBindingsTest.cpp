@@ -94,3 +94,32 @@ TEST_F(KeyBindingsTest, ControllerButtonsPressWhatTheirKeysPress) {
     key("PadB");
     EXPECT_TRUE(engine.quitRequested());
 }
+
+// A key bound in code to an action: it runs only while input is on, a controller's stand-in
+// reaches it (B for Escape), and a screen enabled later that binds the key by name takes it.
+TEST_F(KeyBindingsTest, AnActionBoundInCodeRunsLikeAPressWouldAndYieldsToTheScreenOnTop) {
+    int asked = 0;
+    GameObject* home =
+        Build(R"({"name":"Home","components":[{"type":"KeyBindings","keys":{"Space":"BtnStart"}}]})");
+    home->GetComponent<KeyBindings>()->BindAction("Escape", [&] { ++asked; });
+    key("Escape");
+    key("PadB");
+    EXPECT_EQ(asked, 2);
+    key("Space");  // the names still bound beside it
+    EXPECT_EQ(clicks, 1);
+    eventSystem->SetActive(false);
+    key("Escape");
+    EXPECT_EQ(asked, 2) << "the action ran with input off";
+    eventSystem->SetActive(true);
+
+    GameObject* dialog =
+        Build(R"({"name":"Dialog","components":[{"type":"KeyBindings","keys":{"Escape":"BtnOther"}}]})");
+    key("Escape");
+    key("PadB");
+    EXPECT_EQ(otherClicks, 2);
+    EXPECT_EQ(asked, 2);
+    dialog->SetActive(false);
+    key("Escape");
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(engine.quitRequested());
+}

@@ -153,7 +153,9 @@ TEST_F(PointerInputTest, ClickNeedsPressAndReleaseOnTheSameButtonAndOnePointerAt
 }
 
 // Event triggers get down / up / click in that order; a drag past the threshold goes to the
-// nearest drag handler and cancels the click of a button inside it.
+// nearest drag handler and cancels the click of a button inside it. The end of a drag carries the
+// whole movement and the movement of its last step (a flick's speed), whether or not the release
+// moved the pointer once more.
 TEST_F(PointerInputTest, TriggerSequenceAndDragThreshold) {
     AddEventSystem();
     GameObject* c =
@@ -173,7 +175,9 @@ TEST_F(PointerInputTest, TriggerSequenceAndDragThreshold) {
                                                                {PointerEventKind::Drag, "drag"},
                                                                {PointerEventKind::EndDrag, "end"}})
         t->AddEntry(kind, [&log, name](PointerEventData& d_) {
-            log.push_back(name + (name == "end" ? "@" + std::to_string(int(d_.TotalDelta().x)) : ""));
+            log.push_back(name + (name == "end" ? "@" + std::to_string(int(d_.TotalDelta().x)) + "/" +
+                                                      std::to_string(int(d_.delta.x))
+                                                : ""));
         });
 
     Tap(Px(300, 300));
@@ -184,18 +188,18 @@ TEST_F(PointerInputTest, TriggerSequenceAndDragThreshold) {
     ui.PointerMove(Px(305, 300));  // under the threshold
     EXPECT_EQ(log, (std::vector<std::string>{"down"}));
     ui.PointerMove(Px(330, 300));
-    ui.PointerUp(Px(340, 300));
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "begin", "drag", "drag", "up", "click", "end@40"}));
+    ui.PointerUp(Px(340, 300));  // released a step further on
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "begin", "drag", "drag", "up", "click", "end@40/10"}));
 
     // Dragging away from the button: the trigger takes the drag, the button gets no click.
     log.clear();
     ui.PointerDown(Px(50, 50));
-    ui.PointerMove(Px(50, 80));
+    ui.PointerMove(Px(80, 50));
     ui.PointerMove(Px(50, 50));
     ui.PointerUp(Px(50, 50));
     EXPECT_EQ(clicks["Btn"], 0);
     EXPECT_EQ(log.front(), "down");
-    EXPECT_EQ(log.back(), "end@0");
+    EXPECT_EQ(log.back(), "end@0/-30") << "released where the last step ended";
 
     t->Clear();
     Tap(Px(50, 50));

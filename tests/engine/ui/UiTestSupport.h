@@ -42,8 +42,10 @@ class RecordingRenderDevice final : public RenderDevice {
         return idOf(file_);
     }
     IntSize TextureSize(TextureId) const override { return {64, 64}; }
-    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, IntSize* size_) override {
+    TextureId TextTexture(const std::string& utf8_, int pixelSize_, int wrapWidth_, TextAlign align_,
+                          IntSize* size_) override {
         lastTextPixelSize = pixelSize_;
+        lastTextAlign = align_;
         lastWrapWidth = wrapWidth_;
         if (size_) *size_ = {int(utf8_.size()) * 10, pixelSize_};
         return idOf("text:" + utf8_);
@@ -69,6 +71,7 @@ class RecordingRenderDevice final : public RenderDevice {
     std::vector<std::string> loaded;  // every LoadTexture call, in order
     int frames = 0, endedFrames = 0;
     int lastTextPixelSize = 0, lastWrapWidth = -1;
+    TextAlign lastTextAlign = TextAlign::Left;
 
   private:
     TextureId idOf(const std::string& key_) {

@@ -193,6 +193,25 @@ TEST_F(SaveStore, ScoresOnlyEverGrow) {
     }
 }
 
+// A save edited by hand (or damaged into a valid number) may hold a negative count; the board
+// never shows one and the next round counts on from 0.
+TEST_F(SaveStore, NegativeCountsAndScoresReadAsZero) {
+    for (const int bad : {INT_MIN, -2}) {
+        SCOPED_TRACE(bad);
+        prefs.SetInt("Score_HighScore", bad).SetInt("Score_TotalScore", bad).SetInt("InGame_PlayCount", bad);
+        EXPECT_EQ(save->Score().GetHigh(), 0);
+        EXPECT_EQ(save->Score().GetTotal(), 0);
+        EXPECT_EQ(save->InGame().PlayCount(), 0);
+        EXPECT_FALSE(save->Score().SetTotal(0));
+        EXPECT_EQ(save->InGame().AddPlayCount(), 1);
+        EXPECT_TRUE(save->Score().SetHigh(116));
+        EXPECT_TRUE(save->Score().SetTotal(116));
+        EXPECT_EQ(save->Score().GetHigh(), 116);
+        EXPECT_EQ(save->Score().GetTotal(), 116);
+        EXPECT_EQ(prefs.GetInt("InGame_PlayCount"), 1);
+    }
+}
+
 TEST_F(SaveStore, AddAndSubStartFromTheEntryOrNothing) {
     ProbeSave probe;
     struct Case {

@@ -155,8 +155,9 @@ TEST_F(DialogKinds, SettingsSlidersStoreTheVolumes) {
     ui().PointerUp(trackPoint(0.9f));
     game.Frames(2);
     EXPECT_NEAR(se->value(), 0.9f, 0.02f);
-    EXPECT_FLOAT_EQ(sound.GetVolumeSE(), 0.2f);
-    EXPECT_TRUE(game.Events({"sound"}).empty());
+    EXPECT_FLOAT_EQ(sound.GetVolumeSE(), se->value()) << "a tap is a change like a drag";
+    EXPECT_EQ(game.Events({"sound"}), std::vector<std::string>{"sound:SE_Click01"});
+    game.ClearTrace();
 
     ui().PointerDown(trackPoint(0.9f));
     for (float t = 0.85f; t >= 0.5f; t -= 0.05f) {
@@ -282,7 +283,8 @@ TEST_F(DialogKinds, AMissingLayoutReferenceIsNamedAndTheDialogStillWorks) {
     }
 }
 
-// Escape closes the dialog on top, then the one below, before the screen's own Escape (quit) acts;
+// Escape closes the dialog on top, then the one below, before the screen's own Escape (the question
+// whether to quit) acts;
 // Left and Right turn the how-to pages.
 TEST_F(DialogKinds, KeysGoToTheDialogOnTop) {
     auto key = [&](const char* name_) {
@@ -312,6 +314,10 @@ TEST_F(DialogKinds, KeysGoToTheDialogOnTop) {
     ASSERT_TRUE(game.RunUntil([&] { return !config->gameObject().activeSelf(); }, 60));
     EXPECT_FALSE(game.engine.quitRequested());
     game.Frames(2);
-    key("Escape");  // no dialog left: the screen's own binding
+    key("Escape");  // no dialog left: the screen's own binding, which asks first
+    EXPECT_FALSE(game.engine.quitRequested());
+    ASSERT_TRUE(game.RunUntil([&] { return game.engine.Find("DialogQuit") != nullptr; }, 60));
+    game.Frames(30);  // the question's opening, with input off
+    key("Return");
     EXPECT_TRUE(game.engine.quitRequested());
 }

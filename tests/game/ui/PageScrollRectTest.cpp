@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/ui/GridLayoutGroup.h"
@@ -136,6 +137,38 @@ TEST_F(Pager, NextReportsAtOnceAndEasesOrJumps) {
     frame();
     EXPECT_FLOAT_EQ(x(), -200);
     EXPECT_EQ(reports.back(), 3);
+}
+
+// A move asked for while another runs goes on from that one's target page, so however quickly
+// the buttons come the content comes to rest on a page.
+TEST_F(Pager, AMoveDuringAMoveStartsFromItsTarget) {
+    struct Case {
+        const char* name;
+        std::function<void()> first, second;
+        std::vector<int> reports;
+        float end;
+    };
+    const Case cases[] = {
+        {"Next, Next", [&] { pager->Next(); }, [&] { pager->Next(); }, {2, 3}, -200},
+        {"Next, Prev", [&] { pager->Next(); }, [&] { pager->Prev(); }, {2, 1}, 0},
+        {"Next, the page it goes to", [&] { pager->Next(); }, [&] { pager->Page(2); }, {2, 2}, -100},
+        {"a settle, Next", [&] { release(-70, 5); }, [&] { pager->Next(); }, {2, 3}, -200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content->SetAnchoredPosition({0, 0});
+        pager->SetUp([this](int page_) { reports.push_back(page_); }, 3);
+        reports.clear();
+        c.first();
+        frame();
+        frame();
+        ASSERT_TRUE(pager->moving());
+        c.second();
+        settle();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_FLOAT_EQ(x(), c.end);
+        EXPECT_EQ(pager->CurrentPage(), c.reports.back());
+    }
 }
 
 TEST_F(Pager, WithDragOffAReleaseOnlyStopsTheContent) {

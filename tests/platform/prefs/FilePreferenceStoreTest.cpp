@@ -403,16 +403,21 @@ TEST(FilePreferenceStore, OnlyARegularFileOfSaneSizeIsRead) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
+        const char* problem;  // the reason given: each kind is refused by its own check
     };
     const Case cases[] = {
-        {"Fifo", [](const fs::path& p_) { ASSERT_EQ(::mkfifo(p_.c_str(), 0644), 0); }},
-        {"LinkToEndlessDevice", [](const fs::path& p_) { fs::create_symlink("/dev/zero", p_); }},
-        {"Folder", [](const fs::path& p_) { fs::create_directory(p_); }},
+        {"Fifo", [](const fs::path& p_) { ASSERT_EQ(::mkfifo(p_.c_str(), 0644), 0); }, "not a regular file"},
+        {"LinkToDevice", [](const fs::path& p_) { fs::create_symlink("/dev/null", p_); },
+         "not a regular file"},
+        {"LinkToEndlessDevice", [](const fs::path& p_) { fs::create_symlink("/dev/zero", p_); },
+         "not a regular file"},
+        {"Folder", [](const fs::path& p_) { fs::create_directory(p_); }, "not a regular file"},
         {"Huge",
          [](const fs::path& p_) {
              writeFile(p_, R"({"version":1,"entries":{"A":{"type":"int","value":5}}})");
              fs::resize_file(p_, FilePreferenceStore::MaxFileBytes + 1);
-         }},
+         },
+         "larger than 64 KiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,6 +432,8 @@ TEST(FilePreferenceStore, OnlyARegularFileOfSaneSizeIsRead) {
         const std::string log = ::testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(store.Loaded().damaged);
+        EXPECT_EQ(store.Loaded().problem, c.problem);
+        EXPECT_NE(log.find(std::string("(") + c.problem + ")"), std::string::npos) << log;
         EXPECT_EQ(store.GetInt("A", -1), -1);
         EXPECT_EQ(countLines(log), 1) << log;
         // Set aside as it was (a FIFO stays a FIFO, a link stays a link); a clean file in its place.

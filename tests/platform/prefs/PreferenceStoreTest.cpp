@@ -166,5 +166,55 @@ TEST(MemoryPreferenceStore, FailedWriteKeepsValuesAndRetriesOnTheNextFlush) {
     EXPECT_EQ(store.WriteCount(), 2);
 }
 
+// A volume dragged for four seconds sets the store every frame; the frame-end flush writes a few
+// times a second, and the last value lands once the drag is over.
+TEST(MemoryPreferenceStore, FrameEndFlushesCoalesceAChangeEveryFrame) {
+    MemoryPreferenceStore store;
+    const double dt = 1.0 / 60;
+    int frame = 0;
+    for (; frame < 240; ++frame) {
+        store.SetFloat("Sound_Volume_BGM", float(frame) / 240);
+        EXPECT_TRUE(store.FlushDue(frame * dt));
+    }
+    const int duringDrag = store.WriteCount();
+    EXPECT_GE(duringDrag, 4);
+    EXPECT_LE(duringDrag, int(4.0 / PreferenceStore::MinWriteGap) + 1);
+    EXPECT_NE(store.Stored().at("Sound_Volume_BGM"), PreferenceStore::Value(239.0f / 240));
+    for (int end = frame + 60; frame < end; ++frame) EXPECT_TRUE(store.FlushDue(frame * dt));
+    EXPECT_EQ(store.WriteCount(), duringDrag + 1);
+    EXPECT_EQ(store.Stored().at("Sound_Volume_BGM"), PreferenceStore::Value(239.0f / 240));
+    EXPECT_FALSE(store.Dirty());
+
+    // A lone change after a quiet spell is written at once.
+    store.SetInt("Score_HighScore", 7);
+    EXPECT_TRUE(store.FlushDue(frame * dt));
+    EXPECT_EQ(store.Stored().at("Score_HighScore"), PreferenceStore::Value(7));
+}
+
+// A full disk: the frame-end flush tries again when something changed, not every frame; the values
+// stay in memory, and the exit's Flush always tries.
+TEST(MemoryPreferenceStore, AFailedWriteIsRetriedAtTheNextChange) {
+    MemoryPreferenceStore store;
+    store.SetFailWrites(true);
+    store.SetInt("InGame_PlayCount", 2);
+    double t = 0;
+    EXPECT_FALSE(store.FlushDue(t));
+    for (int frame = 0; frame < 120; ++frame) store.FlushDue(t += 1.0 / 60);
+    EXPECT_EQ(store.WriteCount(), 1);
+    EXPECT_TRUE(store.Dirty());
+
+    store.SetInt("InGame_PlayCount", 3);
+    store.FlushDue(t += 1.0 / 60);
+    EXPECT_EQ(store.WriteCount(), 2);
+    store.SetInt("InGame_PlayCount", 3);  // the same value is no change
+    store.FlushDue(t += 1);
+    EXPECT_EQ(store.WriteCount(), 2);
+    EXPECT_EQ(store.GetInt("InGame_PlayCount"), 3);
+
+    store.SetFailWrites(false);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(store.Stored().at("InGame_PlayCount"), PreferenceStore::Value(3));
+}
+
 }  // namespace
 }  // namespace mirabelto

@@ -1,8 +1,16 @@
 #include "platform/sdl/SdlRenderDevice.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Trace.h"
 #include "platform/sdl/FontLocator.h"
@@ -256,10 +264,49 @@ TEST_F(SdlRenderDeviceTest, SavePngRefusesWithoutAFrameOrAWritablePlace) {
     EXPECT_TRUE(Dev().SavePng(m_dir.File("frame.png")));
 }
 
+// A capture that cannot be written whole leaves the older picture as it was and no temporary file
+// behind, and says why. The file-size limit stands in for a full disk: the write stops part way.
+TEST_F(SdlRenderDeviceTest, SavePngWritesWholeOrNotAtAllAndSaysWhy) {
+    Dev().BeginFrame({64, 64}, Black);
+    Dev().Draw(RectQuad({0, 0, 32, 64}, Red));
+    Dev().EndFrame();
+    const std::string file = m_dir.File("shot.png");
+    const std::string old(4096, 'o');
+    m_dir.Write("shot.png", old);
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = Dev().SavePng(file);
+    const int error = Dev().SavePngError();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EFBIG);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << "the older picture was cut";
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+
+    // A folder in the way is refused by name; a leftover temporary file of ours is replaced.
+    std::filesystem::create_directories(m_dir / "folder.png" / "inside");
+    EXPECT_FALSE(Dev().SavePng(m_dir.File("folder.png")));
+    EXPECT_EQ(Dev().SavePngError(), EISDIR);
+    m_dir.Write("shot.png.tmp", "cut short by a kill");
+    EXPECT_TRUE(Dev().SavePng(file));
+    EXPECT_EQ(Dev().SavePngError(), 0);
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    const Picture p(IMG_Load(file.c_str()));
+    ASSERT_TRUE(p.surface) << IMG_GetError();
+    EXPECT_TRUE(Near(p.At(10, 10), {255, 0, 0, 255}));
+}
+
 TEST_F(SdlRenderDeviceTest, WithoutAFontTextIsEmptyAndDrawsNothing) {
     m_window->Device().SetFontFile("");
     IntSize size{5, 5};
-    EXPECT_EQ(Dev().TextTexture("Score", 24, 0, &size), 0u);
+    EXPECT_EQ(Dev().TextTexture("Score", 24, 0, TextAlign::Left, &size), 0u);
     EXPECT_EQ(size, (IntSize{}));
 }
 
@@ -341,7 +388,7 @@ class SdlTextTest : public SdlRenderDeviceTest {
     }
     // Draws the text white on black at the top left and returns which pixels it lit.
     std::vector<bool> Mask(const std::string& text_, int px_, IntSize* size_) {
-        const TextureId id = Dev().TextTexture(text_, px_, 0, size_);
+        const TextureId id = Dev().TextTexture(text_, px_, 0, TextAlign::Left, size_);
         EXPECT_NE(id, 0u) << text_;
         Dev().BeginFrame({64, 64}, Black);
         Dev().Draw(RectQuad({0, 0, float(size_->w), float(size_->h)}, {1, 1, 1, 1}, id));
@@ -369,21 +416,64 @@ TEST_F(SdlTextTest, JapaneseLabelRendersDistinctGlyphsInItsBox) {
 TEST_F(SdlTextTest, WrappedTextKeepsToItsWidth) {
     IntSize line, wrapped;
     const std::string text = "Oji and Oba sort the line";
-    Dev().TextTexture(text, 20, 0, &line);
-    ASSERT_NE(Dev().TextTexture(text, 20, 120, &wrapped), 0u);
+    Dev().TextTexture(text, 20, 0, TextAlign::Left, &line);
+    ASSERT_NE(Dev().TextTexture(text, 20, 120, TextAlign::Left, &wrapped), 0u);
     EXPECT_GT(line.w, 120);
     EXPECT_LE(wrapped.w, 120);
     EXPECT_GE(wrapped.h, 2 * line.h - 2);
 }
 
+// Two lines of different widths: each sits on its own at the left, the middle or the right of
+// the block, as a centred label on a page or a notice needs; each alignment is its own texture.
+TEST_F(SdlTextTest, EachLineIsAlignedOnItsOwn) {
+    const std::string text = "i\nWWWW";  // fits the 64 x 64 frame
+    std::vector<TextureId> ids;
+    for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+        SCOPED_TRACE(int(align));
+        IntSize size;
+        const TextureId id = Dev().TextTexture(text, 12, 0, align, &size);
+        ASSERT_NE(id, 0u);
+        ids.push_back(id);
+        ASSERT_LE(size.w, 64);
+        ASSERT_LE(size.h, 64);
+        Dev().BeginFrame({64, 64}, Black);
+        Dev().Draw(RectQuad({0, 0, float(size.w), float(size.h)}, {1, 1, 1, 1}, id));
+        Dev().EndFrame();
+        const Picture p = Frame();
+        // The ink's left and right edges in the upper and the lower half of the block.
+        auto extent = [&](int y0_, int y1_) {
+            int lo = size.w, hi = -1;
+            for (int y = y0_; y < y1_; ++y)
+                for (int x = 0; x < size.w; ++x)
+                    if (p.At(x, y).r > 128) lo = std::min(lo, x), hi = std::max(hi, x);
+            return std::pair{lo, hi};
+        };
+        const auto [shortLo, shortHi] = extent(0, size.h / 2);
+        const auto [longLo, longHi] = extent(size.h / 2, size.h);
+        ASSERT_GE(shortHi, 0) << "no ink on the first line";
+        ASSERT_GE(longHi, 0) << "no ink on the second line";
+        ASSERT_GT(longHi - longLo, 3 * (shortHi - shortLo)) << "the lines should differ in width";
+        const int tolerance = 2;  // the glyphs' own side bearings
+        if (align == TextAlign::Left) {
+            EXPECT_NEAR(shortLo, longLo, tolerance);
+        } else if (align == TextAlign::Center) {
+            EXPECT_NEAR(shortLo + shortHi, longLo + longHi, 2 * tolerance);
+        } else {
+            EXPECT_NEAR(shortHi, longHi, tolerance);
+        }
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+}
+
 TEST_F(SdlTextTest, TextIsCachedAndFreedAfterGoingUnused) {
     auto& dev = m_window->Device();
     IntSize size;
-    const TextureId kept = dev.TextTexture("30", 24, 0, &size);
-    const TextureId dropped = dev.TextTexture("29", 24, 0, &size);
+    const TextureId kept = dev.TextTexture("30", 24, 0, TextAlign::Left, &size);
+    const TextureId dropped = dev.TextTexture("29", 24, 0, TextAlign::Left, &size);
     ASSERT_NE(kept, 0u);
-    EXPECT_EQ(dev.TextTexture("30", 24, 0, &size), kept);
-    EXPECT_NE(dev.TextTexture("30", 32, 0, &size), kept);  // another size is another texture
+    EXPECT_EQ(dev.TextTexture("30", 24, 0, TextAlign::Left, &size), kept);
+    EXPECT_NE(dev.TextTexture("30", 32, 0, TextAlign::Left, &size), kept);  // another size is another texture
     for (long f = 0; f <= SdlRenderDevice::TextKeepFrames + 1; ++f) {
         dev.BeginFrame({64, 64}, Black);
         dev.Draw(RectQuad({0, 0, 10, 10}, {1, 1, 1, 1}, kept));  // drawing counts as use
@@ -392,9 +482,35 @@ TEST_F(SdlTextTest, TextIsCachedAndFreedAfterGoingUnused) {
     EXPECT_NE(dev.TextureSize(kept), (IntSize{}));
     EXPECT_EQ(dev.TextureSize(dropped), (IntSize{}));
     EXPECT_EQ(dev.CachedTextCount(), 1u);
-    const TextureId again = dev.TextTexture("29", 24, 0, &size);  // asked again: made anew
+    const TextureId again = dev.TextTexture("29", 24, 0, TextAlign::Left, &size);  // asked again: made anew
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, dropped);
+}
+
+// A window resized again and again asks for text at a new pixel size each time. The font stays
+// open at only a few sizes: the descriptors on the font file do not pile up, and text at a size
+// closed a while ago renders again.
+TEST_F(SdlTextTest, OnlyAFewFontSizesStayOpen) {
+    std::string error;
+    const std::string fontFile = FontLocator::Find(FontSearch::Default(), &error);
+    m_window->Device().SetFontFile(fontFile);
+    auto handlesOnFont = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code link;
+            n += std::filesystem::equivalent(std::filesystem::read_symlink(fd.path(), link), fontFile, link);
+        }
+        return n;
+    };
+    const int before = handlesOnFont();
+    IntSize size;
+    for (int px = 10; px < 50; ++px)
+        ASSERT_NE(Dev().TextTexture("Score " + std::to_string(px), px, 0, TextAlign::Left, &size), 0u);
+    EXPECT_LE(m_window->Device().OpenFontCount(), SdlRenderDevice::MaxOpenFonts);
+    EXPECT_LE(handlesOnFont() - before, int(SdlRenderDevice::MaxOpenFonts));
+    EXPECT_NE(Dev().TextTexture("again", 10, 0, TextAlign::Left, &size), 0u);
+    EXPECT_GT(size.h, 5);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -101,24 +105,101 @@ TEST(Analytics, DestructionFlushesAndALaterSessionAppends) {
     EXPECT_EQ(lines[2]["seq"], 1) << "seq counts this session's events";
 }
 
-TEST(Analytics, LogEventDoesNotWaitForTheDisk) {
+// A writer held up on a disk that hangs (the hook stands in for a stuck write): LogEvent still
+// returns at once, and Shutdown gives up on the writer after its wait, with one line, instead of
+// hanging the game's exit. Released, the writer still finishes its work.
+TEST(Analytics, NeitherLogEventNorShutdownWaitsForAHangingDisk) {
     TempDir folder;
-    // A FIFO with no reader: the writer's open blocks until the test reads, like a disk that hangs.
-    const fs::path fifo = folder.Path() / Analytics::FileName;
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Analytics analytics;
-    analytics.Initialize(folder.Path());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Analytics::SetWriteHookForTests([released] { released.wait(); });
+    auto analytics = std::make_unique<Analytics>();
+    analytics->Initialize(folder.Path());
+    Analytics::SetWriteHookForTests(nullptr);
     auto logging = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 200; ++i) analytics.LogEvent("Stalled", "i", i);
+        for (int i = 0; i < 200; ++i) analytics->LogEvent("Stalled", "i", i);
     });
     const bool returned = logging.wait_for(10s) == std::future_status::ready;
-
-    auto reader = std::async(std::launch::async, [&] { return readLines(fifo); });
-    analytics.Shutdown();
-    const auto lines = reader.get();
     EXPECT_TRUE(returned) << "LogEvent waited for the writer";
-    ASSERT_EQ(lines.size(), 200u);
-    EXPECT_EQ(lines.back()["value"], 199);
+    ::testing::internal::CaptureStderr();
+    auto stopping = std::async(std::launch::async, [&] { analytics->Shutdown(100ms); });
+    const bool stopped = stopping.wait_for(20s) == std::future_status::ready;
+    release.set_value();
+    stopping.wait();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(stopped) << "Shutdown waited for the hanging writer";
+    EXPECT_NE(err.find("did not finish"), std::string::npos) << err;
+    analytics.reset();  // the writer left behind outlives the object safely
+    const fs::path file = folder.Path() / Analytics::FileName;
+    for (int i = 0; i < 500 && readLines(file).size() < 200; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(readLines(file).size(), 200u);
+}
+
+// What sits at the file's name may not be a file: a FIFO nobody reads once held the writer in
+// open() for ever, and the game's exit with it. Refused, like a device or a folder.
+TEST(Analytics, OnlyARegularFileIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"FifoWithoutReader", [](const fs::path& p_) { ASSERT_EQ(::mkfifo(p_.c_str(), 0600), 0); }},
+        {"LinkToDevice", [](const fs::path& p_) { fs::create_symlink("/dev/null", p_); }},
+        {"Folder", [](const fs::path& p_) { fs::create_directory(p_); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path file = folder.Path() / Analytics::FileName;
+        c.make(file);
+        ::testing::internal::CaptureStderr();
+        auto done = std::async(std::launch::async, [&] {
+            Analytics analytics;
+            analytics.Initialize(folder.Path());
+            analytics.LogEvent("Nowhere", "i", 1);
+            analytics.Shutdown();
+        });
+        const bool finished = done.wait_for(20s) == std::future_status::ready;
+        if (!finished) {
+            // Let the stuck writer go, so the test can end and say what went wrong.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+            done.wait();
+            if (fd >= 0) ::close(fd);
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(finished) << "the writer blocked on a file that is not one";
+        EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// Years of play stay within two files of the cap: the file moves aside to analytics.jsonl.1 when
+// the next line would pass it, and the latest events are all there, in order.
+TEST(Analytics, TheFileIsRotatedAtItsCapKeepingOneOldFile) {
+    TempDir folder;
+    constexpr std::uintmax_t cap = 2000;
+    for (int session = 0; session < 2; ++session) {
+        Analytics analytics;
+        analytics.Initialize(folder.Path(), cap);
+        for (int i = 0; i < 150; ++i) analytics.LogEvent("Round", "i", session * 1000 + i);
+        analytics.Shutdown();
+    }
+    const fs::path file = folder.Path() / Analytics::FileName;
+    const fs::path old = folder.Path() / Analytics::OldFileName;
+    EXPECT_LE(fs::file_size(file), cap);
+    EXPECT_LE(fs::file_size(old), cap);
+    auto lines = readLines(old);
+    const auto current = readLines(file);
+    lines.insert(lines.end(), current.begin(), current.end());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines.size(), std::size_t(cap / 60));
+    EXPECT_EQ(lines.back()["value"], 1149);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]["value"].get<int>(), lines[i - 1]["value"].get<int>() + 1)
+            << "a gap at line " << i;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2u);
 }
 
 TEST(Analytics, UnwritableFolderLogsOnceAndDropsEvents) {

@@ -77,7 +77,8 @@ struct HomeDialogs : ::testing::Test {
 
 // Each round button plays the click and opens its own dialog. While it is open nothing of the
 // title screen under it reacts, to a tap or to a key; Escape closes the dialog before Home would
-// quit, and once it is closed the title screen works again.
+// ask whether to quit, and once it is closed the title screen works again. The question itself
+// is such a dialog: Escape or NO closes it, YES quits.
 TEST_F(HomeDialogs, EachButtonOpensItsDialogWhichBlocksTheScreenUntilEscapeClosesIt) {
     for (const auto& [button, name] :
          {std::pair{"BtnConfig", "DialogConfig"}, std::pair{"BtnHowTo", "DialogHowTo"},
@@ -105,8 +106,27 @@ TEST_F(HomeDialogs, EachButtonOpensItsDialogWhichBlocksTheScreenUntilEscapeClose
         EXPECT_EQ(count("sound", "SE_Click01"), 2);  // closing through its button
     }
     EXPECT_FALSE(game.engine.quitRequested());
-    key("Escape");
-    EXPECT_TRUE(game.engine.quitRequested()) << "with no dialog open, Escape quits Home";
+    // With no dialog open, Escape asks whether to quit; Escape again says no, and YES quits.
+    GameObject* quit = dialog("DialogQuit");
+    ASSERT_NE(quit, nullptr);
+    for (const char* answer : {"Escape", "BtnNo", "BtnYes"}) {
+        SCOPED_TRACE(answer);
+        game.ClearTrace();
+        key(std::string(answer) == "BtnNo" ? "PadB" : "Escape");
+        EXPECT_FALSE(game.engine.quitRequested()) << "Home quit without asking";
+        ASSERT_TRUE(settle(quit, true));
+        EXPECT_EQ(count("sound", "SE_Click01"), 1);
+        for (const char* behind : {"BtnStart", "BtnConfig", "BtnHowTo", "BtnGallery"})
+            EXPECT_FALSE(press(behind)) << behind << " reacted under the question";
+        if (std::string(answer) == "Escape")
+            key("Escape");
+        else
+            ASSERT_TRUE(press(answer));
+        if (std::string(answer) == "BtnYes") break;
+        ASSERT_TRUE(settle(quit, false));
+        EXPECT_FALSE(game.engine.quitRequested());
+    }
+    EXPECT_TRUE(game.engine.quitRequested()) << "YES did not quit";
 }
 
 // The how-to pages turn with Right and Left as with the arrow buttons, and the counter follows.
@@ -166,17 +186,19 @@ TEST_F(HomeDialogs, TheVolumeSlidersStoreAndTheNextHomeShowsWhatWasStored) {
     ui().PointerDown({track.x - 100, track.y});  // a tap moves the slider ...
     ui().PointerUp({track.x - 100, track.y});
     game.Frame();
-    EXPECT_LT(se->value(), 0.4f);
-    EXPECT_EQ(count("pref", "Sound_Volume_SE"), 0)
-        << "a tap stored the effect volume";  // ... and stores nothing
-    EXPECT_EQ(count("sound", "SE_Click01"), 0);
-    EXPECT_FLOAT_EQ(saved.GetVolumeSE(), 0.5f);
+    const float tapped = se->value();
+    EXPECT_LT(tapped, 0.4f);
+    EXPECT_EQ(count("pref", "Sound_Volume_SE"), 1)
+        << "a tap did not store what it shows";  // ... and stores it
+    EXPECT_EQ(count("sound", "SE_Click01"), 1);
+    EXPECT_FLOAT_EQ(saved.GetVolumeSE(), tapped);
 
-    drag(*seObj, -60);
+    game.ClearTrace();
+    drag(*seObj, 60);
     const float effectVolume = se->value();
-    EXPECT_LT(effectVolume, 0.4f);
+    EXPECT_GT(effectVolume, tapped);
     EXPECT_FLOAT_EQ(saved.GetVolumeSE(), effectVolume);
-    EXPECT_EQ(count("pref", "Sound_Volume_SE"), 1);
+    EXPECT_EQ(count("pref", "Sound_Volume_SE"), 1) << "one store for the drag";
     bool clickAtNewVolume = false;
     for (const auto& l : game.TraceLines())
         if (l.value("ev", "") == "sound" && l.value("name", "") == "SE_Click01")
@@ -349,7 +371,8 @@ TEST_F(HomeDialogs, ALongGalleryKeepsItsPoolAndATapConfirmsTheCharacterShown) {
     ASSERT_TRUE(settle(d, false));
     EXPECT_FALSE(game.engine.quitRequested());
     key("Escape");
-    EXPECT_TRUE(game.engine.quitRequested());
+    EXPECT_FALSE(game.engine.quitRequested()) << "the last Escape asks, it does not quit";
+    EXPECT_TRUE(settle(dialog("DialogQuit"), true));
 }
 
 // A gallery whose layout lacks its list and arrows says which fields are missing, and still opens

@@ -1,6 +1,7 @@
 // The round as a player meets it: over the real content and the real scene flow, entered as the
 // pre-game screen enters it.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,24 @@ struct Round : ::testing::Test {
         ASSERT_TRUE(game.Boot());
         game.harness().ClearTrace();
     }
-    // Into the round and through its countdown; the trace starts afresh.
+    // Into the round and through its countdown; the trace starts afresh. A way in that fails ends
+    // the test there, reported, instead of letting it run on into a round that is not there (a
+    // null round dereferenced would take the whole binary down and hide every later result).
     void Play() {
+        enter();
+        if (HasFatalFailure()) throw std::runtime_error("no round to test: the way into it failed");
+    }
+    // The round under test, with the same guard.
+    InGameMain& main() {
+        InGameMain* round = game.Main();
+        if (!round) throw std::runtime_error("no round to test");
+        return *round;
+    }
+    void enter() {
         ASSERT_TRUE(game.Enter());
         ASSERT_TRUE(game.RunUntilPlaying());
         game.harness().ClearTrace();
     }
-    InGameMain& main() { return *game.Main(); }
     int playCount() { return game.harness().prefs.GetInt("InGame_PlayCount", 0); }
     std::size_t judged() { return game.Events("judge").size(); }
 };
@@ -250,9 +262,10 @@ TEST_F(Round, RetryCountsAnotherPlayAndHomeLeavesWithNoArguments) {
     EXPECT_EQ(AppSceneInGame::Instance(), nullptr);
 }
 
-// Home pressed in the last frames: the clock still runs out while the move is under way (the round
-// does not stop it), and the game still lands on Home with nothing broken and no end-of-round.
-TEST_F(Round, TheClockRunningOutDuringTheMoveHomeBreaksNothing) {
+// Home pressed in the last frames ends the round there: its clock stops, its end never comes
+// during the move (no "Voice_Complete", the title music left playing), and the game lands on Home
+// with nothing broken and no end-of-round.
+TEST_F(Round, HomeAtTheBellEndsTheRoundAndBreaksNothing) {
     Play();
     ASSERT_TRUE(game.harness().RunUntil(
         [&] { return main().Time().Milliseconds() > 29000.0 - 3 * 1000.0 / 60; }, 2000));
@@ -262,8 +275,9 @@ TEST_F(Round, TheClockRunningOutDuringTheMoveHomeBreaksNothing) {
     game.Frames(180);
     EXPECT_EQ(game.Current(), ST::Home);
     std::vector<std::string> effects = game.Effects();
-    EXPECT_NE(std::find(effects.begin(), effects.end(), "Voice_Complete"), effects.end())
+    EXPECT_EQ(std::find(effects.begin(), effects.end(), "Voice_Complete"), effects.end())
         << "the round ended during the move";
+    for (const auto& s : game.Events("sound.stop")) EXPECT_NE(s["name"], "BGM_Title01") << "Home is silent";
     for (const auto& s : game.Events("scene.loaded")) EXPECT_NE(s["name"], "InGameEnd");
     EXPECT_EQ(AppSceneInGameEnd::Instance(), nullptr);
     EXPECT_EQ(game.Errors(), std::vector<std::string>{});

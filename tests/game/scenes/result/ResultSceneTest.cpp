@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -115,7 +116,7 @@ TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
     const Strings before = Board();
     for (int press = 1; press <= 2; ++press) {
         ASSERT_TRUE(ui().PressObject("BtnReview"));
-        game.Frames(30);
+        game.Frames(int(ResultMain::REVIEW_GAP * 60) + 1);
         EXPECT_EQ(game.links.opened, Strings(std::size_t(press), build::StoreUrl));
         EXPECT_EQ(Count("sound", "name", "SE_Click01"), press);
         EXPECT_TRUE(settledIn(ST::Result));
@@ -129,6 +130,23 @@ TEST_F(ResultScene, ReviewOpensTheStorePageAndLeavesTheBoardAsItWas) {
     EXPECT_EQ(manager()->Entry(ST::Home)->args, nullptr);
     EXPECT_EQ(AdOps(AdUnitIds::BannerLarge), (Strings{"release"}));
     EXPECT_EQ(Count("sound", "name", "SE_Click01"), 3);
+}
+
+// A drumming finger or a double tap opens the store page once, not once a press (each open starts
+// a browser); a press a second later opens it again.
+TEST_F(ResultScene, ReviewOpensTheStorePageAtMostOnceASecond) {
+    Play(2);
+    game.ClearTrace();
+    for (int press = 0; press < 12; ++press) {
+        ASSERT_TRUE(ui().PressObject("BtnReview"));
+        game.Frames(4);
+    }
+    EXPECT_EQ(game.links.opened, Strings{build::StoreUrl});
+    EXPECT_EQ(Count("sound", "name", "SE_Click01"), 12) << "every press still clicks";
+    game.Frames(int(ResultMain::REVIEW_GAP * 60));
+    ASSERT_TRUE(ui().PressObject("BtnReview"));
+    game.Frame();
+    EXPECT_EQ(game.links.opened, Strings(2, build::StoreUrl));
 }
 
 }  // namespace
@@ -234,6 +252,41 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     ASSERT_TRUE(game.RunUntil([&] { return !notice->activeInHierarchy(); }, 60));
     EXPECT_FLOAT_EQ(label->alpha(), alpha) << "the next notice would start faded";
     EXPECT_TRUE(test::GameHarness::SettledIn(ST::Result));
+}
+
+// A share whose picture could not be written says so, and why, however it failed: a folder of that
+// name is no picture, and neither is a capture cut short by a full disk.
+TEST(ResultShare, APictureThatCouldNotBeSavedIsNeverReportedAsSaved) {
+    struct Case {
+        const char* name;
+        bool folderInTheWay;
+        int failWith;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"FolderInTheWay", true, 0, "同じ名前のフォルダがあります"},
+                          Case{"DiskFull", false, ENOSPC, "ディスクがいっぱいです"},
+                          Case{"ReadOnly", false, EROFS, "フォルダに書き込めません"}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data;
+        test::GameHarness game;
+        test::FileRenderDevice device;
+        device.failWith = c.failWith;
+        game.engine.SetService<RenderDevice>(&device);
+        game.engine.SetPersistentDataPath(data.str());
+        game.Boot();
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Home); }));
+        AppSceneManager::Instance()->Next(ST::Result);
+        ASSERT_TRUE(game.RunUntil([&] { return test::GameHarness::SettledIn(ST::Result); }));
+        const std::filesystem::path shot = data / "SocialShare" / "screenshot.png";
+        if (c.folderInTheWay) std::filesystem::create_directories(shot / "holiday");
+        GameObject* notice = AppSceneResult::Instance()->Main()->notice();
+        ASSERT_TRUE(game.engine.GetSystem<UiSystem>()->PressObject("BtnShare"));
+        ASSERT_TRUE(game.RunUntil([&] { return notice->activeInHierarchy(); }, 10));
+        const std::string text = notice->child(0)->GetComponent<Text>()->text();
+        EXPECT_NE(text.find("保存できませんでした"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("保存しました"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
