@@ -217,10 +217,20 @@ bool start(WebGame& g_) {
     hooks.present = [&g_] {
         g_.engine->RenderNow();
         g_.window->Present();
-        g_.prefs->Flush();
+        g_.prefs->FlushDue(g_.engine->Time());
         WebSaves::SyncIfChanged();
     };
     g_.loop = std::make_unique<FrameLoop>(g_.pacer.get(), std::move(hooks));
+    // The frame's flush waits a moment between writes; a page that goes out of sight (another
+    // tab, the phone locked, the tab closing) may not come back, so what is pending is written now.
+    emscripten_set_visibilitychange_callback(nullptr, false,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e_, void*) {
+                                                 if (e_->hidden && g_game && g_game->prefs) {
+                                                     g_game->prefs->Flush();
+                                                     WebSaves::SyncIfChanged();
+                                                 }
+                                                 return EM_FALSE;
+                                             });
     return true;
 }
 

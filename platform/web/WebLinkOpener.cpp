@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "platform/sdl/LinkPolicy.h"
 
 namespace mirabelto {
@@ -26,6 +27,7 @@ bool WebLinkOpener::Open(const std::string& url_) {
         Log::Error("link not opened (" + why + "): " + url_);
         return false;
     }
+    if (Trace::Enabled()) Trace::Emit("link", {{"url", url_}});
     return web_open_tab(url_.c_str()) != 0;
 }
 

@@ -265,7 +265,15 @@ async function setMotion(cdp, push) {
 }
 
 async function touchTilt(url, browser) {
-  const {page, trace, waitFor} = await openPage(browser, {touch: true});
+  const context = await browser.newContext({
+    viewport: {width: 320, height: 568}, deviceScaleFactor: 2, hasTouch: true, isMobile: true, serviceWorkers: "block",
+    acceptDownloads: true,
+  });
+  await context.grantPermissions(["clipboard-read", "clipboard-write", "accelerometer", "gyroscope"],
+                                 {origin: new URL(url).origin});
+  // The store page is not fetched: a stand-in answers for it, as the new tab's address is what counts.
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.fulfill({status: 200, contentType: "text/html", body: "store"}));
+  const {page, trace, waitFor} = await openPage(browser, {context});
   // The page's audio contexts, to see the sound start on the first tap.
   await page.addInitScript(() => {
     const Base = window.AudioContext;
@@ -343,6 +351,36 @@ async function touchTilt(url, browser) {
   const still = await pictureDifference(page, level1, level2, [0, 0.3, 1, 0.7]);
   const moved = await pictureDifference(page, level1, tilted, [0, 0.3, 1, 0.7]);
   check(moved > Math.max(2, still * 4), "the tilt moves the pile", `at rest ${still.toFixed(2)}, tilted ${moved.toFixed(2)}`);
+
+  // On to the result board (no ad fills), then SHARE and REVIEW as a player taps them.
+  await setMotion(cdp, {x: 0, y: 9.8, z: 0});
+  await tap("BtnNext");
+  await waitFor(sceneStart("Result"), 20, "the result board after NEXT");
+  await waitFor((ev) => ev.ev === "input" && ev.enabled === true && trace.some(sceneStart("Result")), 10, "input");
+  await page.waitForTimeout(500);
+  // This browser has no share sheet (Chromium on Linux), so the picture downloads and the text is
+  // copied.
+  const hasSheet = await page.evaluate(() => typeof navigator.share === "function");
+  const download = page.waitForEvent("download", {timeout: 15000}).catch(() => null);
+  await tap("BtnShare");
+  const file = await download;
+  if (hasSheet) {
+    console.log("note: this browser has a share sheet; the download fallback is not exercised");
+  } else {
+    const saved = file && await file.path();
+    const bytes = saved ? fs.readFileSync(saved) : Buffer.alloc(0);
+    check(!!file && bytes.subarray(1, 4).toString() === "PNG", "SHARE downloads the picture",
+          file ? `${file.suggestedFilename()}, ${bytes.length} bytes` : "no download");
+    const copied = await page.evaluate(() => navigator.clipboard.readText()).catch((e) => "(" + e.message + ")");
+    check(copied.startsWith("#Mirabelto"), "SHARE copies the share text", JSON.stringify(copied));
+  }
+  const opened = page.context().waitForEvent("page", {timeout: 15000}).catch(() => null);
+  await tap("BtnReview");
+  const tab = await opened;
+  const link = trace.filter((ev) => ev.ev === "link").map((ev) => ev.url);
+  if (tab) await tab.waitForURL(/./, {timeout: 5000}).catch(() => {});
+  check(!!tab && link.length > 0 && tab.url() === link.at(-1), "REVIEW opens the store page in a new tab",
+        tab ? tab.url() : "no new tab");
 }
 
 async function saves(url, browser) {
