@@ -221,6 +221,34 @@ async function boot(url, browser) {
     }
     fs.rmSync(dir, {recursive: true, force: true});
   }
+  // A window wider than portrait: the game keeps its shape between bars, drawn at the device's
+  // pixel ratio (the canvas has twice the CSS pixels).
+  await page.setViewportSize({width: 800, height: 568});
+  await page.waitForTimeout(1000);
+  const wide = await canvasShot(page);
+  const size = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight]);
+  check(size[0] === 2 * size[2] && size[1] === 2 * size[3], "the canvas is drawn at the pixel ratio", size.join(" x "));
+  const bars = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const mean = (x0, x1) => {
+      const d = g.getImageData(x0, 0, x1 - x0, img.height).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      return sum / (d.length / 4) / 3;
+    };
+    // The game's width at this height, centred: 640/1136 of the height.
+    const game = Math.round(img.height * 640 / 1136), side = Math.floor((img.width - game) / 2);
+    return {left: mean(0, side - 2), right: mean(img.width - side + 2, img.width), middle: mean(side + 10, img.width - side - 10)};
+  }, wide.toString("base64"));
+  check(bars.left < 5 && bars.right < 5 && bars.middle > 60, "a wide window shows the game between black bars",
+        `left ${bars.left.toFixed(1)}, middle ${bars.middle.toFixed(1)}, right ${bars.right.toFixed(1)}`);
   check(errors.length === 0, "no page errors", errors.join(" | "));
 }
 
