@@ -1,5 +1,6 @@
-// The game as a headless run wires it, for the benchmarks: silent audio, saves in memory, links
-// only noted, analytics in a temporary folder, and a fresh engine wired through game::WireGame.
+// The game as a headless run wires it, for the benchmarks: silent audio (or the device given),
+// saves in memory, links only noted, analytics in a temporary folder, and a fresh engine wired
+// through game::WireGame.
 // Give a render device to draw (the software renderer of a headless window); the null device
 // draws nothing. The engine goes before the devices it uses: it is the last member.
 #pragma once
@@ -30,7 +31,8 @@ class BenchGame {
     using SceneType = game::AppScene::SceneType;
 
     explicit BenchGame(game::GameOptions options_ = {}, RenderDevice* renderer_ = nullptr,
-                       IntSize screen_ = REFERENCE_SIZE) {
+                       IntSize screen_ = REFERENCE_SIZE, AudioDevice* audio_ = nullptr)
+        : m_audio(audio_ ? audio_ : &audio) {
         m_folder = (std::filesystem::temp_directory_path() / "mirabelto-bench-XXXXXX").string();
         if (::mkdtemp(m_folder.data()))
             analytics.Initialize(m_folder);
@@ -41,7 +43,7 @@ class BenchGame {
         game::GameDevices devices;
         devices.screen = &screen;
         devices.renderer = renderer_ ? renderer_ : &m_nullRenderer;
-        devices.audio = &audio;
+        devices.audio = m_audio;
         devices.prefs = &prefs;
         devices.links = &links;
         devices.analytics = &analytics;
@@ -60,7 +62,7 @@ class BenchGame {
 
     void Frame() {
         engine->Frame(1 / 60.f);
-        audio.Update(1 / 60.0);
+        m_audio->Update(1 / 60.0);
     }
     // True once the scene manager has finished moving into a scene of that type.
     static bool At(SceneType type_) {
@@ -85,6 +87,7 @@ class BenchGame {
     Screen screen;
 
   private:
+    AudioDevice* m_audio;
     NullRenderDevice m_nullRenderer;
     std::string m_folder;
 

@@ -11,7 +11,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libopenal-dev libsndfile1-dev libogg-dev libfontconfig-dev libbox2d-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all vorbis-tools clang-format
+  python3 python3-pil librsvg2-bin sox libsox-fmt-all vorbis-tools clang-format
+  festival festvox-us-slt-hts festvox-kallpc16k ffmpeg
   fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
   xvfb xauth xdotool x11-utils
 )

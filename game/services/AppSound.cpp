@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "game/app/App.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/services/AppSaveManager.h"
+#include "game/services/AppSoundManager.h"
 
 namespace mirabelto::game {
 namespace {
@@ -135,13 +137,24 @@ void AppSound::SetVolume(float volume_) {
                     {{"kind", Name()}, {"name", ClipName()}, {"volume", traced(audio->volume())}});
 }
 
-void AppSound::traceStart() const {
+void AppSound::traceStart(bool dropped_) const {
     if (!Trace::Enabled()) return;
     AudioSource* audio = m_audio.Get();
-    Trace::Emit("sound", {{"kind", Name()},
-                          {"name", ClipName()},
-                          {"volume", traced(audio ? audio->volume() : 0.0f)},
-                          {"pitch", traced(audio ? audio->pitch() : 1.0f)}});
+    nlohmann::ordered_json fields = {{"kind", Name()},
+                                     {"name", ClipName()},
+                                     {"volume", traced(audio ? audio->volume() : 0.0f)},
+                                     {"pitch", traced(audio ? audio->pitch() : 1.0f)}};
+    if (dropped_) fields["dropped"] = true;
+    Trace::Emit("sound", std::move(fields));
+}
+
+void AppSound::playDropped(float volume_) {
+    AudioSource* audio = m_audio.Get();
+    if (!audio) return;
+    if (audio->isPlaying()) audio->Stop();
+    audio->SetVolume(volume_);
+    if (audio->clip()) traceStart(true);
+    startPlayCheck();
 }
 
 void AppSound::startPlayCheck() {
@@ -193,7 +206,25 @@ std::shared_ptr<AppSoundSE> AppSoundSE::Create(Behaviour* mono_, bool isManage_)
 }
 
 void AppSoundSE::Play(float volume_) {
-    AppSound::Play(storedVolumeSE() * volume_);
+    float volume = storedVolumeSE() * volume_;
+    const std::string name = ClipName();
+    const AppSoundManager::Voicing* voicing = AppSoundManager::VoicingOf(name);
+    AudioSource* audio = m_audio.Get();
+    if (!voicing || !audio) {
+        AppSound::Play(volume);
+        return;
+    }
+    AppSoundManager* manager = AppSoundManager::Instance();
+    if (voicing->maxCopies > 0 && manager && manager->Sounding(name, this) >= voicing->maxCopies) {
+        playDropped(volume);
+        return;
+    }
+    // Pitch first, then level, so the pitch of a sound does not depend on whether it varies in level.
+    audio->SetPitch(1.0f + Random::DecorRange(-voicing->pitchSpread, voicing->pitchSpread));
+    if (voicing->levelSpreadDb > 0.0f)
+        volume *=
+            std::pow(10.0f, Random::DecorRange(-voicing->levelSpreadDb, voicing->levelSpreadDb) / 20.0f);
+    AppSound::Play(volume);
 }
 
 void AppSoundSE::PlayOnce(float volume_) {

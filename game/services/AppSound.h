@@ -73,6 +73,9 @@ class AppSound : public std::enable_shared_from_this<AppSound> {
 
   protected:
     AppSound() = default;
+    // For a play that is asked for and not sounded: traced as asked, then the watch hands the
+    // player back at once.
+    void playDropped(float volume_);
     // The creation step: remembers owner and flag, makes the object under the owner's object with
     // its source, and runs Init. The concrete players' Create call it once Name() is theirs.
     void create(Behaviour* mono_, bool isManage_);
@@ -86,7 +89,7 @@ class AppSound : public std::enable_shared_from_this<AppSound> {
   private:
     void reset();
     void startPlayCheck();
-    void traceStart() const;
+    void traceStart(bool dropped_ = false) const;
     static Routine playCheck(std::shared_ptr<AppSound> self_);
 };
 
@@ -134,7 +137,9 @@ class AppSoundSE final : public AppSound {
     static std::shared_ptr<AppSoundSE> Create(Behaviour* mono_, bool isManage_);
 
     std::string Name() const override { return "SE"; }
-    // Both at the stored SE volume × volume_.
+    // Both at the stored SE volume × volume_. Play follows the sound's voicing (AppSoundManager):
+    // a varied pitch and level, or nothing but the trace and the return to the pool when the
+    // sound already plays in as many copies as it may.
     void Play(float volume_) override;
     void PlayOnce(float volume_) override;
 

@@ -6,6 +6,26 @@
 
 namespace mirabelto::game {
 
+const AppSoundManager::Voicing* AppSoundManager::VoicingOf(const std::string& name_) {
+    // The call-outs answer every press, a hundred a round: ±3 % keeps them one voice but not one
+    // recording. The falls rain a few dozen a second: wider spreads make them many bodies.
+    static const Voicing callOut{0, 0.03f, 0.0f};
+    static const Voicing fall{MaxFalls, 0.08f, 3.0f};
+    if (name_ == AppSoundSE::INGAME_GOOD_OJISAN || name_ == AppSoundSE::INGAME_GOOD_OBASAN) return &callOut;
+    if (name_ == AppSoundSE::FALL) return &fall;
+    return nullptr;
+}
+
+int AppSoundManager::Sounding(const std::string& name_, const AppSound* except_) const {
+    int n = 0;
+    for (const auto& se : m_seList) {
+        if (se.get() == except_ || !se->IsActive()) continue;
+        const AudioSource* audio = se->audio();
+        if (audio && audio->isPlaying() && se->ClipName() == name_) ++n;
+    }
+    return n;
+}
+
 void AppSoundManager::OnAwake() {
     m_listener = gameObject().AddComponent<AudioListener>();
     m_clipDic.clear();

@@ -9,6 +9,11 @@
 // new one appended at the end). A player is busy from GetSE until its watch sees the playback end
 // and deactivates it, so a player that is only set up, playing or paused is never handed out twice.
 // Callers keep the returned players as long as they like; the pool never shrinks.
+//
+// Voicing: the sounds heard many times a round are varied a little each time they play (pitch,
+// and for the falls level), from the decorating stream of the seeded generator, so a replay plays
+// the same; the fall of the end-of-round rain sounds in at most MaxFalls copies at once, and a
+// fall asked for while that many sound is dropped (still traced, with "dropped": true).
 #pragma once
 
 #include <map>
@@ -29,6 +34,18 @@ class AppSoundManager final : public MonoSingleton<AppSoundManager> {
     MIRABELTO_COMPONENT(AppSoundManager)
 
   public:
+    // How a sound varies between plays. maxCopies 0: no limit.
+    struct Voicing {
+        int maxCopies = 0;
+        float pitchSpread = 0.0f;    // the pitch is 1 ± up to this
+        float levelSpreadDb = 0.0f;  // the level ± up to this many dB
+    };
+    static constexpr int MaxFalls = 4;
+    // The voicing of sound `name_`; nullptr for the sounds played as they are.
+    static const Voicing* VoicingOf(const std::string& name_);
+    // How many pooled players other than `except_` are sounding the clip named `name_`.
+    int Sounding(const std::string& name_, const AppSound* except_ = nullptr) const;
+
     // The button click, at the stored SE volume.
     void ClickPlay();
     // A free pooled effect player, reset and active, with the clip of `name_` set.

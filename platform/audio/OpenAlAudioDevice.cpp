@@ -48,7 +48,14 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* why_) {
         setWhy(why_, "no OpenAL output device opens");
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // OpenAL Soft's output limiter catches what still sums over full scale (the end-of-round rain
+    // over the music) instead of letting it clip. Only OpenAL Soft has it; elsewhere (a browser's
+    // OpenAL) the context is made as it comes, and the mix's own levels keep it under full scale.
+    std::vector<ALCint> attributes;
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    attributes.push_back(0);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
     if (!context) {
         setWhy(why_, "OpenAL cannot make a context on its output device");
         alcCloseDevice(device);

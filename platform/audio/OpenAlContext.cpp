@@ -25,6 +25,8 @@ OpenAlContext::OpenAlContext(ALCdevice* device_, ALCcontext* context_, bool loop
 
 OpenAlContext::~OpenAlContext() {
     Use();
+    for (Retired& retired : m_retired) end(retired);
+    m_retired.clear();
     for (OneShot& shot : m_oneShots) {
         alSourceStop(shot.source);
         alSourcei(shot.source, AL_BUFFER, 0);
@@ -186,8 +188,28 @@ void OpenAlContext::SetOneShotPitch(const OpenAlVoice* owner_, float pitch_) {
     }
 }
 
+void OpenAlContext::Retire(ALuint source_, std::vector<ALuint> buffers_,
+                           std::shared_ptr<OpenAlClipBuffer> buffer_) {
+    Use();
+    alSourcef(source_, AL_GAIN, 0.0f);
+    m_retired.push_back({source_, std::move(buffers_), std::move(buffer_), FadeUpdates});
+}
+
+void OpenAlContext::end(Retired& retired_) {
+    alSourceStop(retired_.source);
+    alSourcei(retired_.source, AL_BUFFER, 0);
+    alDeleteSources(1, &retired_.source);
+    if (!retired_.buffers.empty()) alDeleteBuffers(ALsizei(retired_.buffers.size()), retired_.buffers.data());
+    retired_.buffer.reset();
+}
+
 void OpenAlContext::Update() {
     Use();
+    std::erase_if(m_retired, [](Retired& retired_) {
+        if (--retired_.updatesLeft > 0) return false;
+        end(retired_);
+        return true;
+    });
     for (OpenAlVoice* voice : m_voices) voice->Refresh();
     for (OneShot& shot : m_oneShots) {
         if (!shot.owner) continue;

@@ -70,7 +70,14 @@ class OpenAlContext {
     void SetOneShotGain(const OpenAlVoice* owner_, float voiceGain_);
     void SetOneShotPitch(const OpenAlVoice* owner_, float pitch_);
 
-    // Refreshes every live voice (streams) and frees finished one-shot sources.
+    // Takes over a voice's playing source to fade it out instead of cutting it: its gain goes to 0,
+    // which OpenAL Soft ramps over its next mix update, and FadeUpdates updates later the source is
+    // stopped and deleted with `buffers_` (the stream buffers it had queued; the clip's shared
+    // buffer is held until then by `buffer_`).
+    static constexpr int FadeUpdates = 3;
+    void Retire(ALuint source_, std::vector<ALuint> buffers_, std::shared_ptr<OpenAlClipBuffer> buffer_);
+
+    // Refreshes every live voice (streams), frees finished one-shot sources and ends faded ones.
     void Update();
 
   private:
@@ -81,6 +88,12 @@ class OpenAlContext {
         float gainScale = 1.0f;
         std::uint64_t serial = 0;
     };
+    struct Retired {
+        ALuint source = 0;
+        std::vector<ALuint> buffers;
+        std::shared_ptr<OpenAlClipBuffer> buffer;
+        int updatesLeft = 0;
+    };
     struct CachedBuffer {
         std::weak_ptr<const AudioClip> clip;
         std::weak_ptr<OpenAlClipBuffer> buffer;
@@ -88,6 +101,7 @@ class OpenAlContext {
 
     OneShot* freeOneShot();
     void release(OneShot& shot_);
+    static void end(Retired& retired_);
 
     ALCdevice* m_device;
     ALCcontext* m_context;
@@ -96,6 +110,7 @@ class OpenAlContext {
     int m_sampleRate = 0;
     std::vector<OpenAlVoice*> m_voices;
     std::vector<OneShot> m_oneShots;
+    std::vector<Retired> m_retired;
     std::uint64_t m_serial = 0;
     std::unordered_map<const AudioClip*, CachedBuffer> m_buffers;
     bool m_loggedBufferFailure = false;

@@ -17,7 +17,7 @@ OpenAlVoice::OpenAlVoice(std::shared_ptr<OpenAlContext> context_, ALuint source_
 OpenAlVoice::~OpenAlVoice() {
     m_context->Use();
     m_context->Unregister(this);
-    stopOwn();
+    stopOwn(false);
     alDeleteSources(1, &m_source);
     m_buffer.reset();
     if (m_streamBuffers[0] != 0) alDeleteBuffers(StreamBuffers, m_streamBuffers.data());
@@ -42,7 +42,35 @@ bool OpenAlVoice::ownPlaying() const {
     return std::size_t(processed) < m_queuedStarts.size();
 }
 
-void OpenAlVoice::stopOwn() {
+void OpenAlVoice::stopOwn(bool fade_) {
+    if (fade_ && m_active && m_gain > 0.0f && sourceState() == AL_PLAYING) {
+        alGetError();
+        ALuint fresh = 0;
+        alGenSources(1, &fresh);
+        std::array<ALuint, StreamBuffers> freshBuffers{};
+        if (alGetError() == AL_NO_ERROR && m_streamed && m_streamBuffers[0] != 0) {
+            alGenBuffers(StreamBuffers, freshBuffers.data());
+            if (alGetError() != AL_NO_ERROR) {
+                freshBuffers.fill(0);
+                alDeleteSources(1, &fresh);
+                fresh = 0;
+            }
+        }
+        if (fresh != 0) {
+            std::vector<ALuint> queued;
+            if (m_streamed && m_streamBuffers[0] != 0) {
+                queued.assign(m_streamBuffers.begin(), m_streamBuffers.end());
+                m_streamBuffers = freshBuffers;
+            }
+            m_context->Retire(m_source, std::move(queued), m_buffer);
+            m_source = fresh;
+            alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+            m_queuedStarts.clear();
+            m_active = false;
+            return;
+        }
+        // No source to spare: cut it as before.
+    }
     alSourceStop(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
     m_queuedStarts.clear();

@@ -54,7 +54,9 @@ class OpenAlVoice final : public AudioVoice {
   private:
     ALint sourceState() const;
     bool ownPlaying() const;
-    void stopOwn();
+    // Stops the own clip. With `fade_`, an audible one is handed to the context to fade out over a
+    // mix update (a cut at full level clicks) and the voice goes on with a fresh source.
+    void stopOwn(bool fade_ = true);
     // Fills `buffer_` from the stream cursor and queues it; false when nothing was left.
     bool queueStreamBuffer(ALuint buffer_);
 

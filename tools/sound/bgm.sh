@@ -140,7 +140,8 @@ sx "$WORK/drumbar.wav" "$WORK/drums.wav" repeat $((BARS - 1))
 # reverb tail of the first, so the loop point is seamless -------------------------------------------
 sx -m -v 1.0 "$WORK/lead.wav" -v 0.9 "$WORK/bass.wav" -v 0.8 "$WORK/pads.wav" -v 0.8 "$WORK/drums.wav" "$WORK/mix.wav"
 sx "$WORK/mix.wav" "$WORK/mix.wav" "$WORK/twice.wav"
-sx "$WORK/twice.wav" "$WORK/loop.wav" reverb 25 50 40 trim "${LOOP}s" "${LOOP}s" gain -n -1.5
+sx "$WORK/twice.wav" "$WORK/room.wav" reverb 25 50 40 trim "${LOOP}s" "${LOOP}s"
+normalise_loudness "$WORK/room.wav" "$WORK/loop.wav" "$LUFS_MUSIC" plain
 [ "$(soxi -s "$WORK/loop.wav")" -eq "$LOOP" ] || { echo "bgm.sh: $name loop length is off" >&2; exit 1; }
 
 encode_ogg "$WORK/loop.wav" "$out"

@@ -26,7 +26,9 @@ TEST_P(GameSoundFile, DecodesWithSoundInIt) {
     EXPECT_LE(clip->Length(), GetParam().maxSeconds);
     int peak = 0;
     for (std::int16_t s : clip->Int16Samples()) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 32767 / 4);
+    // Music and the falls sit well under full scale by their loudness targets: -24 dBFS is silence
+    // for none of them.
+    EXPECT_GT(peak, 32767 / 16);
 }
 
 // Music loops run 8-16 s; the in-game loop's tempo is what the round's end speeds up.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +13,7 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/services/AppResourceManager.h"
@@ -35,6 +39,8 @@ class SoundTest : public testing::Test {
         Trace::OpenStream(&m_trace);
         writeTone("Audio/SE/SE_Click01.wav", 0.1);
         writeTone("Audio/SE/Voice_CountDown3.wav", 0.2);
+        writeTone("Audio/SE/SE_Fall01.wav", 0.6);
+        writeTone("Audio/SE/Voice_Ojisan.wav", 0.5);
         writeTone("Audio/BGM/BGM_Title01.wav", 1.0);
         writeTone("Audio/BGM/BGM_InGame01.wav", 1.0);
         engine.assets().SetRoots({m_content.Path().string()});
@@ -340,6 +346,67 @@ TEST_F(SoundTest, UnmanagedEffectBelongsToItsOwnerAndStaysActive) {
     EXPECT_TRUE(watched.expired());
     ASSERT_EQ(scene->childCount(), 1u);
     EXPECT_TRUE(scene->child(0)->activeSelf()) << "unmanaged players stay active";
+}
+
+// The rain asks for a fall every second frame: at most MaxFalls sound at once, every one asked for
+// is traced, and a dropped one's player goes straight back to the pool instead of staying taken.
+TEST_F(SoundTest, FallsSoundInAFewCopiesAndEveryOneAskedForIsTraced) {
+    const int asked = AppSoundManager::MaxFalls + 3;
+    for (int i = 0; i < asked; ++i) {
+        sound->GetSE(AppSoundSE::FALL)->Play(1.0f);
+        Frames(2);
+    }
+    EXPECT_EQ(sound->Sounding(AppSoundSE::FALL), AppSoundManager::MaxFalls);
+    const auto started = Events("sound");
+    ASSERT_EQ(int(started.size()), asked);
+    int dropped = 0;
+    for (const auto& e : started) {
+        EXPECT_EQ(e["name"], AppSoundSE::FALL);
+        dropped += e.value("dropped", false) ? 1 : 0;
+    }
+    EXPECT_EQ(dropped, asked - AppSoundManager::MaxFalls);
+    EXPECT_EQ(int(sound->SEPool().size()), AppSoundManager::MaxFalls + 1) << "dropped players are reused";
+    // Once the copies have ended, falls sound again.
+    Frames(60);
+    EXPECT_EQ(sound->Sounding(AppSoundSE::FALL), 0);
+    sound->GetSE(AppSoundSE::FALL)->Play(1.0f);
+    EXPECT_EQ(sound->Sounding(AppSoundSE::FALL), 1);
+}
+
+// Call-outs vary in pitch within ±3 %, falls in pitch and level; the click plays as it is. The same
+// seed gives the same variations, and drawing them leaves the shared generator where it was.
+TEST_F(SoundTest, RepeatedSoundsVaryFromTheSeedWithoutMovingTheGamesDraws) {
+    auto play = [&](std::uint64_t seed_) {
+        Random::Seed(seed_);
+        std::vector<std::pair<float, float>> heard;  // pitch, gain
+        for (int i = 0; i < 8; ++i) {
+            for (const char* name :
+                 {AppSoundSE::INGAME_GOOD_OJISAN, AppSoundSE::FALL, AppSoundSE::BTN_CLICK}) {
+                auto se = sound->GetSE(name);
+                se->Play(1.0f);
+                heard.emplace_back(se->audio()->pitch(), se->audio()->volume());
+            }
+            Frames(60);
+        }
+        return std::make_pair(heard, Random::Range(0, 1 << 30));
+    };
+    const auto [first, next] = play(7);
+    const auto [again, nextAgain] = play(7);
+    EXPECT_EQ(first, again);
+    Random::Seed(7);
+    EXPECT_EQ(next, Random::Range(0, 1 << 30)) << "the variations drew from the shared generator";
+    std::set<float> calloutPitches;
+    for (std::size_t i = 0; i < first.size(); i += 3) {
+        const auto [callout, fall, click] = std::tie(first[i], first[i + 1], first[i + 2]);
+        EXPECT_NEAR(callout.first, 1.0f, 0.03f + 1e-6f);
+        EXPECT_FLOAT_EQ(callout.second, 0.5f);
+        EXPECT_NEAR(fall.first, 1.0f, 0.08f + 1e-6f);
+        EXPECT_GE(fall.second, 0.5f * std::pow(10.0f, -3.0f / 20) - 1e-6f);
+        EXPECT_LE(fall.second, 0.5f * std::pow(10.0f, 3.0f / 20) + 1e-6f);
+        EXPECT_EQ(click, std::make_pair(1.0f, 0.5f));
+        calloutPitches.insert(callout.first);
+    }
+    EXPECT_GT(calloutPitches.size(), 4u) << "the call-outs are not varied";
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_P(OpenAlLoopbackGain, ScalesTheOutputLevel) {
     voice->Play();
     const double full = rms(render(0.5));
     voice->Stop();
+    render(0.05);  // the stopped clip fades out over the next mix update
 
     m_device->SetListenerGain(GetParam().listenerGain);
     voice->SetGain(GetParam().voiceGain);
@@ -210,6 +211,29 @@ TEST_F(OpenAlLoopback, WholeClipLoopsUntilStopped) {
     voice->SetPitch(2.0f);
     voice->SetLoop(false);
     EXPECT_LT(playingTime(*voice, 1.0), 0.13);
+}
+
+// A clip stopped at full level fades out over the next mix update instead of being cut (a cut is a
+// click), and is silent after that; the voice counts as stopped at once, and plays again at once.
+TEST_F(OpenAlLoopback, StopFadesOutAndTheVoicePlaysAgainAtOnce) {
+    for (double streamAbove : {AudioClip::NeverStream, 0.5}) {
+        auto voice = m_device->CreateVoice();
+        voice->SetClip(tone({.seconds = 2.0}, streamAbove));
+        voice->Play();
+        render(0.2);
+        voice->Stop();
+        EXPECT_FALSE(voice->IsPlaying());
+        const std::vector<float> tail = render(0.01);
+        float head = 0, end = 0;
+        for (std::size_t i = 0; i < 40; ++i) head = std::max(head, std::fabs(tail[i]));
+        for (std::size_t i = tail.size() - 40; i < tail.size(); ++i) end = std::max(end, std::fabs(tail[i]));
+        EXPECT_GT(head, 0.1f) << "the stop was cut, not faded; streamed: " << (streamAbove < 1);
+        EXPECT_LT(end, head * 0.2f) << "no fade within the update; streamed: " << (streamAbove < 1);
+        EXPECT_LT(rms(render(0.05)), 1e-6);
+        voice->Play();
+        EXPECT_TRUE(voice->IsPlaying());
+        EXPECT_GT(rms(render(0.1)), 0.1);
+    }
 }
 
 TEST_F(OpenAlLoopback, VoiceOutlivingItsDeviceIsHarmless) {
