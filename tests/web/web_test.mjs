@@ -432,6 +432,37 @@ async function saves(url, browser) {
   check(Number(high.text) === Math.max(score1, score2), "the high score carries over a reload", high.text);
   const plays = second.trace.filter((ev) => ev.ev === "pref" && ev.key === "InGame_PlayCount").map((ev) => ev.value);
   check(plays.length > 0 && plays[0] === 2, "the play count carries over a reload", JSON.stringify(plays));
+  await second.page.waitForFunction(() => Module.mirabeltoSaves.count > 0 && !Module.mirabeltoSaves.running, null, {timeout: 10000});
+
+  // A save damaged where the browser keeps it: the game still starts, keeps what it can read and
+  // sets the damaged file aside beside it, as on the desktop.
+  await second.page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/mirabelto");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction(["FILE_DATA"], "readwrite");
+      const store = tx.objectStore("FILE_DATA");
+      const get = store.get("/mirabelto/prefs.json");
+      get.onsuccess = () => {
+        const entry = get.result;
+        const text = new TextDecoder().decode(entry.contents);
+        // The first half of the file and then bytes that are no JSON at all.
+        entry.contents = new TextEncoder().encode(text.slice(0, Math.floor(text.length / 2)) + "\u0000\u00ff{{{");
+        entry.timestamp = new Date();
+        store.put(entry, "/mirabelto/prefs.json");
+      };
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  await second.page.close();
+  const third = await openPage(browser, {context});
+  await third.page.goto(url + "?seed=11&trace=1");
+  await third.waitFor(sceneStart("Home"), 60, "Home with a damaged save");
+  check(true, "the game starts with a damaged save");
+  const files = await third.page.evaluate(() => FS.readdir("/mirabelto"));
+  check(files.includes("prefs.json") && files.some((f) => f.startsWith("prefs.json.corrupt")),
+        "the damaged save is set aside beside a new one", files.filter((f) => f.startsWith("prefs")).join(", "));
   await context.close();
 }
 
