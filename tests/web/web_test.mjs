@@ -249,6 +249,18 @@ async function boot(url, browser) {
   }, wide.toString("base64"));
   check(bars.left < 5 && bars.right < 5 && bars.middle > 60, "a wide window shows the game between black bars",
         `left ${bars.left.toFixed(1)}, middle ${bars.middle.toFixed(1)}, right ${bars.right.toFixed(1)}`);
+  // The keyboard and the mouse, through the same hit-testing: Enter starts, a click on the
+  // dialog's START begins the round (between the bars, so the click goes through the letterbox).
+  await page.keyboard.press("Enter");
+  await waitFor(sceneStart("InGamePrev"), 20, "the pre-game screen after Enter");
+  check(true, "Enter on Home opens the pre-game screen");
+  await waitFor((ev) => ev.ev === "input" && ev.enabled === true && trace.some(sceneStart("InGamePrev")), 10, "input");
+  await page.waitForTimeout(300);
+  const start = await pointOf(page, "BtnStart");
+  if (start) await page.mouse.click(start[0], start[1]);
+  await waitFor(sceneStart("InGame"), 20, "the round after a click on START").then(
+      () => check(true, "a mouse click on the dialog's START starts the round"),
+      (e) => check(false, "a mouse click on the dialog's START starts the round", e.message));
   check(errors.length === 0, "no page errors", errors.join(" | "));
 }
 
