@@ -445,10 +445,31 @@ async function saves(url, browser) {
   const plays = second.trace.filter((ev) => ev.ev === "pref" && ev.key === "InGame_PlayCount").map((ev) => ev.value);
   check(plays.length > 0 && plays[0] === 2, "the play count carries over a reload", JSON.stringify(plays));
   await second.page.waitForFunction(() => Module.mirabeltoSaves.count > 0 && !Module.mirabeltoSaves.running, null, {timeout: 10000});
+  await second.page.close();
+
+  // The tab closed on the very frame the round's save is written (its copy to IndexedDB may be
+  // under way): the next visit reads one whole save, the one before or the new one.
+  const killed = await openPage(browser, {context});
+  await killed.page.goto(url + query);
+  const score3 = Number((await killed.waitFor((ev) => ev.ev === "pref" && ev.key === "Score_TotalScore" && ev.value > total2,
+                                              180, "the third round's save")).value) - total2;
+  await killed.page.close();
+  const after = await openPage(browser, {context});
+  await after.page.goto(url + "?seed=11&trace=1");
+  await after.waitFor(sceneStart("Home"), 60, "Home after a tab closed mid-save");
+  const kept = await after.page.evaluate(() => {
+    const files = FS.readdir("/mirabelto");
+    const text = files.includes("prefs.json") ? new TextDecoder().decode(FS.readFile("/mirabelto/prefs.json")) : "";
+    return {files, text};
+  });
+  const totals = [...kept.text.matchAll(/"Score_TotalScore"[^\n]*?(\d+)/g)].map((m) => Number(m[1]));
+  check(!kept.files.some((f) => f.startsWith("prefs.json.corrupt")) && totals.length === 1 &&
+            (totals[0] === total2 || totals[0] === total2 + score3),
+        "a tab closed mid-save leaves a whole save, the old or the new", `total ${totals.join(",")}, files ${kept.files.join(", ")}`);
 
   // A save damaged where the browser keeps it: the game still starts, keeps what it can read and
   // sets the damaged file aside beside it, as on the desktop.
-  await second.page.evaluate(() => new Promise((resolve, reject) => {
+  await after.page.evaluate(() => new Promise((resolve, reject) => {
     const open = indexedDB.open("/mirabelto");
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
@@ -467,7 +488,7 @@ async function saves(url, browser) {
       tx.onerror = () => reject(tx.error);
     };
   }));
-  await second.page.close();
+  await after.page.close();
   const third = await openPage(browser, {context});
   await third.page.goto(url + "?seed=11&trace=1");
   await third.waitFor(sceneStart("Home"), 60, "Home with a damaged save");
