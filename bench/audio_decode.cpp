@@ -10,7 +10,7 @@
 
 #include "engine/assets/AudioClipAsset.h"
 #include "engine/audio/AudioClip.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "engine/ui/Screen.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 #include "platform/sdl/HeadlessLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdk/analytics/Analytics.h"

@@ -29,7 +29,7 @@
 #include "game/app/GameSetup.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"
 #include "game/scenes/ingameend/InGameEndMain.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/HeadlessLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"

@@ -16,7 +16,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/GameSetup.h"
 #include "game/scenes/ingame/InGameCharacters.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 
 using namespace mirabelto;
 

@@ -35,6 +35,7 @@
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlLinkOpener.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/WindowPlacement.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace mirabelto {
@@ -45,23 +46,26 @@ namespace {
 // A boot that has not reached its first scene by then is paced like any other frame.
 constexpr int BootStepLimit = 600;
 
-std::vector<std::string> contentRoots(const CommandLine& options_) {
-    if (!options_.content.empty()) return {options_.content};
+// Where the program's own content is, from where the program itself lies, never from a folder
+// compiled in: a build folder holds the generated content in content/ beside the program and links
+// the authored content as source-content/; an installed program (bin/ or games/ under a prefix)
+// has everything in <prefix>/share/mirabelto/content. Empty when neither is there, with the
+// places looked at in `looked_`.
+std::vector<std::string> contentRoots(std::string* looked_) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::vector<std::string> roots;
-    if (!ec) {
-        const fs::path dir = exe.parent_path();
-        // Build tree: generated content beside the program, authored content in the sources.
-        if (fs::is_directory(dir / "content", ec)) {
-            roots.push_back((dir / "content").string());
-            if (fs::is_directory(build::SourceContentDir, ec)) roots.push_back(build::SourceContentDir);
-            return roots;
-        }
-        const fs::path installed = dir.parent_path() / "share" / "mirabelto" / "content";
-        if (fs::is_directory(installed, ec)) return {installed.string()};
+    if (ec) {
+        *looked_ = "/proc/self/exe: " + ec.message();
+        return {};
     }
-    return {build::InstallContentDir, build::GeneratedContentDir, build::SourceContentDir};
+    const fs::path dir = exe.parent_path();
+    const fs::path generated = dir / "content", authored = dir / "source-content";
+    if (fs::is_directory(generated, ec) && fs::is_directory(authored, ec))
+        return {generated.string(), authored.string()};
+    const fs::path installed = dir.parent_path() / "share" / "mirabelto" / "content";
+    if (fs::is_directory(installed, ec)) return {installed.string()};
+    *looked_ = installed.string() + ", or " + generated.string() + " with " + authored.string();
+    return {};
 }
 
 // The first content root that holds `relative_`, or "" when none does.
@@ -271,11 +275,13 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     // Options that cannot act in this mode or build say so, once, rather than being dropped silently.
     if (options_.headless && options_.fullscreen)
         std::fprintf(stderr, "mirabelto: --fullscreen does nothing with --headless (there is no window)\n");
+    // Said and done: the file is not even opened, so whatever it held stays as it was.
     if (options_.headless && !options_.record.empty())
         std::fprintf(
             stderr,
             "mirabelto: --record records windowed plays only; with --headless nothing is written to %s\n",
             options_.record.c_str());
+    const std::string record = options_.headless ? std::string() : options_.record;
     if (options_.stats && options_.trace.empty())
         std::fprintf(stderr, "mirabelto: --stats writes to the trace; without --trace it does nothing\n");
     if (options_.log && !build::DebugLog)
@@ -316,7 +322,18 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         Log::Error("data folder: " + folderError);
     }
 
-    const std::vector<std::string> roots = contentRoots(options_);
+    std::vector<std::string> roots{options_.content};
+    if (options_.content.empty()) {
+        std::string looked;
+        roots = contentRoots(&looked);
+        if (roots.empty()) {
+            std::fprintf(stderr,
+                         "mirabelto: the game's content is not installed beside the program (looked for %s); "
+                         "give its folder with --content\n",
+                         looked.c_str());
+            return 1;
+        }
+    }
     {
         std::string joined;
         for (const std::string& r : roots) joined += (joined.empty() ? "" : ", ") + r;
@@ -329,6 +346,13 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     windowOptions.windowClass = game::build::AppId;
     windowOptions.iconFile = findInContent(roots, "Icon/App.png");
+    // The window comes back where the player left it, remembered beside the saves.
+    const fs::path placementFile = dataFolder.empty() ? fs::path() : dataFolder / WindowPlacement::FileName;
+    if (!options_.headless && !placementFile.empty()) {
+        std::string why;
+        windowOptions.placement = WindowPlacement::Load(placementFile, &why);
+        if (!why.empty()) Log::Error("window place not restored: " + why);
+    }
     std::string error;
     std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
                                                           : SdlWindow::CreateWindowed(windowOptions, &error);
@@ -382,7 +406,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
         UiSystem* ui = engine.GetSystem<UiSystem>();
 
         Recorder recorder;
-        if (!options_.record.empty() && !recorder.Open(options_.record, seed, dt)) {
+        if (!record.empty() && !recorder.Open(record, seed, dt)) {
             std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
             code = 1;
             engine.RequestQuit();
@@ -443,9 +467,9 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
 
         if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
         if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
-        if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot)) {
-            std::fprintf(stderr, "mirabelto: cannot write the screenshot to %s\n",
-                         options_.screenshot.c_str());
+        std::string why;
+        if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot, &why)) {
+            std::fprintf(stderr, "mirabelto: --screenshot: %s\n", why.c_str());
             code = 1;
         }
         if (!options_.dump.empty()) {
@@ -460,6 +484,12 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
             code = 1;
         }
+    }
+    if (const std::optional<WindowPlacement> place = window->Placement(); place && !placementFile.empty()) {
+        std::string why;
+        if (place->ToJson() != windowOptions.placement.value_or(WindowPlacement{}).ToJson() &&
+            !place->Save(placementFile, &why))
+            Log::Error("window place not remembered: " + why);
     }
     // Last: whatever the teardown stored is on disk too. Only a change writes: a file this build
     // does not fully understand (a newer game's) is not rewritten by merely starting.

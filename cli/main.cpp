@@ -4,10 +4,10 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/Help.h"
 #include "cli/Host.h"
 #include "engine/host/CommandLine.h"
 #include "game/app/GameCommandLine.h"
-#include "mirabelto/BuildConfig.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::fputs(mirabelto::CommandLine::Usage(gameArgs).c_str(), stdout);
+        std::fputs(mirabelto::ProgramHelp(gameArgs).c_str(), stdout);
         return 0;
     }
     if (options->version) {
-        std::printf("mirabelto %s\n", mirabelto::build::Version);
+        std::fputs(mirabelto::ProgramVersion().c_str(), stdout);
         return 0;
     }
     // The game's own code never throws; what can is the runtime running short of memory or of

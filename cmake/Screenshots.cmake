@@ -1,6 +1,6 @@
 # Store screenshots: the built game photographs its own screens headless, after it is linked: Home,
 # a round under way, the pile after it and the result board, from one seeded autoplayed play (a
-# mixed player, so the pile is a pile and not a wall). They land in <build>/screenshots; the
+# mixed player, so the pile is a pile and not a wall), with no ad filled (Screenshot.cmake). They land in <build>/screenshots; the
 # metainfo names them by the URLs where the project's site publishes them (software centres fetch
 # screenshots over the web), and they are installed under share/mirabelto/screenshots for whoever
 # publishes the site or builds a store listing from the package.

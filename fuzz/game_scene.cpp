@@ -13,7 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "game/app/GameSetup.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 
 using namespace mirabelto;
 

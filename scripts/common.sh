@@ -14,7 +14,7 @@ PACKAGES=(
   python3 python3-pil librsvg2-bin sox libsox-fmt-all vorbis-tools clang-format
   festival festvox-us-slt-hts festvox-kallpc16k ffmpeg
   fonts-ipafont-gothic desktop-file-utils appstream xdg-utils
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox lintian
 )
 
 # Only scripts/web needs these (with node and npm, taken from Debian when the machine has none):

@@ -42,8 +42,9 @@ class RenderDevice {
     // Clip rectangle in screen pixels for the following draws; an empty Rect ends clipping.
     virtual void SetClip(const Rect& clip) = 0;
     virtual void EndFrame() = 0;
-    // Writes the last finished frame as PNG. False (with a log line) when it cannot.
-    virtual bool SavePng(const std::string& file) = 0;
+    // Writes the last finished frame as PNG. False when it cannot, with the reason in `error`, or
+    // in the log when `error` is null.
+    virtual bool SavePng(const std::string& file, std::string* error = nullptr) = 0;
     // Why the last SavePng failed to write its file, as an errno value (ENOSPC: the disk is full,
     // EISDIR: a folder is in the way); 0 after a success or when the failure was not the file's.
     virtual int SavePngError() const { return 0; }
@@ -61,7 +62,10 @@ class NullRenderDevice : public RenderDevice {
     void Draw(const Quad&) override {}
     void SetClip(const Rect&) override {}
     void EndFrame() override {}
-    bool SavePng(const std::string&) override { return false; }
+    bool SavePng(const std::string&, std::string* error = nullptr) override {
+        if (error) *error = "nothing is drawn";
+        return false;
+    }
 };
 
 }  // namespace mirabelto

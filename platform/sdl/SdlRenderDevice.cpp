@@ -765,9 +765,15 @@ void SdlRenderDevice::EndFrame() {
     evictText();
 }
 
-bool SdlRenderDevice::SavePng(const std::string& file_) {
+bool SdlRenderDevice::SavePng(const std::string& file_, std::string* error_) {
+    auto refuse = [&](const std::string& why_) {
+        if (error_)
+            *error_ = why_;
+        else
+            Log::Error(why_);
+    };
     if (!m_hasFrame) {
-        Log::Error("no finished frame to save as " + file_);
+        refuse("no finished frame to save as " + file_);
         return false;
     }
     if (m_offscreen && m_frameTexture)
@@ -789,9 +795,9 @@ bool SdlRenderDevice::SavePng(const std::string& file_) {
             ok = writeFile(file_, png, m_saveError);
             if (!ok) why = std::strerror(m_saveError);
         }
-        if (!ok) Log::Error("cannot write " + file_ + ": " + why);
+        if (!ok) refuse("cannot write " + file_ + ": " + why);
     } else {
-        Log::Error("cannot read the frame back for " + file_ + ": " + SDL_GetError());
+        refuse("cannot read the frame back for " + file_ + ": " + SDL_GetError());
     }
     if (s) SDL_FreeSurface(s);
     if (m_offscreen) SDL_SetRenderTarget(m_renderer, nullptr);

@@ -83,7 +83,7 @@ class SdlRenderDevice final : public RenderDevice {
     void EndFrame() override;
     // Written as the save is (a temporary file, synced, renamed over the file); a device or a FIFO
     // at `file_` is written in place instead, and a folder there is refused.
-    bool SavePng(const std::string& file_) override;
+    bool SavePng(const std::string& file_, std::string* error_ = nullptr) override;
     int SavePngError() const override { return m_saveError; }
 
   private:

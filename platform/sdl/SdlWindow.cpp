@@ -17,6 +17,22 @@ IntSize orReference(IntSize size_) {
     return size_.w > 0 && size_.h > 0 ? size_ : SdlWindow::ReferenceSize;
 }
 
+// True when a window at (`x_`, `y_`) of size `size_` shows at least a grip's worth on some display, so a
+// place remembered from a monitor that is gone is not restored off screen.
+bool onSomeDisplay(int x_, int y_, IntSize size_) {
+    constexpr int grip = 64;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect d;
+        if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+        const SDL_Rect w{x_, y_, size_.w, size_.h};
+        SDL_Rect seen;
+        if (SDL_IntersectRect(&d, &w, &seen) && seen.w >= std::min(grip, size_.w) &&
+            seen.h >= std::min(grip, size_.h))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 IntSize SdlWindow::GameShape(IntSize screen_) {
@@ -81,14 +97,31 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
         width = usable.w;
         height = int(std::lround(double(width) * shape.h / shape.w));
     }
+    // The size the player left it at, unless the command line asks for a shape.
+    const std::optional<WindowPlacement>& last = options_.placement;
+    if (last && last->size.w > 0 && last->size.h > 0 && options_.gameSize.w <= 0) {
+        width = last->size.w;
+        height = last->size.h;
+    }
+    width = std::max(width, MinimumSize.w);
+    height = std::max(height, MinimumSize.h);
+    int x = int(SDL_WINDOWPOS_CENTERED), y = int(SDL_WINDOWPOS_CENTERED);
+    if (last && last->hasPosition && onSomeDisplay(last->x, last->y, {width, height})) {
+        x = last->x;
+        y = last->y;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->m_window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
+    if (options_.fullscreen || (last && last->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->m_window = SDL_CreateWindow(options_.title.c_str(), x, y, width, height, flags);
     if (!w->m_window) {
         if (error_) *error_ = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // Until the desktop reports where it put the window, the place asked for is the place.
+    w->m_windowed.size = {width, height};
+    w->m_windowed.hasPosition = x != int(SDL_WINDOWPOS_CENTERED);
+    w->m_windowed.x = x;
+    w->m_windowed.y = y;
     w->setIcon(options_.iconFile);
     w->m_renderer = SDL_CreateRenderer(w->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->m_renderer) {
@@ -100,6 +133,9 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
         if (error_) *error_ = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
+    // After the renderer: making a GL renderer may make the window anew, without the desktop's size
+    // hints of the first one.
+    SDL_SetWindowMinimumSize(w->m_window, MinimumSize.w, MinimumSize.h);
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
     w->updateGeometry();
     w->openAccelerometer();
@@ -177,9 +213,67 @@ void SdlWindow::updateGeometry() {
     m_mapper.SetGeometry(window, m_drawable, m_viewport);
 }
 
+bool SdlWindow::IsFullscreenToggle(const SDL_KeyboardEvent& key_) {
+    const SDL_Keycode sym = key_.keysym.sym;
+    if (sym == SDLK_F11) return true;
+    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_RETURN2) &&
+           (key_.keysym.mod & KMOD_ALT);
+}
+
+bool SdlWindow::Fullscreen() const {
+    return m_window &&
+           (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool SdlWindow::SetFullscreen(bool on_) {
+    if (!m_window) return false;
+    if (on_) noteWindowedPlace();
+    if (SDL_SetWindowFullscreen(m_window, on_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Error(std::string("cannot switch fullscreen: ") + SDL_GetError());
+        return false;
+    }
+    m_presentNeeded = true;
+    updateGeometry();
+    return true;
+}
+
+void SdlWindow::noteWindowedPlace() {
+    // While fullscreen (or maximised by the desktop) the window's size is not the player's choice.
+    if (!m_window || (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (w > 0 && h > 0) m_windowed.size = {w, h};
+    if (m_windowed.hasPosition || m_positionKnown) {
+        // A window asked for a place has its frame put there, while SDL reports where its inside is:
+        // the frame's corner is kept, or every run would creep down by the title bar.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+        SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+        m_windowed.x -= left;
+        m_windowed.y -= top;
+        m_windowed.hasPosition = true;
+    }
+}
+
+std::optional<WindowPlacement> SdlWindow::Placement() const {
+    if (m_headless || !m_window) return std::nullopt;
+    WindowPlacement p = m_windowed;
+    p.fullscreen = Fullscreen();
+    return p;
+}
+
 void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_KEYDOWN && IsFullscreenToggle(e.key)) {
+            if (!e.key.repeat && !m_headless) SetFullscreen(!Fullscreen());
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && !m_headless &&
+            (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            if (e.window.event == SDL_WINDOWEVENT_MOVED) m_positionKnown = true;
+            noteWindowedPlace();
+        }
         // Whatever the window showed may be gone: show the frame again even if it did not change.
         if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET ||
             e.type == SDL_RENDER_DEVICE_RESET)

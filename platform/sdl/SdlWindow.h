@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/render/Window.h"
 #include "platform/sdl/SdlInputMapper.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "platform/sdl/WindowPlacement.h"
 
 namespace mirabelto {
 
@@ -33,11 +35,21 @@ struct SdlWindowOptions {
     std::string windowClass;
     // Windowed only. A PNG for the window's icon; empty: none. One that cannot be loaded is logged.
     std::string iconFile;
+    // Windowed only. Where the window stood last time (WindowPlacement): its size unless gameSize
+    // is given, its position when that still lies on a display, and fullscreen (as is `fullscreen`).
+    std::optional<WindowPlacement> placement;
 };
 
 class SdlWindow final : public Window {
   public:
     static constexpr IntSize ReferenceSize = REFERENCE_SIZE;
+    // The smallest window, in window coordinates: half the reference canvas, where every label and
+    // button of every screen can still be read and hit.
+    static constexpr IntSize MinimumSize{REFERENCE_SIZE.w / 2, REFERENCE_SIZE.h / 2};
+
+    // True for the keys that switch between the window and the whole screen: F11, and Alt with
+    // Enter (either Enter key). They belong to the window, never to the game.
+    static bool IsFullscreenToggle(const SDL_KeyboardEvent& key_);
 
     // The shape the game is drawn at inside a screen of `screen_` pixels: the screen's own when it
     // is as tall as the reference or taller (tall phones fit through the game's canvases), the
@@ -58,7 +70,8 @@ class SdlWindow final : public Window {
 
     // Drains SDL's queue (events pushed by tests included). A resize updates the viewport before
     // the events that follow it are mapped. Game controllers are opened as they are plugged in
-    // (those present at start arrive the same way) and closed as they go.
+    // (those present at start arrive the same way) and closed as they go. The fullscreen keys
+    // (IsFullscreenToggle) switch fullscreen on a window and reach the game in no mode.
     void PollEvents(std::vector<InputEvent>& out_) override;
     IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
     RenderDevice& Renderer() override { return *m_device; }
@@ -68,6 +81,14 @@ class SdlWindow final : public Window {
     // may have spoilt what is on screen.
     void Present() override;
     bool Headless() const override { return m_headless; }
+
+    // Windowed: the desktop's fullscreen (the game keeps its bars) on or off. False when the
+    // desktop refuses; headless there is nothing to switch.
+    bool SetFullscreen(bool on_);
+    bool Fullscreen() const;
+    // Windowed: what WindowPlacement remembers of this window now (the size and position it had
+    // when last windowed). Headless: nothing.
+    std::optional<WindowPlacement> Placement() const;
 
     // Drawable area (headless: the surface) and viewport in pixels; the viewport's origin is inside
     // the drawable area, and its shape is GameShape's.
@@ -79,6 +100,7 @@ class SdlWindow final : public Window {
   private:
     SdlWindow() = default;
     void updateGeometry();
+    void noteWindowedPlace();
     void openAccelerometer();
     void setIcon(const std::string& file_);
     void controllerAdded(int deviceIndex_);
@@ -97,6 +119,8 @@ class SdlWindow final : public Window {
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_libraryHeld = false;
     bool m_presentNeeded = true;
+    WindowPlacement m_windowed;    // the last size and position while not fullscreen
+    bool m_positionKnown = false;  // the desktop has said where the window is
 };
 
 }  // namespace mirabelto

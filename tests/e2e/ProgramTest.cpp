@@ -372,12 +372,30 @@ TEST(Program, AReplayedEscapeOnHomeQuitsBeforeTheTimeLimit) {
 
 TEST(Program, HelpAndVersionGoToStandardOutput) {
     mirabelto::test::TempDir dir;
-    Outcome help = run("--help", dir);
-    EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("--headless"), std::string::npos);
-    Outcome version = run("--version", dir);
-    EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind("mirabelto ", 0), 0u);
+    for (const char* asked : {"--help", "-h", "--hel"}) {
+        Outcome help = run(asked, dir);
+        EXPECT_EQ(help.code, 0) << asked;
+        EXPECT_NE(help.out.find("--headless"), std::string::npos) << asked;
+        // After the options: what the program reads from its environment, what its exit codes mean
+        // and where a bug goes, in that order, the bug address last.
+        const std::size_t env = help.out.find("\nEnvironment:\n"), status = help.out.find("\nExit status:\n"),
+                          bugs = help.out.find("\nReport bugs at https://");
+        EXPECT_NE(env, std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("XDG_DATA_HOME", env), std::string::npos);
+        EXPECT_LT(env, status);
+        EXPECT_NE(help.out.find("\n  2   ", status), std::string::npos) << help.out;
+        EXPECT_LT(status, bugs);
+        EXPECT_EQ(help.out.find('\n', bugs + 1), help.out.size() - 1) << "the bug address is the last line";
+    }
+    for (const char* asked : {"--version", "-V"}) {
+        Outcome version = run(asked, dir);
+        EXPECT_EQ(version.code, 0);
+        EXPECT_EQ(version.out, std::string("mirabelto ") + mirabelto::build::Version + "\n");
+    }
+    // "--" ends the options and leaves the game to run; a word after it is an operand, refused.
+    EXPECT_EQ(run("--headless --frames 2 --", dir).code, 0);
+    EXPECT_EQ(run("--headless --frames 2 -- --help", dir).code, 2);
+    EXPECT_NE(slurp(dir.str() + "/stderr.txt").find("unexpected argument '--help'"), std::string::npos);
 }
 
 TEST(Program, ACorruptSaveFileIsSetAsideAndTheGameStillRuns) {
@@ -423,7 +441,9 @@ TEST(Program, UnderMemoryPressureStartUpFailsWithOneLineAndExitOne) {
                                   " --headless --frames 30 --data-dir " + dir.str() + "/data" +
                                   std::to_string(kb) + " >/dev/null 2>" + err + "; exit $?");
         const std::string text = slurp(err);
-        if (code == 127 && text.find("error while loading shared libraries") != std::string::npos) continue;
+        if (code == 127 && (text.find("error while loading shared libraries") != std::string::npos ||
+                            text.find("cannot allocate TLS data structures") != std::string::npos))
+            continue;
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << ": " << text;
         if (code != 1) continue;
         ++stopped;
@@ -447,13 +467,16 @@ TEST(Program, ExitCodesSayWhetherTheCommandLineOrTheOutputFailed) {
         {"--headless --seconds 1 --data-dir " + d + "/data --trace /dev/full", 1},
         {"--headless --seconds 1 --data-dir " + d + "/data --screenshot /dev/full", 1},
         {"--headless --seconds 1 --data-dir " + d + "/data --trace " + d + "/no/such/folder/t.jsonl", 1},
-        {"--headless --seconds 1 --data-dir " + d + "/data --record " + d + "/no/such/folder/r.jsonl", 1},
-        {"--headless --seconds 1 --data-dir " + d + "/data --record /dev/full", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --screenshot=" + d + "/no/such/folder/x.png", 1},
+        {"--headless --seconds 1 --data-dir " + d + "/data --dump " + d + "/no/such/folder/x.json", 1},
     };
     for (const auto& [args, code] : cases) {
         SCOPED_TRACE(args);
         EXPECT_EQ(runShell(bin + " " + args + " >/dev/null 2>" + d + "/err.txt"), code);
-        EXPECT_NE(slurp(d + "/err.txt").find("mirabelto: "), std::string::npos) << slurp(d + "/err.txt");
+        // One line that says it all, not the program's line and a device's line about the same thing.
+        const std::string err = slurp(d + "/err.txt");
+        EXPECT_EQ(err.rfind("mirabelto: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
 
@@ -546,6 +569,7 @@ TEST(Program, EveryFileTheGameHoldsOpenIsCloseOnExec) {
 TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
     mirabelto::test::TempDir dir;
     const std::string record = dir.str() + "/rec.jsonl";
+    dir.Write("rec.jsonl", "a recording kept from before\n");
     struct Case {
         std::string args;
         std::string option;  // named in the one line, or "" for silence
@@ -572,9 +596,8 @@ TEST(Program, OptionsThatDoNothingHereSaySoOnce) {
         EXPECT_TRUE(err.find("--headless") != std::string::npos || err.find("build") != std::string::npos)
             << "the line should say why: " << err;
     }
-    // Nothing but the seed line: a headless run has no player to record.
-    const std::string recorded = slurp(record);
-    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1) << recorded;
+    // A headless run has no player to record, and says it writes nothing: the file is left alone.
+    EXPECT_EQ(slurp(record), "a recording kept from before\n");
 }
 
 // The settings opened with the gear and the music slider dragged: every value on the way is stored

@@ -21,7 +21,7 @@ endif()
 # Needs the built program and content: run after a full build.
 add_test(NAME packaging.install_layout
   COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/install_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}"
-          "${PROJECT_VERSION}" "$<IF:$<BOOL:${MIRABELTO_SCREENSHOTS}>,ON,OFF>")
+          "${PROJECT_VERSION}" "$<IF:$<BOOL:${MIRABELTO_SCREENSHOTS}>,ON,OFF>" "${MIRABELTO_INSTALL_BINDIR}")
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
 
 # The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).
@@ -52,5 +52,12 @@ set_tests_properties(packaging.window_matches_launcher PROPERTIES SKIP_RETURN_CO
 # The Debian package: built by cpack from the built tree, unpacked into a temporary root, and its
 # program run headless from there (needs dpkg-dev; skipped without it).
 add_test(NAME packaging.debian_package
-  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/deb_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}")
-set_tests_properties(packaging.debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/deb_check.sh" "${CMAKE_BINARY_DIR}" "${MIRABELTO_APP_ID}"
+          "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${MIRABELTO_DPKG_BUILDFLAGS}>,ON,OFF>")
+set_tests_properties(packaging.debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS packaging)
+
+# --help, the manual page and the bash completion name the same options and values.
+add_test(NAME packaging.options_documented_and_completed
+  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/options_check.sh" $<TARGET_FILE:mirabelto>
+          "${MIRABELTO_MANPAGE}" "${PROJECT_SOURCE_DIR}/dist/mirabelto.bash-completion")
+set_tests_properties(packaging.options_documented_and_completed PROPERTIES LABELS packaging)

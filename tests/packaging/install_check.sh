@@ -2,14 +2,16 @@
 # Installs a build tree into a temporary prefix and checks the layout a desktop needs:
 # the program, its content where it looks for it, and a desktop entry, metainfo and icons that
 # all name each other correctly.
-#   install_check.sh BUILD_DIR APP_ID VERSION [SCREENSHOTS]
-# SCREENSHOTS is ON when the build makes the store screenshots (the default), OFF when it does not.
+#   install_check.sh BUILD_DIR APP_ID VERSION [SCREENSHOTS [BINDIR]]
+# SCREENSHOTS is ON when the build makes the store screenshots (the default), OFF when it does not;
+# BINDIR is the program's folder under the prefix (games by default).
 set -u
 
 build=${1:?build directory}
 app_id=${2:?application id}
 version=${3:?project version}
 screenshots=${4:-ON}
+bindir=${5:-games}
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mirabelto-install.XXXXXX") || exit 1
 trap 'rm -rf "$prefix"' EXIT INT TERM
 
@@ -32,7 +34,20 @@ content="$share/mirabelto/content"
 desktop="$share/applications/$app_id.desktop"
 metainfo="$share/metainfo/$app_id.metainfo.xml"
 
-[ -x "$prefix/bin/mirabelto" ] || fail "bin/mirabelto missing or not executable"
+[ -x "$prefix/$bindir/mirabelto" ] || fail "$bindir/mirabelto missing or not executable"
+for f in share/man/man6/mirabelto.6.gz share/bash-completion/completions/mirabelto \
+         share/doc/mirabelto/copyright share/doc/mirabelto/changelog.gz; do
+  [ -s "$prefix/$f" ] || fail "$f missing"
+done
+# The release history's newest entry and the manual page are this version.
+zcat "$prefix/share/doc/mirabelto/changelog.gz" 2>/dev/null | head -n 1 | grep -q "^mirabelto ($version) " ||
+  fail "the changelog's newest entry is not $version: $(zcat "$prefix/share/doc/mirabelto/changelog.gz" | head -n 1)"
+zcat "$prefix/share/man/man6/mirabelto.6.gz" 2>/dev/null | grep -q "^\.TH MIRABELTO 6 \"[0-9-]*\" \"Mirabelto $version\"" ||
+  fail "the manual page is not of version $version: $(zcat "$prefix/share/man/man6/mirabelto.6.gz" | head -n 1)"
+# Compressed without a name or time stamp, so a rebuild gives the same bytes.
+for f in share/man/man6/mirabelto.6.gz share/doc/mirabelto/changelog.gz; do
+  [ "$(od -An -tu1 -j4 -N4 "$prefix/$f" | tr -d ' ')" = 0000 ] || fail "$f carries a time stamp"
+done
 [ -f "$desktop" ] || fail "desktop entry missing: share/applications/$app_id.desktop"
 [ -f "$metainfo" ] || fail "metainfo missing: share/metainfo/$app_id.metainfo.xml"
 [ -s "$content/Sprite/Img/Background/DeviceWall.png" ] || fail "content: Sprite/Img/Background/DeviceWall.png missing"
@@ -56,7 +71,7 @@ done
 # The desktop entry must start the installed program and name an installed icon.
 if [ -f "$desktop" ]; then
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | head -n 1)
-  [ -n "$exec_name" ] && [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+  [ -n "$exec_name" ] && [ -x "$prefix/$bindir/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
   [ -f "$share/icons/hicolor/256x256/apps/$icon.png" ] || fail "Icon=$icon has no installed icon"
   # The game names its window after the app id; a dock matches the two.

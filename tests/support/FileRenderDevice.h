@@ -14,7 +14,7 @@ class FileRenderDevice final : public NullRenderDevice {
   public:
     static constexpr const char* CONTENT = "new capture";
 
-    bool SavePng(const std::string& file_) override {
+    bool SavePng(const std::string& file_, std::string* = nullptr) override {
         m_error = failWith;
         if (failWith) return false;
         errno = 0;

@@ -27,7 +27,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 #include "sdk/analytics/Analytics.h"
 #include "support/TempDir.h"
 

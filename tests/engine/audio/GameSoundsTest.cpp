@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/audio/AudioClip.h"
-#include "mirabelto/BuildConfig.h"
+#include "mirabelto/BuildTree.h"
 
 namespace mirabelto {
 namespace {

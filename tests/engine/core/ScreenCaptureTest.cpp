@@ -23,7 +23,7 @@ struct CountingDevice final : RenderDevice {
     std::string saved;
     int framesAtSave = -1;
     void BeginFrame(IntSize, Color) override { ++frames; }
-    bool SavePng(const std::string& file_) override {
+    bool SavePng(const std::string& file_, std::string* = nullptr) override {
         saved = file_;
         framesAtSave = frames;
         return true;
@@ -72,7 +72,7 @@ TEST(ScreenCapture, ReportsFailureWithoutADevice) {
 // a folder in the way by it, never by looking for the file.
 TEST(ScreenCapture, HandsOnWhyTheFileCouldNotBeWritten) {
     struct FullDisk final : NullRenderDevice {
-        bool SavePng(const std::string&) override { return false; }
+        bool SavePng(const std::string&, std::string* = nullptr) override { return false; }
         int SavePngError() const override { return ENOSPC; }
     } device;
     Engine engine;

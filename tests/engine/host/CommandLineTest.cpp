@@ -112,3 +112,110 @@ TEST(CommandLine, ExtraOptionsAreParsedWithTheRuntimesAndListedInTheUsage) {
     EXPECT_NE(usage.find("--quick"), std::string::npos) << usage;
     EXPECT_NE(usage.find("go quickly"), std::string::npos) << usage;
 }
+
+// The habits of a GNU program, one table: prefixes, "--", short -h and -V, operands refused, and
+// each refusal one line naming what was wrong. The cases run one after another on purpose:
+// getopt_long keeps state between calls, and a parse must not inherit the last one's.
+TEST(CommandLine, FollowsGetoptLongHabits) {
+    bool quick = false;
+    const std::vector<CommandLineOption> extra = {
+        {"--autoplay", "MODE", "play by itself", [](const std::string&) -> std::string { return ""; }},
+        {"--quick", "", "go quickly",
+         [&](const std::string&) -> std::string {
+             quick = true;
+             return "";
+         }},
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // "" when the parse succeeds; else a part of the one-line message
+    };
+    const Case cases[] = {
+        {{"--hea"}, ""},
+        {{"--see=5", "--scr", "shot.png"}, ""},
+        {{"-hx"}, "unknown option '-x'"},  // leaves getopt in the middle of a word
+        {{"--"}, ""},
+        {{"-h"}, ""},
+        {{"-V"}, ""},
+        {{"--qui"}, ""},
+        {{"--auto", "x"}, ""},
+        {{"--trace", "-"}, ""},
+        {{"--he"}, "option '--he' is ambiguous (--headless, --help)"},
+        {{"--d=x"}, "option '--d' is ambiguous (--data-dir, --dt, --dump)"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--headless", "--", "--seed"}, "unexpected argument '--seed'"},
+        {{"--", "-h"}, "unexpected argument '-h'"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed="}, "--seed needs a value"},
+        {{"--hel=1"}, "--help takes no value"},
+        {{"--qu=1"}, "--quick takes no value"},
+        {{"--seed", "5", "--headless"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        std::string error;
+        auto parsed = CommandLine::Parse(c.args, &error, extra);
+        if (c.error.empty()) {
+            EXPECT_TRUE(parsed) << error;
+        } else {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    auto parse = [&](const std::vector<std::string>& args_) {
+        std::string error;
+        auto c = CommandLine::Parse(args_, &error, extra);
+        EXPECT_TRUE(c) << error;
+        return c.value_or(CommandLine{});
+    };
+    EXPECT_TRUE(parse({"--hea"}).headless);
+    EXPECT_EQ(parse({"--see=5", "--scr", "shot.png"}).screenshot, "shot.png");
+    EXPECT_EQ(*parse({"--see=5"}).seed, 5u);
+    EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_TRUE(parse({"-V"}).version);
+    EXPECT_FALSE(parse({"--"}).help);
+    EXPECT_EQ(parse({"--trace", "-"}).trace, "-");
+    quick = false;
+    parse({"--qui"});
+    EXPECT_TRUE(quick);
+}
+
+TEST(CommandLine, UsageFitsEightyColumnsAndListsEveryOption) {
+    const std::vector<CommandLineOption> extra = {
+        {"--until-scene", "NAME[+SECONDS]",
+         "end the run once scene NAME (Home, InGamePrev, InGame, InGameEnd, Result) has stood SECONDS of "
+         "game "
+         "time, which is a long description on purpose",
+         nullptr},
+    };
+    const std::string usage = CommandLine::Usage(extra);
+    std::size_t start = 0, lines = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the text ends with a newline";
+        EXPECT_LE(end - start, CommandLine::USAGE_COLUMNS) << usage.substr(start, end - start);
+        start = end + 1;
+        ++lines;
+    }
+    EXPECT_GT(lines, 20u);
+    for (const CommandLineOption& o : CommandLine::Options(extra)) {
+        EXPECT_NE(usage.find("  " + std::string(o.shortName ? "" : "    ") +
+                             (o.shortName ? std::string("-") + o.shortName + ", " : "") + o.name),
+                  std::string::npos)
+            << o.name;
+        EXPECT_FALSE(o.take) << "the listed rows must not write anywhere";
+    }
+    EXPECT_NE(usage.find("Result) has stood SECONDS"), std::string::npos) << "a long help wraps, whole";
+}
+
+TEST(CommandLine, WrapBreaksAtBlanksAndKeepsALongWordWhole) {
+    EXPECT_EQ(CommandLine::Wrap("aa bb cc", 2, 7), "  aa bb\n  cc\n");
+    EXPECT_EQ(CommandLine::Wrap("a averyveryverylongword b", 1, 8), " a\n averyveryverylongword\n b\n");
+    EXPECT_EQ(CommandLine::Wrap("", 3, 10), "   \n");
+}

@@ -58,7 +58,7 @@ class RecordingRenderDevice final : public RenderDevice {
     }
     void SetClip(const Rect& clip_) override { m_clip = clip_; }
     void EndFrame() override { ++endedFrames; }
-    bool SavePng(const std::string&) override { return false; }
+    bool SavePng(const std::string&, std::string* = nullptr) override { return false; }
 
     std::vector<std::string> Order() const {
         std::vector<std::string> out;

@@ -130,6 +130,23 @@ TEST_F(SdlWindowEventsTest, KeysArePressedOnceAndNamedLikeSdl) {
     EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right", "Space", "Return", "Escape"}));
 }
 
+SDL_Event WithMod(SDL_Event e_, Uint16 mod_) {
+    e_.key.keysym.mod = mod_;
+    return e_;
+}
+
+// The fullscreen keys belong to the window: with Alt, Enter is not Enter for the game (on Home it
+// would press START), and F11 is nothing to it either; Enter alone is still Enter.
+TEST_F(SdlWindowEventsTest, FullscreenKeysNeverReachTheGame) {
+    const auto out = Deliver(
+        {WithMod(Key(SDLK_RETURN, 0), KMOD_LALT), WithMod(Key(SDLK_RETURN, 1), KMOD_LALT),
+         WithMod(Key(SDLK_KP_ENTER, 0), KMOD_RALT), Key(SDLK_F11, 0), WithMod(Key(SDLK_F11, 0), KMOD_LSHIFT),
+         WithMod(Key(SDLK_RETURN, 0), KMOD_LSHIFT), Key(SDLK_RETURN, 0)});
+    std::vector<std::string> names;
+    for (const InputEvent& e : out) names.push_back(e.key);
+    EXPECT_EQ(names, (std::vector<std::string>{"Return", "Return"}));
+}
+
 // Without an accelerometer held arrows tilt the device toward them and released ones level it;
 // the key presses still go out as keys, first.
 TEST_F(SdlWindowEventsTest, HeldArrowKeysTiltAndReleasedOnesLevel) {
