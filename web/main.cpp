@@ -2,7 +2,7 @@
 // window, with the browser's backends (IndexedDB saves, share sheet, new-tab links, device motion).
 //
 // The page's URL query stands in for the command line:
-//   ?seed=N&autoplay=right|wrong|mixed&ads=fill|nofill&trace=1&until=NAME[+S]&speed=N
+//   ?seed=N&autoplay=right|wrong|mixed&ads=fill|nofill&trace=1&until=NAME[+S]&speed=N&lang=CODE
 // trace=1 writes each trace line to the console as the desktop's --trace writes it to a file;
 // speed=N (1 to 5) runs N game frames of 1/60 s a displayed frame, so tests play a round in a
 // fraction of its time, frame for frame the same game.
@@ -52,7 +52,7 @@ constexpr const char* DataFolder = "/mirabelto";
 // clang-format off
 EM_JS(char*, web_query_arguments, (), {
     const params = new URLSearchParams(window.location.search);
-    const names = {seed: "--seed", autoplay: "--autoplay", ads: "--ads", until: "--until-scene"};
+    const names = {seed: "--seed", autoplay: "--autoplay", ads: "--ads", until: "--until-scene", lang: "--lang"};
     const args = [];
     params.forEach(function(value, key) {
         if (key in names) args.push(names[key], value);

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Packs the web build's site next to its program.
 
-  pack_web.py --generated DIR --authored DIR --texts DIR --font TTF --packager PY --page DIR
-              --icons DIR --out DIR --stage DIR
+  pack_web.py --generated DIR --authored DIR --texts DIR [--texts DIR...] --font FONT
+              --font-bold FONT --packager PY --page DIR --icons DIR --out DIR --stage DIR
 
 - The content: every file of the generated content and of the authored content (generated wins
   where both have a path; authored SVG art is left out, as its PNGs are generated), whatever the
-  build produced, staged under one root, plus Font/Mirabelto.ttf: the font cut down to the
-  characters of the content's text files and the game's sources (the labels and messages), so the
-  page downloads a few hundred glyphs instead of the whole Japanese set.
+  build produced, staged under one root, plus Font/Mirabelto-Regular and Font/Mirabelto-Bold (each
+  with its font's own extension): the two faces cut down to the characters of the content's text
+  files, the catalogues and the game's sources (the labels and messages), so the page downloads a
+  few hundred glyphs instead of the whole Japanese set.
 - mirabelto.data and mirabelto.data.js (Emscripten's file packager), rewritten only when the
   staged content changed, so an unchanged build leaves the site as it was.
 - version.json: the data file's size and SHA-256, which the page checks before it starts the game
@@ -89,8 +90,9 @@ def write_if_changed(path, data):
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("generated", "authored", "texts", "font", "packager", "page", "icons", "out", "stage"):
+    for name in ("generated", "authored", "font", "font-bold", "packager", "page", "icons", "out", "stage"):
         ap.add_argument("--" + name, required=True)
+    ap.add_argument("--texts", required=True, action="append")
     a = ap.parse_args()
 
     staged = {}
@@ -101,7 +103,8 @@ def main():
 
     root = os.path.join(a.stage, "content")
     texts = [p for rel, p in staged.items() if rel.endswith(TEXT_SUFFIXES)]
-    texts += [p for p in files_under(a.texts).values() if p.endswith(SOURCE_SUFFIXES)]
+    for folder in a.texts:
+        texts += [p for p in files_under(folder).values() if p.endswith(SOURCE_SUFFIXES + TEXT_SUFFIXES)]
     glyphs = characters(texts)
 
     # The staged tree is made afresh each time: a file the build no longer makes must not linger.
@@ -113,7 +116,9 @@ def main():
         os.makedirs(os.path.dirname(dest), exist_ok=True)
         shutil.copyfile(path, dest)
     os.makedirs(os.path.join(root, "Font"), exist_ok=True)
-    subset_font(a.font, glyphs, os.path.join(root, "Font", "Mirabelto.ttf"))
+    for style, font in (("Regular", a.font), ("Bold", a.font_bold)):
+        ext = os.path.splitext(font)[1] or ".ttf"
+        subset_font(font, glyphs, os.path.join(root, "Font", "Mirabelto-" + style + ext))
 
     # The content's own digest (paths and bytes), to tell whether the data file must be remade.
     h = hashlib.sha256()
