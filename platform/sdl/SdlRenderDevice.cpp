@@ -188,6 +188,10 @@ SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_) {
     // Untextured quads (texture 0) blend through the renderer's draw mode.
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    // Only SDL's software blitter samples a clipped stretched picture differently; a GPU clips
+    // exactly as it is, and keeps its old behaviour here.
+    SDL_RendererInfo info{};
+    m_scaledOn = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -206,6 +210,8 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
     m_offscreen = offscreen_;
     m_redrawNeeded = true;  // a new size, or a target whose contents the driver dropped
     m_layerValid = false;
+    for (auto& [key, copy] : m_scaled) SDL_DestroyTexture(copy.texture);
+    m_scaled.clear();
     if (!m_offscreen && m_frameTexture) {
         SDL_DestroyTexture(m_frameTexture);
         m_frameTexture = nullptr;

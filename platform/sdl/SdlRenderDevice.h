@@ -271,7 +271,7 @@ class SdlRenderDevice final : public RenderDevice {
     std::unordered_map<std::uint64_t, int> m_runs;
     long m_layerBuilds = 0;
     std::unordered_map<std::uint64_t, Scaled> m_scaled;
-    bool m_scaledOn = true;  // off once a copy could not be made
+    bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
     Cover m_cover;
     std::size_t m_stillDrawn = 0;
 
