@@ -165,9 +165,9 @@ class SdlRenderDevice final : public RenderDevice {
         bool opaque = false;
         // Whether clipping it to part of its box gives there the very pixels of it drawn whole: a
         // stretched upright picture is copied by a scaled blit that samples from where the clip
-        // begins, so it is only ever redrawn whole.
+        // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
-        bool scaled = false;  // drawn from its scaled copy
+        bool scaled = false;  // drawn from its scaled copy where the damage cuts it
         bool operator==(const Item& o_) const;
     };
     // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
