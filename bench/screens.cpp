@@ -2,7 +2,8 @@
 // real scenes and content: the game boots headless, is taken to the screen (a press, the autoplayer
 // or a scene move with a pile of sorted characters), warms up, and then every frame is stepped,
 // drawn and presented and timed on its own. Prints one line a screen: the median, the 90th
-// percentile and the worst frame in milliseconds.
+// percentile and the worst frame in milliseconds, how many frames made the still layer anew (each
+// such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME]
 //
@@ -138,8 +139,8 @@ int main(int argc_, char** argv_) {
             return 2;
         }
     }
-    std::printf("%-22s %9s %9s %9s %7s\n", "screen (640x1136, sw)", "median ms", "p90 ms", "max ms",
-                "frames");
+    std::printf("%-22s %9s %9s %9s %7s %7s %8s\n", "screen (640x1136, sw)", "median ms", "p90 ms", "max ms",
+                "frames", "layers", "redrawn");
     int failed = 0;
     for (const Target& screen : targets()) {
         if (!only.empty() && screen.name.find(only) == std::string::npos) continue;
@@ -161,14 +162,20 @@ int main(int argc_, char** argv_) {
         }
         const int n = screen.frames > 0 ? screen.frames : frames;
         std::vector<double> ms;
+        SdlRenderDevice& device = window->Device();
+        const long builds = device.LayerBuildCount();
+        double redrawn = 0;
+        const IntSize size = window->ViewportSize();
         for (int i = 0; i < n; ++i) {
             const auto t0 = Clock::now();
             game.Frame();
             window->Present();
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            redrawn += double(device.DamagedPixels()) / double(std::max(1, size.w * size.h));
         }
-        std::printf("%-22s %9.3f %9.3f %9.3f %7d\n", screen.name.c_str(), percentile(ms, 0.5),
-                    percentile(ms, 0.9), percentile(ms, 1.0), n);
+        std::printf("%-22s %9.3f %9.3f %9.3f %7d %7ld %7.1f%%\n", screen.name.c_str(), percentile(ms, 0.5),
+                    percentile(ms, 0.9), percentile(ms, 1.0), n, device.LayerBuildCount() - builds,
+                    100.0 * redrawn / n);
         std::fflush(stdout);
     }
     return failed == 0 ? 0 : 1;

@@ -19,6 +19,20 @@
 
 namespace mirabelto {
 namespace {
+std::uint64_t itemKey(const Quad& q_, const Rect& clip_) {
+    // FNV-1a over the fields that decide the picture; a collision only costs a worse layer.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p_, std::size_t n_) {
+        const auto* b = static_cast<const unsigned char*>(p_);
+        for (std::size_t i = 0; i < n_; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const Vec2& v : q_.corners) mix(&v, sizeof v);
+    mix(&q_.src, sizeof q_.src);
+    mix(&q_.texture, sizeof q_.texture);
+    mix(&q_.color, sizeof q_.color);
+    mix(&clip_, sizeof clip_);
+    return h;
+}
 
 Uint8 channel(float v_) {
     return Uint8(std::lround(std::clamp(v_, 0.0f, 1.0f) * 255.0f));
@@ -174,6 +188,10 @@ SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_) {
     // Untextured quads (texture 0) blend through the renderer's draw mode.
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    // Only SDL's software blitter samples a clipped stretched picture differently; a GPU clips
+    // exactly as it is, and keeps its old behaviour here.
+    SDL_RendererInfo info{};
+    m_scaledOn = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -181,6 +199,7 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
+    for (auto& [key, copy] : m_scaled) SDL_DestroyTexture(copy.texture);
     for (Face& face : m_faces)
         for (auto& [size, f] : face.sizes)
             if (f.font) TTF_CloseFont(f.font);
@@ -191,6 +210,8 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
     m_offscreen = offscreen_;
     m_redrawNeeded = true;  // a new size, or a target whose contents the driver dropped
     m_layerValid = false;
+    for (auto& [key, copy] : m_scaled) SDL_DestroyTexture(copy.texture);
+    m_scaled.clear();
     if (!m_offscreen && m_frameTexture) {
         SDL_DestroyTexture(m_frameTexture);
         m_frameTexture = nullptr;
@@ -281,7 +302,7 @@ void SdlRenderDevice::clearTarget() {
 void SdlRenderDevice::SetStillLayer(bool on_) {
     m_stillOn = on_;
     m_layerValid = false;
-    m_lastKeys.clear();
+    m_runs.clear();
 }
 
 TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
@@ -634,7 +655,7 @@ bool SdlRenderDevice::drawTrimmed(const Quad& quad_, const Texture& texture_) {
     return true;
 }
 
-void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_) {
+void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shift_, bool plain_) {
     SDL_Texture* tex = nullptr;
     Texture* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -658,26 +679,85 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_) {
             v1 = (quad_.src.y + quad_.src.h) / float(t.size.h);
         }
     }
-    const SDL_Color c{channel(quad_.color.r), channel(quad_.color.g), channel(quad_.color.b),
-                      channel(quad_.color.a)};
+    const SDL_Color c = plain_ ? SDL_Color{255, 255, 255, 255}
+                               : SDL_Color{channel(quad_.color.r), channel(quad_.color.g),
+                                           channel(quad_.color.b), channel(quad_.color.a)};
     if (c.a == 0) return;
     if (texture) {
         // Blending costs the software renderer several times a plain copy; an opaque image drawn at
         // full alpha looks the same either way.
         const SDL_BlendMode blend =
-            (texture->opaque || opaque_) && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+            plain_ || ((texture->opaque || opaque_) && c.a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (blend != texture->blend) {
             SDL_SetTextureBlendMode(tex, blend);
             texture->blend = blend;
         }
     }
     SDL_FPoint p[4];
-    for (int i = 0; i < 4; ++i) p[i] = {quad_.corners[i].x * m_scaleX, quad_.corners[i].y * m_scaleY};
+    for (int i = 0; i < 4; ++i)
+        p[i] = {quad_.corners[i].x * m_scaleX - shift_.x, quad_.corners[i].y * m_scaleY - shift_.y};
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p[i], c, uv[i]};
     static const int Indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, tex, v, 4, Indices, 6);
+}
+
+SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
+    float x0 = quad_.corners[0].x * m_scaleX, y0 = quad_.corners[0].y * m_scaleY, x1 = x0, y1 = y0;
+    for (const Vec2& c : quad_.corners) {
+        x0 = std::fmin(x0, c.x * m_scaleX), x1 = std::fmax(x1, c.x * m_scaleX);
+        y0 = std::fmin(y0, c.y * m_scaleY), y1 = std::fmax(y1, c.y * m_scaleY);
+    }
+    // Moved by whole pixels only, so SDL places and sizes the picture in the copy as on screen.
+    const SDL_FPoint at{std::floor(x0), std::floor(y0)};
+    Quad local = quad_;
+    local.color = {1, 1, 1, 1};
+    for (Vec2& c : local.corners) c = {c.x * m_scaleX - at.x, c.y * m_scaleY - at.y};
+    const std::uint64_t key = itemKey(local, {});
+    auto found = m_scaled.find(key);
+    if (found == m_scaled.end()) {
+        const int w = int(std::ceil(x1 - at.x)) + 2, h = int(std::ceil(y1 - at.y)) + 2;
+        SDL_Texture* copy =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!copy) {
+            Log::Error(std::string("cannot make a scaled copy, stretched pictures redraw whole: ") +
+                       SDL_GetError());
+            m_scaledOn = false;
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(m_renderer, copy);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(m_renderer);
+        rasterise(quad_, false, at, true);
+        found = m_scaled.emplace(key, Scaled{copy, 0, 0, w, h, 0}).first;
+    }
+    found->second.x = int(at.x), found->second.y = int(at.y);
+    found->second.lastUsed = m_frame;
+    return &found->second;
+}
+
+void SdlRenderDevice::drawItem(const Item& it_) {
+    if (!it_.scaled || !m_scaledOn) {
+        rasterise(it_.quad, it_.opaque);
+        return;
+    }
+    const Scaled* copy = scaledCopy(it_.quad);
+    if (!copy) {
+        rasterise(it_.quad, it_.opaque);
+        return;
+    }
+    // Blended even where the picture is opaque: a texel of full alpha blends to itself, and the
+    // clear margin round the picture leaves what lies below.
+    const SDL_Color c{channel(it_.quad.color.r), channel(it_.quad.color.g), channel(it_.quad.color.b),
+                      channel(it_.quad.color.a)};
+    if (c.a == 0) return;
+    SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(copy->texture, c.a);
+    const SDL_Rect to{copy->x, copy->y, copy->w, copy->h};
+    SDL_RenderCopy(m_renderer, copy->texture, nullptr, &to);
 }
 
 void SdlRenderDevice::SetClip(const Rect& clip_) {
@@ -764,6 +844,12 @@ void SdlRenderDevice::collectItems() {
             const bool upright = q[1].y == q[0].y && q[2].x == q[1].x && q[3].y == q[2].y && q[0].x == q[3].x;
             auto t = m_textures.find(c.quad.texture);
             it.clipExact = !upright || (t != m_textures.end() && exact(c.quad, t->second));
+            // One that was drawn the frame before too is drawn from its scaled copy, which clips
+            // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
+            // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
+            const bool inside = std::fmin(q[0].x, q[2].x) >= 0 && std::fmin(q[0].y, q[2].y) >= 0;
+            if (!it.clipExact && inside && m_scaledOn && m_damageOn && m_runs.count(itemKey(c.quad, clip)))
+                it.clipExact = it.scaled = true;
         }
         float x0 = c.quad.corners[0].x, x1 = x0, y0 = c.quad.corners[0].y, y1 = y0;
         for (const Vec2& p : c.quad.corners) {
@@ -789,23 +875,6 @@ void SdlRenderDevice::collectItems() {
     }
 }
 
-namespace {
-std::uint64_t itemKey(const Quad& q_, const Rect& clip_) {
-    // FNV-1a over the fields that decide the picture; a collision only costs a worse layer.
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* p_, std::size_t n_) {
-        const auto* b = static_cast<const unsigned char*>(p_);
-        for (std::size_t i = 0; i < n_; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    for (const Vec2& v : q_.corners) mix(&v, sizeof v);
-    mix(&q_.src, sizeof q_.src);
-    mix(&q_.texture, sizeof q_.texture);
-    mix(&q_.color, sizeof q_.color);
-    mix(&clip_, sizeof clip_);
-    return h;
-}
-}  // namespace
-
 bool SdlRenderDevice::matchLayer() {
     if (!m_layerValid || !m_layerTexture || m_layerFrameSize != m_frameSize ||
         std::memcmp(&m_layerClear, &m_clear, sizeof m_clear) != 0)
@@ -828,9 +897,8 @@ std::size_t SdlRenderDevice::selectRepeating(bool mark_) {
     m_cover.Reset(m_viewport.w, m_viewport.h);
     std::size_t count = 0;
     for (Item& it : m_items) {
-        const bool still =
-            std::binary_search(m_lastKeys.begin(), m_lastKeys.end(), itemKey(it.quad, it.clip)) &&
-            !m_cover.Hits(it.box);
+        const auto run = m_runs.find(itemKey(it.quad, it.clip));
+        const bool still = run != m_runs.end() && run->second >= SettleFrames && !m_cover.Hits(it.box);
         if (mark_) it.still = still;
         if (still)
             ++count;
@@ -844,6 +912,7 @@ bool SdlRenderDevice::buildLayer() {
     m_layerValid = false;
     const std::size_t count = selectRepeating(true);
     if (count == 0) return false;
+    ++m_layerBuilds;
     if (!m_layerTexture || m_layerTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
         if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
         m_layerTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -985,15 +1054,28 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // came to rest over the background the layer was made of).
     const bool matched = matchLayer() && selectRepeating(false) <= m_layer.size();
     const bool layer = matched || buildLayer();
+    // Outside the damage the target keeps the last frame, whose draws there were the same; inside
+    // it the layer (new or not) holds exactly this frame's still draws.
+    const bool partial = !m_redrawNeeded && (target_ || !m_letterboxed) && damage(m_damage, layer);
+    if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
+    // The scaled copies the damage needs, made before the target is chosen (each is one): only
+    // for a draw that a damage rectangle cuts, since one wholly inside draws itself as it is.
+    if (partial)
+        for (Item& it : m_items) {
+            if (!it.scaled || (layer && it.still) || !m_scaledOn) continue;
+            bool cut = false;
+            for (const SDL_Rect& area : m_damage) {
+                SDL_Rect in{0, 0, 0, 0};
+                if (SDL_IntersectRect(&it.box, &area, &in) && (in.w != it.box.w || in.h != it.box.h))
+                    cut = true;
+            }
+            it.scaled = cut && scaledCopy(it.quad);
+        }
     SDL_SetRenderTarget(m_renderer, target_);
     if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (matched)
         for (const Item& it : m_items) m_stillDrawn += it.still ? 1 : 0;
-    // Outside the damage the target keeps the last frame, whose draws there were the same; inside
-    // it the layer (new or not) holds exactly this frame's still draws.
-    const bool partial = !m_redrawNeeded && (target_ || !m_letterboxed) && damage(m_damage, layer);
-    if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
     m_damagedPixels = 0;
     for (const SDL_Rect& area : m_damage) {
         m_damagedPixels += long(area.w) * long(area.h);
@@ -1015,16 +1097,33 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
             const SDL_Rect own = pixelClip(it.clip);
             if (!SDL_IntersectRect(&own, &area, &clip)) continue;
             SDL_RenderSetClipRect(m_renderer, &clip);
-            rasterise(it.quad, it.opaque);
+            if (partial)
+                drawItem(it);
+            else
+                rasterise(it.quad, it.opaque);
         }
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
     m_redrawNeeded = false;
     m_prevItems = m_items;
-    m_lastKeys.clear();
-    for (const Item& it : m_items) m_lastKeys.push_back(itemKey(it.quad, it.clip));
-    std::sort(m_lastKeys.begin(), m_lastKeys.end());
+    std::unordered_map<std::uint64_t, int> runs;
+    runs.reserve(m_items.size());
+    for (const Item& it : m_items) {
+        const std::uint64_t k = itemKey(it.quad, it.clip);
+        if (runs.count(k)) continue;
+        const auto before = m_runs.find(k);
+        runs[k] = before == m_runs.end() ? 1 : std::min(before->second + 1, SettleFrames);
+    }
+    m_runs.swap(runs);
+    for (auto it = m_scaled.begin(); it != m_scaled.end();) {
+        if (m_frame - it->second.lastUsed <= TextKeepFrames) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        it = m_scaled.erase(it);
+    }
 }
 
 void SdlRenderDevice::evictText() {
@@ -1058,9 +1157,12 @@ void SdlRenderDevice::EndFrame() {
                           std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) == 0 &&
                           m_commands == m_lastCommands;
         m_frameChanged = !same;
-        if (same)
+        if (same) {
             m_stillDrawn = std::size_t(std::count_if(m_commands.begin(), m_commands.end(),
                                                      [](const Command& c_) { return !c_.clip; }));
+            // The very draws of the last frame were drawn once more.
+            for (auto& run : m_runs) run.second = std::min(run.second + 1, SettleFrames);
+        }
         if (!same) {
             compose(m_frameTexture);
             m_commands.swap(m_lastCommands);

@@ -47,13 +47,17 @@ class SdlRenderDevice final : public RenderDevice {
     // frame's size, together with the clear colour. A later frame that draws every one of them
     // again, in the same order and with no other draw before it overlapping it, copies the layer
     // and rasterises only the other draws on top; the picture is the one the draws alone would
-    // give. A frame that misses any of them draws in full and makes a new layer of the draws it
-    // shares with the frame before, as does a frame that shares more draws with the one before
-    // than the layer holds.
+    // give. A frame that misses any of them draws in full and makes a new layer of its draws that
+    // settled (drawn unchanged for the last SettleFrames frames), as does a frame that has more
+    // settled draws than the layer holds. A figure that holds still for a frame or two between
+    // moves never joins, so the layer is not made anew (a full-screen cost) on each such move.
     void SetStillLayer(bool on_);
+    static constexpr int SettleFrames = 8;
     // How many draws of the last finished frame were not rasterised anew (from the still layer,
     // or all of them when an offscreen frame repeats the last).
     std::size_t StillDrawCount() const { return m_stillDrawn; }
+    // How many times the still layer was made (each time every draw it holds is rasterised).
+    long LayerBuildCount() const { return m_layerBuilds; }
 
     // The font file for text of one style (or, without a style, of both); an empty name means
     // there is no font (text draws nothing). Without this call the font is searched for
@@ -161,8 +165,9 @@ class SdlRenderDevice final : public RenderDevice {
         bool opaque = false;
         // Whether clipping it to part of its box gives there the very pixels of it drawn whole: a
         // stretched upright picture is copied by a scaled blit that samples from where the clip
-        // begins, so it is only ever redrawn whole.
+        // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
+        bool scaled = false;  // drawn from its scaled copy where the damage cuts it
         bool operator==(const Item& o_) const;
     };
     // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
@@ -179,7 +184,20 @@ class SdlRenderDevice final : public RenderDevice {
         std::vector<unsigned char> m_taken;
     };
 
-    void rasterise(const Quad& quad_, bool opaque_ = false);
+    // `shift_`: pixels taken off every corner (drawing into a copy whose origin sits there);
+    // `plain_`: copied with no blending and no tint, texels as they are.
+    void rasterise(const Quad& quad_, bool opaque_ = false, SDL_FPoint shift_ = {0, 0}, bool plain_ = false);
+    // A stretched upright draw that repeats is drawn from a copy of it scaled once (a texture of
+    // its box, clear round the picture) by a one-to-one blend, which may be clipped to any part
+    // of it and gives there its very pixels: SDL's scaled blit, clipped, samples from where the
+    // clip begins instead. Made on first use, freed when unused for TextKeepFrames frames.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        int x = 0, y = 0, w = 0, h = 0;  // where the copy's origin sits, in viewport pixels
+        long lastUsed = 0;
+    };
+    Scaled* scaledCopy(const Quad& quad_);
+    void drawItem(const Item& it_);
     // A draw as the frame keeps it: buffered, or rasterised at once.
     void emit(const Quad& quad_, bool opaque_);
     // Draws an upright quad of a cut picture as its pieces; false when the quad is not upright.
@@ -249,7 +267,11 @@ class SdlRenderDevice final : public RenderDevice {
     SDL_Color m_layerClear{0, 0, 0, 0};
     std::vector<Item> m_layer;  // the draws the layer holds, in drawing order
     std::vector<Item> m_items;
-    std::vector<std::uint64_t> m_lastKeys;  // the last frame's draws, hashed and sorted
+    // For each draw of the last frame (hashed), for how many frames in a row it has been drawn.
+    std::unordered_map<std::uint64_t, int> m_runs;
+    long m_layerBuilds = 0;
+    std::unordered_map<std::uint64_t, Scaled> m_scaled;
+    bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
     Cover m_cover;
     std::size_t m_stillDrawn = 0;
 

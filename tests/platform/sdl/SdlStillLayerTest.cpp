@@ -162,8 +162,9 @@ TEST_P(SdlStillLayerTest, EveryChangeShowsAsIfEveryDrawWereRasterised) {
     const std::size_t draws = scene.figures.size() + 1;
     for (const Step& step : steps) {
         step.change(scene);
-        // Three times: the change, then the frame that makes a layer of it, then one drawn from it.
-        for (int again = 0; again < 3; ++again) {
+        // The change, the frames until its draws settle, the frame that makes a layer of them and
+        // one drawn from it.
+        for (int again = 0; again < SdlRenderDevice::SettleFrames + 2; ++again) {
             Draw(*m_cached, scene);
             Draw(*m_plain, scene);
             EXPECT_EQ(Differs(), "") << step.what << ", frame " << again;
@@ -179,7 +180,8 @@ TEST_P(SdlStillLayerTest, EveryChangeShowsAsIfEveryDrawWereRasterised) {
 TEST_P(SdlStillLayerTest, OnlyTheDrawsThatChangeAreRasterisedAgain) {
     Scene scene;
     for (int i = 0; i < 6; ++i) scene.figures.push_back({{16.0f + float(i) * 12, 60}, float(i * 40), 0});
-    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    constexpr int settle = SdlRenderDevice::SettleFrames + 2;
+    for (int i = 0; i < settle; ++i) Draw(*m_cached, scene);
     SdlRenderDevice& dev = m_cached->Device();
     EXPECT_EQ(dev.StillDrawCount(), scene.figures.size() + 1);
     // The last figure turns every frame: all but it come from the layer, once it is made.
@@ -197,12 +199,31 @@ TEST_P(SdlStillLayerTest, OnlyTheDrawsThatChangeAreRasterisedAgain) {
     EXPECT_LT(dev.StillDrawCount(), scene.figures.size() - 1);
     EXPECT_GE(dev.StillDrawCount(), 1u);  // the background stays
     // Both come to rest: the layer that still fits grows to hold every draw again.
-    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    for (int i = 0; i < settle; ++i) Draw(*m_cached, scene);
     EXPECT_EQ(dev.StillDrawCount(), scene.figures.size() + 1);
     // A new output drops the layer (a lost target): the next frame rasterises every draw.
     dev.SetOutput({0, 0, Size.w, Size.h}, GetParam());
     Draw(*m_cached, scene);
     EXPECT_EQ(dev.StillDrawCount(), 0u);
+}
+
+TEST_P(SdlStillLayerTest, AFigureThatPausesBetweenMovesLeavesTheLayerAlone) {
+    Scene scene;
+    for (int i = 0; i < 6; ++i) scene.figures.push_back({{16.0f + float(i) * 12, 60}, float(i * 40), 0});
+    SdlRenderDevice& dev = m_cached->Device();
+    for (int i = 0; i < SdlRenderDevice::SettleFrames + 2; ++i) Draw(*m_cached, scene);
+    // A sway that moves every other frame, and one that holds for three frames between moves.
+    for (int hold : {2, 4}) {
+        const long builds = dev.LayerBuildCount();
+        for (int i = 0; i < 24; ++i) {
+            if (i % hold == 0) scene.figures[2].degrees += 4;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << "held " << hold << ", frame " << i;
+        }
+        EXPECT_LE(dev.LayerBuildCount() - builds, 1) << "held " << hold;
+        EXPECT_GE(dev.StillDrawCount(), scene.figures.size() - 3) << "held " << hold;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndOffscreen, SdlStillLayerTest, ::testing::Bool(),
