@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
@@ -19,6 +20,7 @@
 #include "game/services/AppSaveManager.h"
 #include "game/services/AppSoundManager.h"
 #include "game/ui/SocialShare.h"
+#include "game/ui/UIPop.h"
 #include "mirabelto/GameBuildConfig.h"
 
 namespace mirabelto::game {
@@ -39,6 +41,8 @@ void ResultMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_share", m_share);
     fields_.Reference("m_notice", m_notice);
     fields_.Reference("m_noticeText", m_noticeText);
+    fields_.Reference("m_newBest", m_newBest);
+    fields_.Reference("m_burst", m_burst);
 }
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
@@ -55,6 +59,23 @@ Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     if (ResultScore* s = m_high.Get()) s->Setup(save ? save->Score().GetHigh() : 0);
     if (ResultScore* s = m_total.Get()) s->Setup(save ? save->Score().GetTotal() : 0);
     co_await NextFrame();
+}
+
+void ResultMain::ShowNewBest() {
+    PlayPop(m_newBest.Get());
+    if (m_burst) StartRoutine(burst());
+}
+
+Routine ResultMain::burst() {
+    ParticleEmitter* emitter = m_burst.Get();
+    emitter->gameObject().SetActive(true);
+    emitter->Play();
+    co_await Seconds(BURST_SECONDS);
+    if (!m_burst) co_return;
+    // Brought up to now at the old rate first (the emitter only catches up when drawn or counted),
+    // then no new sparkles while the ones out already fly on and fade (Stop would wipe them).
+    (void)m_burst->ParticleCount();
+    m_burst->SetRate(0);
 }
 
 void ResultMain::OnStart() {
