@@ -17,6 +17,10 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils openbox lintian
 )
 
+# Only scripts/web needs these (with node and npm, taken from Debian when the machine has none):
+# the compiler to WebAssembly, the browser the tests drive, and the font subsetter of the web data.
+WEB_PACKAGES=(emscripten chromium python3-fonttools)
+
 # Only scripts/fuzz needs these: clang and its libFuzzer runtime (not installed by play or test).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
