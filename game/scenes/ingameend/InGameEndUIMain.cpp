@@ -4,8 +4,8 @@
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/services/AnimatorHelper.h"
 #include "game/scenes/ingame/ShutterMain.h"
+#include "game/services/AnimatorHelper.h"
 
 namespace mirabelto::game {
 
