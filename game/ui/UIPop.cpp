@@ -5,6 +5,10 @@
 
 namespace mirabelto::game {
 
+void PreparePop(GameObject* object_) {
+    if (object_) AnimatorHelper::Get(object_);
+}
+
 void PlayPop(GameObject* object_, const char* state_) {
     if (!object_) return;
     // Active first: a routine cannot start on an inactive object.

@@ -9,6 +9,10 @@ class GameObject;
 
 namespace mirabelto::game {
 
+// Attaches what PlayPop drives, up front, so that a screen holds the same objects whether or not
+// the look is ever played.
+void PreparePop(GameObject* object_);
+
 // Switches the object on and plays state_ once from the start; nothing for a missing object.
 void PlayPop(GameObject* object_, const char* state_ = "In");
 

@@ -21,6 +21,7 @@ InGameScore& InGameScore::SetLabel(Text* score_) {
 void InGameScore::Setup() {
     m_myScore = 0;
     m_scoreParam.clear();
+    PreparePop(m_plus.Get());
     show();
 }
 

@@ -28,6 +28,7 @@ void InGameStart::Deserialize(FieldReader& fields_) {
 void InGameStart::Setup() {
     if (GameObject* frame = m_frame.Get()) frame->SetActive(false);
     if (GameObject* go = m_go.Get()) go->SetActive(false);
+    PreparePop(m_go.Get());
 }
 
 void InGameStart::Play(std::function<void()> end_) {

@@ -25,6 +25,7 @@ void InGameTime::Setup() {
     m_stopWatch.emplace();
     m_isStart = false;
     m_speedCount = 0;
+    PreparePop(m_pulse.Get());
     showRemain();
 }
 

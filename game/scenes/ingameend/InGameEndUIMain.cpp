@@ -18,6 +18,7 @@ void InGameEndUIMain::Deserialize(FieldReader& fields_) {
 
 void InGameEndUIMain::Setup(std::function<void()> btnEvent_) {
     m_score.Setup();
+    if (GameObject* spinner = m_btnSpinner.Get()) AnimatorHelper::Get(spinner);  // same objects either way
     Button* btn = m_btn.Get();
     if (!btn) return;
     // A listener may drop the listeners (the button takes that from the next click on), so the

@@ -47,6 +47,7 @@ void ResultMain::Deserialize(FieldReader& fields_) {
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     m_level = level_;
+    PreparePop(m_newBest.Get());
     m_banner.Setup();
     // Whatever the screen's shape, the large banner covers no button.
     if (RectTransform* buttons = m_buttons ? m_buttons->rectTransform() : nullptr) {
