@@ -99,16 +99,24 @@ TEST_F(Look, HomeItsGalleryAndTheConfirmation) {
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
-// After a share the notice stands at the top of the board, dark with light text.
+// After a share the notice stands over the lower half of the board, clear of its header.
 TEST_F(Look, TheResultBoardAfterAShare) {
     test::LogLines log;
     AppSceneManager::Instance()->Next(ST::Result,
                                       std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)));
     ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Result); }));
     game->Frames(10);
+    keep("ResultBeforeShare");
     pressAndKeep("BtnShare", "ResultShare");
     EXPECT_TRUE(std::filesystem::exists(temp / "data" / "SocialShare" / "screenshot.png"));
-    EXPECT_LT(brightness("ResultShare", 40, 60), 3 * 90);  // the notice's dark band
+    // The header ribbon stays in view; the notice's cream bubble stands over the lower rows.
+    EXPECT_EQ(brightness("ResultShare", 200, 90), brightness("ResultBeforeShare", 200, 90));
+    GameObject* notice = game->engine.Find("Notice");
+    ASSERT_NE(notice, nullptr);
+    auto p = ui().ScreenPointOf(*notice);
+    ASSERT_TRUE(p);
+    EXPECT_GT(p->y, 400) << "the notice covers the top of the board";
+    EXPECT_GT(brightness("ResultShare", int(p->x) - 150, int(p->y)), 3 * 230);
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 

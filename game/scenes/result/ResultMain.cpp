@@ -148,7 +148,7 @@ void ResultMain::showSharedText() {
     const Localization* l = Localization::Current();
     if (!l) return;
     std::string message =
-        m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+        m_shared.saved ? l->Get("result.saved") : l->Get("result.notsaved");
     if (const char* reason = notSavedReason(m_shared.error); !m_shared.saved && *reason)
         message += "\n" + l->Get(reason);
     if (m_shared.copied) message += "\n" + l->Get("result.copied");
@@ -170,6 +170,8 @@ void ResultMain::onShared() {
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
     m_shared = {saved, copied, saved ? 0 : (share ? share->LastScreenShotError() : 0), path};
+    // The player gets a short word; where the picture went is for the log (and the README).
+    if (saved) Log::Write("share: the picture is saved as " + path);
     showSharedText();
     GameObject* notice = m_notice.Get();
     if (!notice) return;

@@ -253,7 +253,9 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, test::FileRenderDevice::CONTENT);
     EXPECT_EQ(game.clipboard.texts, Strings{SocialShare::ShareText()});
-    EXPECT_NE(noticeText().find(shot.string()), std::string::npos) << noticeText();
+    // A short word for the player; where the picture went is in the log only.
+    EXPECT_EQ(noticeText().find(shot.string()), std::string::npos) << noticeText();
+    EXPECT_NE(noticeText().find('\n'), std::string::npos) << "saved and copied, both said: " << noticeText();
     int clicks = 0;
     for (const auto& l : game.TraceLines()) clicks += l.value("name", "") == "SE_Click01";
     EXPECT_EQ(clicks, 1);
