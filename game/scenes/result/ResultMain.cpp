@@ -147,8 +147,7 @@ const char* notSavedReason(int error_) {
 void ResultMain::showSharedText() {
     const Localization* l = Localization::Current();
     if (!l) return;
-    std::string message =
-        m_shared.saved ? l->Get("result.saved") : l->Get("result.notsaved");
+    std::string message = m_shared.saved ? l->Get("result.saved") : l->Get("result.notsaved");
     if (const char* reason = notSavedReason(m_shared.error); !m_shared.saved && *reason)
         message += "\n" + l->Get(reason);
     if (m_shared.copied) message += "\n" + l->Get("result.copied");
