@@ -1,6 +1,7 @@
 // Scene arguments: a dictionary from text keys to values of mixed type, handed to the next scene's
 // controller. A move may carry no dictionary at all (a null pointer). Keys: "level" (Level),
-// "scoreParams" (list of characters judged right), "score" (32-bit integer).
+// "scoreParams" (list of characters judged right), "score" (32-bit integer),
+// "newBest" (32-bit integer, 1 when the round just raised the saved high score).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class SceneArgs {
     static constexpr const char* LEVEL = "level";
     static constexpr const char* SCORE_PARAMS = "scoreParams";
     static constexpr const char* SCORE = "score";
+    static constexpr const char* NEW_BEST = "newBest";
 
     SceneArgs& Set(const std::string& key_, SceneArgValue value_) {
         m_values[key_] = std::move(value_);

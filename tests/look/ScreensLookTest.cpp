@@ -1,4 +1,5 @@
-// Draws Home with its round buttons, the gallery and its confirmation, and the result board after a
+// Draws Home with its round buttons, the gallery and its confirmation, the round's GO! and +1, the
+// result board with and without a new best, and the board after a
 // share on the software renderer at 640 x 1136, checking that each builds without an error line
 // and that what it shows is where the player looks for it. With MIRABELTO_LOOK_DIR set the frames
 // are kept there as PNGs for a person to look at.
@@ -11,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/input/InputEvent.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "platform/sdl/SdlWindow.h"
@@ -95,15 +99,78 @@ TEST_F(Look, HomeItsGalleryAndTheConfirmation) {
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
-// After a share the notice stands at the top of the board, dark with light text.
+// After a share the notice stands over the lower half of the board, clear of its header.
 TEST_F(Look, TheResultBoardAfterAShare) {
     test::LogLines log;
     AppSceneManager::Instance()->Next(ST::Result,
                                       std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)));
     ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Result); }));
     game->Frames(10);
+    keep("ResultBeforeShare");
     pressAndKeep("BtnShare", "ResultShare");
     EXPECT_TRUE(std::filesystem::exists(temp / "data" / "SocialShare" / "screenshot.png"));
-    EXPECT_LT(brightness("ResultShare", 40, 60), 3 * 90);  // the notice's dark band
+    // The header ribbon stays in view; the notice's cream bubble stands over the lower rows.
+    EXPECT_EQ(brightness("ResultShare", 200, 90), brightness("ResultBeforeShare", 200, 90));
+    GameObject* notice = game->engine.Find("Notice");
+    ASSERT_NE(notice, nullptr);
+    auto p = ui().ScreenPointOf(*notice);
+    ASSERT_TRUE(p);
+    EXPECT_GT(p->y, 400) << "the notice covers the top of the board";
+    EXPECT_GT(brightness("ResultShare", int(p->x) - 150, int(p->y)), 3 * 230);
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// The countdown ends on a GO! badge that is gone again a second later; a right call sends a +1 up
+// from the score, which fades too.
+TEST_F(Look, TheRoundsGoBadgeAndPlusOne) {
+    test::LogLines log;
+    auto args = std::make_shared<SceneArgs>();
+    args->Set(SceneArgs::LEVEL, AppGame::Level::Easy);
+    AppSceneManager::Instance()->Next(ST::InGame, args);
+    ASSERT_TRUE(game->RunUntil([this] { return game->engine.Find("Go") != nullptr; }, 60 * 8));
+    GameObject* go = game->engine.Find("Go");
+    game->Frames(6);
+    keep("RoundGo");
+    EXPECT_GT(go->GetComponent<Image>()->alpha(), 0.9f);
+    EXPECT_EQ(game->engine.Find("Frame"), nullptr) << "the 3-2-1 bubble still shows under GO!";
+    game->Frames(60);
+    EXPECT_EQ(go->GetComponent<Image>()->alpha(), 0.0f) << "GO! stays over the line";
+    // Left and Right in turn until one is the right call.
+    Text* score = game->engine.Find("Score")->GetComponent<Text>();
+    for (int i = 0; i < 12 && score->text() == "0"; ++i) {
+        InputEvent key;
+        key.kind = InputEvent::Kind::Key;
+        key.key = i % 2 ? "Right" : "Left";
+        game->engine.PushInput(key);
+        game->Frames(30);
+    }
+    ASSERT_EQ(score->text(), "1");
+    GameObject* plus = game->engine.Find("Plus");
+    ASSERT_NE(plus, nullptr);
+    keep("RoundPlusOne");
+    game->Frames(60);
+    EXPECT_EQ(plus->GetComponent<Text>()->alpha(), 0.0f);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// A round that raised the best shows the ribbon over the score; one that did not shows none.
+TEST_F(Look, TheResultBoardWithAndWithoutANewBest) {
+    for (const bool best : {true, false}) {
+        SCOPED_TRACE(best ? "new best" : "no new best");
+        auto args = std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12));
+        if (best) args->Set(SceneArgs::NEW_BEST, std::int32_t(1));
+        AppSceneManager::Instance()->Next(ST::Result, args);
+        ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Result); }));
+        game->Frames(15);
+        keep(best ? "ResultNewBestBurst" : "ResultNoNewBestBurst");
+        game->Frames(90);  // the sparkles flown
+        keep(best ? "ResultNewBest" : "ResultNoNewBest");
+        EXPECT_EQ(game->engine.Find("NewBest") != nullptr, best);
+        // The ribbon's red band, right of the big score; the cream score box without it.
+        const int shown = brightness(best ? "ResultNewBest" : "ResultNoNewBest", 430, 225);
+        if (best)
+            EXPECT_LT(shown, 3 * 150);
+        else
+            EXPECT_GT(shown, 3 * 200);
+    }
 }

@@ -4,11 +4,13 @@
 
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Text.h"
+#include "game/ui/UIPop.h"
 
 namespace mirabelto::game {
 
 void InGameScore::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_score", m_score);
+    fields_.Reference("m_scorePlus", m_plus);
 }
 
 InGameScore& InGameScore::SetLabel(Text* score_) {
@@ -19,6 +21,7 @@ InGameScore& InGameScore::SetLabel(Text* score_) {
 void InGameScore::Setup() {
     m_myScore = 0;
     m_scoreParam.clear();
+    PreparePop(m_plus.Get());
     show();
 }
 
@@ -26,6 +29,7 @@ void InGameScore::Add(const InGameCharacterParam& param_) {
     m_scoreParam.push_back(param_);
     ++m_myScore;
     show();
+    PlayPop(m_plus.Get());
 }
 
 void InGameScore::show() {

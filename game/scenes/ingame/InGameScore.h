@@ -11,6 +11,7 @@
 
 namespace mirabelto {
 class FieldReader;
+class GameObject;
 class Text;
 }  // namespace mirabelto
 
@@ -36,6 +37,7 @@ class InGameScore {
     void show();
 
     Ref<Text> m_score;
+    Ref<GameObject> m_plus;  // the "+1" that rises from the count on each right call; optional
     int m_myScore = 0;
     std::vector<InGameCharacterParam> m_scoreParam;
 };

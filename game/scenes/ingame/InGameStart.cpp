@@ -8,6 +8,7 @@
 #include "game/services/AnimatorHelper.h"
 #include "game/services/AppSound.h"
 #include "game/services/AppSoundManager.h"
+#include "game/ui/UIPop.h"
 
 namespace mirabelto::game {
 namespace {
@@ -21,10 +22,13 @@ void InGameStart::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_frame", m_frame);
     fields_.Reference("m_anim", m_anim);
     fields_.Reference("m_number", m_number);
+    fields_.Reference("m_go", m_go);
 }
 
 void InGameStart::Setup() {
     if (GameObject* frame = m_frame.Get()) frame->SetActive(false);
+    if (GameObject* go = m_go.Get()) go->SetActive(false);
+    PreparePop(m_go.Get());
 }
 
 void InGameStart::Play(std::function<void()> end_) {
@@ -75,6 +79,8 @@ void InGameStart::One() {
 void InGameStart::End() {
     playSE(AppSoundSE::INGAME_START);
     if (GameObject* frame = m_frame.Get()) frame->SetActive(false);
+    // The badge runs on its own clip, so the round starts exactly when it did without it.
+    PlayPop(m_go.Get());
 }
 
 void InGameStart::setNumber(const char* text_) {

@@ -52,6 +52,7 @@ class InGameStart final : public Behaviour, public AnimationEventReceiver {
     Ref<GameObject> m_frame;
     Ref<Animator> m_anim;
     Ref<Text> m_number;
+    Ref<GameObject> m_go;  // the "GO!" badge shown as the countdown ends; optional
 };
 
 }  // namespace mirabelto::game

@@ -15,6 +15,7 @@
 
 namespace mirabelto {
 class FieldReader;
+class GameObject;
 class Text;
 }  // namespace mirabelto
 
@@ -52,8 +53,13 @@ class InGameTime {
   private:
     void showRemain();
     bool speedStepDue(int remain_) const;
+    void hurry();
 
     Ref<Text> m_timer;
+    // Optional looks of the last seconds: the panel that pulses and the caption turned red with the
+    // number at each music step.
+    Ref<GameObject> m_pulse;
+    Ref<Text> m_caption;
     std::optional<Stopwatch> m_stopWatch;
     bool m_isStart = false;
     int m_speedCount = 0;

@@ -33,18 +33,19 @@ Routine InGameEndMain::Setup(AppGame::Level level_, InGameEndUIMain* ui_,
         .SetOnClose([this] { onClosed(); });
     // Saved before anything moves: a player who leaves during the drops keeps the round.
     m_scoreData = std::int32_t(params_.size());
-    SaveScore(m_scoreData);
+    m_newBest = SaveScore(m_scoreData);
     co_await NextFrame();
 }
 
-void InGameEndMain::SaveScore(std::int32_t score_) {
+bool InGameEndMain::SaveScore(std::int32_t score_) {
     AppSaveManager* save = AppSaveManager::Instance();
-    if (!save) return;
+    if (!save) return false;
     AppSaveScore& score = save->Score();
     const bool changed = score.SetHigh(score_);
     // Written at once rather than at the end of the frame: this is the one moment a round's
     // result exists, and a player may quit at any time after it.
     if (score.SetTotal(score_) || changed) score.Save();
+    return changed;
 }
 
 void InGameEndMain::OnStart() {
@@ -120,6 +121,7 @@ void InGameEndMain::nextScene() {
     if (!scenes) return;
     auto args = std::make_shared<SceneArgs>();
     args->Set(SceneArgs::LEVEL, m_level).Set(SceneArgs::SCORE, m_scoreData);
+    if (m_newBest) args->Set(SceneArgs::NEW_BEST, std::int32_t(1));
     scenes->Next(AppScene::SceneType::Result, std::move(args));
 }
 

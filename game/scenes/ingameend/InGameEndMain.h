@@ -45,7 +45,8 @@ class InGameEndMain final : public Behaviour {
     void OnStart();
 
     // Saves a round's score: the high score when it beats it, and the running total.
-    static void SaveScore(std::int32_t score_);
+    // True when score_ raised the saved high score.
+    static bool SaveScore(std::int32_t score_);
 
     Step update() const { return m_update; }
     std::int32_t scoreData() const { return m_scoreData; }
@@ -69,6 +70,7 @@ class InGameEndMain final : public Behaviour {
     Ref<InGameEndUIMain> m_ui;
     AppGame::Level m_level = AppGame::Level::Easy;
     std::int32_t m_scoreData = 0;
+    bool m_newBest = false;  // this round raised the saved high score
     AdsMobInterstitial m_ads;
     AdsMobBanner m_banner{AdPosition::Bottom};
     Step m_update = Step::None;

@@ -43,6 +43,8 @@ class InGameEndUIMain final : public Behaviour {
     InGameEndScore m_score;
     Ref<Button> m_btn;
     Ref<ShutterMain> m_shutter;
+    Ref<GameObject> m_btnSpinner;  // optional: turns on the pressed button while the ad is asked for
+    void showPressed();
 };
 
 }  // namespace mirabelto::game

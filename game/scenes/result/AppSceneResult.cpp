@@ -9,6 +9,7 @@ namespace mirabelto::game {
 void AppSceneResult::OnFrom(const SceneArgsPtr& args_) {
     ReadArg(args_, SceneArgs::LEVEL, m_level);
     ReadArg(args_, SceneArgs::SCORE, m_score);
+    ReadArg(args_, SceneArgs::NEW_BEST, m_newBest);
 }
 
 Routine AppSceneResult::OnLoad() {
@@ -24,7 +25,11 @@ Routine AppSceneResult::OnLoad() {
 }
 
 void AppSceneResult::OnStart() {
-    if (ResultMain* m = m_main.Get()) m->OnStart();
+    ResultMain* m = m_main.Get();
+    if (!m) return;
+    m->OnStart();
+    // Once the board is in view, so the player sees the burst rather than its last sparkles.
+    if (m_newBest == 1) m->ShowNewBest();
 }
 
 }  // namespace mirabelto::game

@@ -33,6 +33,7 @@ class AppSceneResult : public AppSceneSingleton<AppSceneResult> {
     std::shared_ptr<AppSoundBGM> m_bgm;
     AppGame::Level m_level = AppGame::Level::Easy;
     std::int32_t m_score = 0;
+    std::int32_t m_newBest = 0;  // 1 when the round before raised the high score
 };
 
 }  // namespace mirabelto::game

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
@@ -19,6 +20,7 @@
 #include "game/services/AppSaveManager.h"
 #include "game/services/AppSoundManager.h"
 #include "game/ui/SocialShare.h"
+#include "game/ui/UIPop.h"
 #include "mirabelto/GameBuildConfig.h"
 
 namespace mirabelto::game {
@@ -39,10 +41,13 @@ void ResultMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_share", m_share);
     fields_.Reference("m_notice", m_notice);
     fields_.Reference("m_noticeText", m_noticeText);
+    fields_.Reference("m_newBest", m_newBest);
+    fields_.Reference("m_burst", m_burst);
 }
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     m_level = level_;
+    PreparePop(m_newBest.Get());
     m_banner.Setup();
     // Whatever the screen's shape, the large banner covers no button.
     if (RectTransform* buttons = m_buttons ? m_buttons->rectTransform() : nullptr) {
@@ -55,6 +60,23 @@ Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     if (ResultScore* s = m_high.Get()) s->Setup(save ? save->Score().GetHigh() : 0);
     if (ResultScore* s = m_total.Get()) s->Setup(save ? save->Score().GetTotal() : 0);
     co_await NextFrame();
+}
+
+void ResultMain::ShowNewBest() {
+    PlayPop(m_newBest.Get());
+    if (m_burst) StartRoutine(burst());
+}
+
+Routine ResultMain::burst() {
+    ParticleEmitter* emitter = m_burst.Get();
+    emitter->gameObject().SetActive(true);
+    emitter->Play();
+    co_await Seconds(BURST_SECONDS);
+    if (!m_burst) co_return;
+    // Brought up to now at the old rate first (the emitter only catches up when drawn or counted),
+    // then no new sparkles while the ones out already fly on and fade (Stop would wipe them).
+    (void)m_burst->ParticleCount();
+    m_burst->SetRate(0);
 }
 
 void ResultMain::OnStart() {
@@ -125,8 +147,7 @@ const char* notSavedReason(int error_) {
 void ResultMain::showSharedText() {
     const Localization* l = Localization::Current();
     if (!l) return;
-    std::string message =
-        m_shared.saved ? l->Format("result.saved", {m_shared.path}) : l->Get("result.notsaved");
+    std::string message = m_shared.saved ? l->Get("result.saved") : l->Get("result.notsaved");
     if (const char* reason = notSavedReason(m_shared.error); !m_shared.saved && *reason)
         message += "\n" + l->Get(reason);
     if (m_shared.copied) message += "\n" + l->Get("result.copied");
@@ -148,6 +169,8 @@ void ResultMain::onShared() {
     if (Clipboard* clipboard = Engine::Get().GetService<Clipboard>())
         copied = clipboard->SetText(SocialShare::ShareText());
     m_shared = {saved, copied, saved ? 0 : (share ? share->LastScreenShotError() : 0), path};
+    // The player gets a short word; where the picture went is for the log (and the README).
+    if (saved) Log::Write("share: the picture is saved as " + path);
     showSharedText();
     GameObject* notice = m_notice.Get();
     if (!notice) return;

@@ -26,6 +26,7 @@
 namespace mirabelto {
 class Button;
 class Graphic;
+class ParticleEmitter;
 class Text;
 }  // namespace mirabelto
 
@@ -39,6 +40,7 @@ class ResultMain final : public Behaviour, public Localized {
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
     static constexpr float NOTICE_SECONDS = 3.0f;
     static constexpr float NOTICE_FADE = 0.5f;
+    static constexpr float BURST_SECONDS = 0.3f;  // how long the new best's sparkles are thrown
     // Review opens the store page at most once in this many seconds of game time; a press within
     // that only clicks.
     static constexpr double REVIEW_GAP = 1.0;
@@ -48,6 +50,9 @@ class ResultMain final : public Behaviour, public Localized {
     Routine SetUp(AppGame::Level level_, std::int32_t score_);
     // Once the scene is shown: wires the four buttons, for as long as the scene lives.
     void OnStart();
+    // The round just raised the high score: the "m_newBest" ribbon pops up and the "m_burst"
+    // emitter throws one short burst of sparkles.
+    void ShowNewBest();
 
     AppGame::Level level() const { return m_level; }
     GameObject* notice() const { return m_notice.Get(); }
@@ -63,11 +68,13 @@ class ResultMain final : public Behaviour, public Localized {
     void onShare();
     void onShared();
     Routine showNotice(int run_);
+    Routine burst();
     void setNoticeFade(float k_);  // 1: the layout's alphas, 0: invisible
 
     Ref<ResultScore> m_score, m_high, m_total;
     Ref<Button> m_top, m_retry, m_review, m_share;
-    Ref<GameObject> m_buttons, m_notice;
+    Ref<GameObject> m_buttons, m_notice, m_newBest;
+    Ref<ParticleEmitter> m_burst;
     Ref<Text> m_noticeText;
     struct Shared {
         bool saved = false, copied = false;

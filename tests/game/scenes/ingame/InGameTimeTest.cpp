@@ -193,3 +193,23 @@ TEST_F(Clock, ScoreLabelShowsThePlainCount) {
     const std::vector<std::string> want = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     EXPECT_EQ(Texts("Score"), want);
 }
+
+// The label turns red on the frame of the first music step (10 s left) and stays red; before it
+// keeps the colour it was given.
+TEST_F(Clock, TheSecondsTurnRedWithTheFirstMusicStep) {
+    const Color given{0.2f, 0.1f, 0.1f, 1.0f};
+    label->SetColor(given);
+    const float dt = 1.0f / 60.0f;
+    time.Start();
+    while (time.speedCount() == 0 && !time.IsLimit()) {
+        EXPECT_EQ(label->color(), given) << "at " << label->text();
+        Tick(dt);
+    }
+    EXPECT_EQ(label->text(), "10");
+    const Color red = label->color();
+    EXPECT_NE(red, given);
+    EXPECT_GT(red.r, 0.8f);
+    EXPECT_LT(red.g, 0.3f);
+    while (!time.IsLimit()) Tick(dt);
+    EXPECT_EQ(label->color(), red);
+}

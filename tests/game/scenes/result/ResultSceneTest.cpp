@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
@@ -99,6 +100,32 @@ TEST_F(ResultScene, ShowsTheScoreTheBestAndTheTotalAndRetryGoesStraightToTheRoun
     Play(3);
     EXPECT_EQ(Board(), (Strings{"3", "7", "10"}));
     EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Normal);
+}
+
+// The ribbon and the burst come only with a round that raised the best: a first 7 does, a lower
+// 3 and an equal 7 do not, a 9 does again. They wait until the board is in view.
+TEST_F(ResultScene, ANewBestGetsTheRibbonAndTheBurstOnlyWhenTheRoundRaisedIt) {
+    struct Case {
+        int score;
+        bool newBest;
+    };
+    const Case cases[] = {{7, true}, {3, false}, {7, false}, {9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        Play(c.score);
+        game.Frames(5);
+        EXPECT_EQ(Shown("NewBest"), c.newBest);
+        GameObject* burst = game.engine.Find("Burst");
+        auto* emitter = burst ? burst->GetComponent<ParticleEmitter>() : nullptr;
+        EXPECT_EQ(emitter != nullptr && emitter->ParticleCount() > 0, c.newBest);
+        if (c.newBest) {
+            // One short burst: after a second and a half every sparkle has flown and none follow.
+            game.Frames(90);
+            EXPECT_EQ(emitter->ParticleCount(), 0u);
+        }
+        ASSERT_TRUE(ui().PressObject("BtnRetry"));
+        ASSERT_TRUE(game.RunUntil([] { return settledIn(ST::InGame); }));
+    }
 }
 
 // Review opens the store page and leaves the board as it was: the same scene, numbers and banner,
@@ -226,7 +253,9 @@ TEST(ResultShare, SavesTheScreenshotCopiesTheTextAndShowsWhereThePictureWent) {
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, test::FileRenderDevice::CONTENT);
     EXPECT_EQ(game.clipboard.texts, Strings{SocialShare::ShareText()});
-    EXPECT_NE(noticeText().find(shot.string()), std::string::npos) << noticeText();
+    // A short word for the player; where the picture went is in the log only.
+    EXPECT_EQ(noticeText().find(shot.string()), std::string::npos) << noticeText();
+    EXPECT_NE(noticeText().find('\n'), std::string::npos) << "saved and copied, both said: " << noticeText();
     int clicks = 0;
     for (const auto& l : game.TraceLines()) clicks += l.value("name", "") == "SE_Click01";
     EXPECT_EQ(clicks, 1);
