@@ -19,11 +19,11 @@
 
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"

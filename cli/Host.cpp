@@ -9,18 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
 #include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/HierarchyDump.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDump.h"

@@ -1,8 +1,8 @@
 #include "engine/assets/AnimatorController.h"
 
 #include "engine/assets/AssetPath.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/JsonFile.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/JsonFile.h"
 #include "engine/assets/PngSize.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {

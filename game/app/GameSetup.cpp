@@ -1,15 +1,17 @@
 #include "game/app/GameSetup.h"
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Window.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/SceneFiles.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
@@ -110,6 +112,7 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
 void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
               const GameOptions& options_) {
     engine_.assets().SetRoots(contentRoots_);
+    UseSceneFiles(engine_);
     InstallLocalization(engine_, contentRoots_);
     engine_.SetService<Screen>(devices_.screen);
     engine_.SetService<RenderDevice>(devices_.renderer);

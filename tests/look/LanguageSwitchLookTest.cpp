@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "engine/core/GameObject.h"
-#include "engine/input/InputEvent.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/InputEvent.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "platform/sdl/SdlRenderDevice.h"

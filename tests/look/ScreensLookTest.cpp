@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"

@@ -3,8 +3,8 @@
 // through which all touch input passes.
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
 
 namespace mirabelto {

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/scenes/ingame/InGameCharacterParam.h"
 
 namespace mirabelto {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/scenes/ingame/InGameCharacterParam.h"
 
 namespace mirabelto::game {

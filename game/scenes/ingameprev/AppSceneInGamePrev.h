@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppSceneSingleton.h"
 
 namespace mirabelto::game {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/GameSetup.h"

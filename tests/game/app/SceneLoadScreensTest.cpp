@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/CanvasScaler.h"
 #include "game/app/AppFadeManager.h"
 #include "game/app/AppSceneManager.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
+#include "engine/core/Scene.h"
 #include "game/app/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/ingame/AppSceneInGame.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/AppFadeManager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"

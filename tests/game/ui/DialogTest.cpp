@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 #include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/scenes/common/AppSceneCommon.h"

@@ -1,4 +1,4 @@
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "engine/assets/AudioClipAsset.h"
+#include "engine/audio/AudioClipAsset.h"
 
 #include "engine/assets/AssetPath.h"
 

@@ -36,7 +36,4 @@ class ComponentRegistry {
     std::map<std::string, Factory> m_factories;
 };
 
-// The engine's own component types (UI, audio, animation, physics...).
-void RegisterEngineComponents(ComponentRegistry& registry_);
-
 }  // namespace mirabelto

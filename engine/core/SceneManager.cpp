@@ -1,13 +1,10 @@
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 #include <algorithm>
 
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/JsonFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "engine/scene/NodeBuilder.h"
 
 namespace mirabelto {
 
@@ -75,15 +72,7 @@ Scene& SceneManager::buildScene(const std::string& name_, bool activate_) {
         scene.m_loaded = true;
         SetActiveScene(&scene);
     }
-    const std::string path = "Scenes/" + name_;
-    auto file = m_engine.assets().Resolve(path, {".json"});
-    if (!file) {
-        Log::Error("scene \"" + name_ + "\" not found (" + path + ".json); loaded as an empty scene");
-    } else if (auto doc = ReadJsonFile(*file)) {
-        NodeBuilder::BuildScene(*doc, scene, path);
-    } else {
-        Log::Error("scene \"" + name_ + "\" could not be read; loaded as an empty scene");
-    }
+    if (m_builder) m_builder(scene, name_);
     scene.m_loaded = true;
     if (Trace::Enabled()) Trace::Emit("scene.loaded", {{"name", name_}});
     if (onSceneLoaded) onSceneLoaded(scene);

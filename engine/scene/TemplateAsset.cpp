@@ -1,4 +1,4 @@
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 
 #include "engine/assets/JsonFile.h"
 #include "engine/core/GameObject.h"

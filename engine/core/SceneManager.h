@@ -1,6 +1,8 @@
 // Scenes loaded and unloaded asynchronously by name, beside each other. A load or unload requested
 // in one frame is carried out at the start of the next frame and then reports completion.
 // Objects marked persistent live in the "DontDestroyOnLoad" scene, which is never unloaded.
+// What fills a scene is the builder's job: the scene layer's one reads "Scenes/<name>" files
+// (UseSceneFiles); without a builder a scene loads empty.
 #pragma once
 
 #include <functional>
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
-#include "engine/scene/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace mirabelto {
 
@@ -35,6 +37,10 @@ class SceneManager {
     // The scene that new root objects go into (the active one; a fresh "Untitled" if none).
     Scene& SceneForNewObjects();
 
+    // Fills a freshly created scene named `name_` with its objects.
+    using Builder = std::function<void(Scene& scene_, const std::string& name_)>;
+    void SetBuilder(Builder builder_) { m_builder = std::move(builder_); }
+
     std::function<void(Scene&)> onSceneLoaded;
     std::function<void(const std::string&)> onSceneUnloaded;
     std::function<void(Scene* prev_, Scene* next_)> onActiveSceneChanged;
@@ -57,6 +63,7 @@ class SceneManager {
     std::unique_ptr<Scene> m_persistent;
     Scene* m_active = nullptr;
     std::vector<Pending> m_pending;
+    Builder m_builder;
 };
 
 }  // namespace mirabelto
