@@ -1,0 +1,72 @@
+# One static library per folder of a layer, in the order cmake/layers.txt gives. Each library sees
+# the include root of its own folder and, through its links, those of the folders it builds on:
+# an #include of a folder above, or beside it, does not compile.
+#
+# An include root is a folder of the build tree holding one link, <root>/<layer>/<folder>, to the
+# source folder, so that code keeps including "engine/core/Engine.h" from the repository's layout.
+
+set(MIRABELTO_INCLUDE_ROOTS "${CMAKE_BINARY_DIR}/include-roots")
+
+# Gives `target` the include root of the source folder `folder` (relative to the repository),
+# PUBLIC or PRIVATE as `scope` says.
+function(mirabelto_include_root target scope folder)
+  string(REPLACE "/" "_" root_name "${folder}")
+  set(root "${MIRABELTO_INCLUDE_ROOTS}/${root_name}")
+  get_filename_component(parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} "${root}")
+  # Paths compiled in (assert's __FILE__, debug information) name the sources, never this folder.
+  target_compile_options(${target} ${scope} "-ffile-prefix-map=${root}=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The library of a layer's folder: mirabelto_engine_core for engine/core.
+function(mirabelto_folder_target out folder)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} "mirabelto_${name}" PARENT_SCOPE)
+endfunction()
+
+# The folders of `layer` ("engine", "game") and, per folder, what it builds on, read from
+# cmake/layers.txt: sets MIRABELTO_<layer>_FOLDERS and MIRABELTO_DEPS_<folder with _>.
+function(mirabelto_read_layers layer)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/cmake/layers.txt" lines REGEX "^${layer}/[a-z_]+:")
+  set(folders "")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^([^:]+):(.*)$" _ "${line}")
+    set(folder "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" deps)
+    separate_arguments(deps UNIX_COMMAND "${deps}")
+    list(APPEND folders "${folder}")
+    string(REPLACE "/" "_" key "${folder}")
+    set(MIRABELTO_DEPS_${key} "${deps}" PARENT_SCOPE)
+  endforeach()
+  set(MIRABELTO_${layer}_FOLDERS "${folders}" PARENT_SCOPE)
+endfunction()
+
+# Builds every folder of `layer` as its own library, linked to the libraries it builds on, and an
+# umbrella target mirabelto_<layer> that links them all. Per-folder extras (outside libraries) are
+# added by the layer's CMakeLists afterwards.
+function(mirabelto_layer layer)
+  mirabelto_read_layers(${layer})
+  set(all "")
+  foreach(folder IN LISTS MIRABELTO_${layer}_FOLDERS)
+    mirabelto_folder_target(target "${folder}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    add_library(${target} STATIC ${sources})
+    mirabelto_include_root(${target} PUBLIC "${folder}")
+    string(REPLACE "/" "_" key "${folder}")
+    foreach(dep IN LISTS MIRABELTO_DEPS_${key})
+      if(dep MATCHES "/")
+        mirabelto_folder_target(dep_target "${dep}")
+      else()
+        set(dep_target "mirabelto_${dep}")
+      endif()
+      target_link_libraries(${target} PUBLIC ${dep_target})
+    endforeach()
+    list(APPEND all ${target})
+  endforeach()
+  add_library(mirabelto_${layer} INTERFACE)
+  target_link_libraries(mirabelto_${layer} INTERFACE ${all})
+endfunction()
