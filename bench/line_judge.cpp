@@ -15,7 +15,7 @@
 #include "engine/runtime/EngineComponents.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 #include "game/scenes/ingame/InGameCharacters.h"
 #include "mirabelto/BuildTree.h"
 

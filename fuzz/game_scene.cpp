@@ -12,7 +12,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Screen.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 #include "mirabelto/BuildTree.h"
 
 using namespace mirabelto;

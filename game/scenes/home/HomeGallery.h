@@ -19,7 +19,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/text/Localization.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto {

@@ -8,7 +8,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 #include "game/services/AppSound.h"
 
 namespace mirabelto::game {

@@ -20,7 +20,7 @@
 #include "game/ads/AdsMobBanner.h"
 #include "game/ads/AdsMobInterstitial.h"
 #include "game/app/AppGame.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto::game {
 

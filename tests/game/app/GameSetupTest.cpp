@@ -6,8 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
-#include "game/app/GameSetup.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/GameSetup.h"
 #include "game/services/AppFirebaseManager.h"
 #include "support/GameHarness.h"
 

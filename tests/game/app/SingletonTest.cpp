@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "game/app/AppSceneSingleton.h"
 #include "game/app/MonoSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 
 using namespace mirabelto;
 using namespace mirabelto::game;

@@ -12,7 +12,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/services/AppDisplay.h"
+#include "game/flow/AppDisplay.h"
 #include "game/services/AppScreen.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "game/app/AppScene.h"
+#include "game/flow/AppScene.h"
 
 namespace mirabelto::game {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/host/CommandLine.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 
 namespace mirabelto::game {
 

@@ -3,7 +3,7 @@
 // its screens the children named "Top", "Center" and "Bottom" keep to the edges of the taller canvas.
 #pragma once
 
-#include "game/app/AppScene.h"
+#include "game/flow/AppScene.h"
 
 namespace mirabelto::game {
 

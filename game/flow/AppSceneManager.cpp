@@ -1,4 +1,4 @@
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 
 #include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
@@ -7,14 +7,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
 #include "game/app/App.h"
-#include "game/scenes/common/AppSceneCommon.h"
-#include "game/scenes/common/CommonLoading.h"
-#include "game/scenes/home/AppSceneHome.h"
-#include "game/scenes/ingame/AppSceneInGame.h"
-#include "game/scenes/ingameend/AppSceneInGameEnd.h"
-#include "game/scenes/ingameprev/AppSceneInGamePrev.h"
-#include "game/scenes/result/AppSceneResult.h"
-#include "game/services/AppDisplay.h"
+#include "game/flow/AppDisplay.h"
+#include "game/flow/AppSceneCommonBase.h"
 
 namespace mirabelto::game {
 namespace {
@@ -23,7 +17,7 @@ std::string nameOf(AppScene::SceneType type_) {
 }
 
 void collisionAll(bool enable_) {
-    if (AppSceneCommon* common = AppSceneCommon::Instance()) common->CollisionAll(enable_);
+    if (AppSceneCommonBase* common = AppSceneCommonBase::Instance()) common->CollisionAll(enable_);
 }
 }  // namespace
 
@@ -144,22 +138,12 @@ Routine AppSceneManager::loadScene() {
 }
 
 AppScene* AppSceneManager::createController(GameObject& obj_, SceneType sceneType_) {
-    switch (sceneType_) {
-        case SceneType::Common:
-            return obj_.AddComponent<AppSceneCommon>();
-        case SceneType::Home:
-            return obj_.AddComponent<AppSceneHome>();
-        case SceneType::InGamePrev:
-            return obj_.AddComponent<AppSceneInGamePrev>();
-        case SceneType::InGame:
-            return obj_.AddComponent<AppSceneInGame>();
-        case SceneType::InGameEnd:
-            return obj_.AddComponent<AppSceneInGameEnd>();
-        case SceneType::Result:
-            return obj_.AddComponent<AppSceneResult>();
-        default:
-            return nullptr;
-    }
+    auto it = m_controllers.find(sceneType_);
+    return it == m_controllers.end() || !it->second ? nullptr : it->second(obj_);
+}
+
+void AppSceneManager::SetControllers(std::map<SceneType, ControllerFactory> controllers_) {
+    m_controllers = std::move(controllers_);
 }
 
 Routine AppSceneManager::loadApp(SceneMove* entry_, std::function<void()> onLoaded_) {
@@ -228,14 +212,12 @@ void AppSceneManager::startApp() {
 
 void AppSceneManager::loadingPlay() {
     if (!m_nextScene->isLoading) return;
-    if (AppSceneCommon* common = AppSceneCommon::Instance(); common && common->Loading())
-        common->Loading()->Play();
+    if (AppSceneCommonBase* common = AppSceneCommonBase::Instance()) common->PlayLoading();
 }
 
 void AppSceneManager::loadingStop() {
     if (!m_nextScene->isLoading) return;
-    if (AppSceneCommon* common = AppSceneCommon::Instance(); common && common->Loading())
-        common->Loading()->Stop();
+    if (AppSceneCommonBase* common = AppSceneCommonBase::Instance()) common->StopLoading();
 }
 
 void AppSceneManager::Add(SceneType sceneType_, std::function<void()> result_) {

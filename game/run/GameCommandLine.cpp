@@ -1,6 +1,6 @@
-#include "game/app/GameCommandLine.h"
+#include "game/run/GameCommandLine.h"
 
-#include "game/app/UntilScene.h"
+#include "game/run/UntilScene.h"
 
 namespace mirabelto::game {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
-#include "game/app/AppScene.h"
+#include "game/flow/AppScene.h"
 
 namespace mirabelto::game {
 

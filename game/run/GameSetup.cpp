@@ -1,10 +1,11 @@
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -17,15 +18,19 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdsOverlay.h"
 #include "game/ads/AppAdsManager.h"
-#include "game/app/AppBoot.h"
-#include "game/app/AppFadeManager.h"
-#include "game/app/AutoPlayer.h"
-#include "game/app/UntilScene.h"
+#include "game/flow/AppFadeManager.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/AppBoot.h"
+#include "game/run/AutoPlayer.h"
+#include "game/run/UntilScene.h"
+#include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
+#include "game/scenes/home/AppSceneHome.h"
 #include "game/scenes/home/HomeGallery.h"
 #include "game/scenes/home/HomeMain.h"
+#include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameCharacter.h"
@@ -34,13 +39,16 @@
 #include "game/scenes/ingame/InGameStart.h"
 #include "game/scenes/ingame/InGameUIMain.h"
 #include "game/scenes/ingame/ShutterMain.h"
+#include "game/scenes/ingameend/AppSceneInGameEnd.h"
 #include "game/scenes/ingameend/InGameEndCharacter.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndMain.h"
 #include "game/scenes/ingameend/InGameEndUIMain.h"
+#include "game/scenes/ingameprev/AppSceneInGamePrev.h"
 #include "game/scenes/ingameprev/InGamePrevDialog.h"
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 #include "game/scenes/ingameprev/InGamePrevTutorial.h"
+#include "game/scenes/result/AppSceneResult.h"
 #include "game/scenes/result/ResultMain.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/ui/PageScrollRect.h"
@@ -60,7 +68,12 @@
 namespace mirabelto::game {
 namespace {
 GameOptions g_options;
+
+template <class T>
+AppScene* addController(GameObject& obj_) {
+    return obj_.AddComponent<T>();
 }
+}  // namespace
 
 // Every component type that scene and template files may name.
 void RegisterGameComponents(ComponentRegistry& registry_) {
@@ -109,6 +122,17 @@ void RegisterGameComponents(ComponentRegistry& registry_) {
     registry_.Register<SocialShare>();
 }
 
+// The controller the scene manager creates for each scene type; Boot and Info have none.
+void RegisterSceneControllers() {
+    using ST = AppScene::SceneType;
+    AppSceneManager::SetControllers({{ST::Common, &addController<AppSceneCommon>},
+                                     {ST::Home, &addController<AppSceneHome>},
+                                     {ST::InGamePrev, &addController<AppSceneInGamePrev>},
+                                     {ST::InGame, &addController<AppSceneInGame>},
+                                     {ST::InGameEnd, &addController<AppSceneInGameEnd>},
+                                     {ST::Result, &addController<AppSceneResult>}});
+}
+
 void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, const GameDevices& devices_,
               const GameOptions& options_) {
     engine_.assets().SetRoots(contentRoots_);
@@ -132,6 +156,7 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
 void SetUpGame(Engine& engine_, const GameOptions& options_) {
     g_options = options_;
     RegisterGameComponents(engine_.registry());
+    RegisterSceneControllers();
     if (const auto mode = AutoPlayer::ParseMode(options_.autoplay)) InstallAutoPlayer(engine_, *mode);
     if (const auto until = UntilScene::Parse(options_.untilScene))
         engine_.AddSystem(std::make_unique<UntilScene>(*until));

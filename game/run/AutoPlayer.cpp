@@ -1,4 +1,4 @@
-#include "game/app/AutoPlayer.h"
+#include "game/run/AutoPlayer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"

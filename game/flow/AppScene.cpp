@@ -1,4 +1,4 @@
-#include "game/app/AppScene.h"
+#include "game/flow/AppScene.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

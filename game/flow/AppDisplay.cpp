@@ -1,4 +1,4 @@
-#include "game/services/AppDisplay.h"
+#include "game/flow/AppDisplay.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/ReferenceSize.h"

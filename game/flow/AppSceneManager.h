@@ -13,10 +13,10 @@
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Ref.h"
-#include "game/app/AppFadeManager.h"
-#include "game/app/AppScene.h"
 #include "game/app/MonoSingleton.h"
 #include "game/app/SceneArgs.h"
+#include "game/flow/AppFadeManager.h"
+#include "game/flow/AppScene.h"
 
 namespace mirabelto {
 class Scene;
@@ -48,6 +48,12 @@ class AppSceneManager : public MonoSingleton<AppSceneManager> {
 
     AppSceneManager();
     ~AppSceneManager() override;
+
+    // Makes the controller of a scene on its object. The scenes sit above this manager, so the
+    // game's wiring hands over the table (SetUpGame); a type without an entry (Boot, Info) has no
+    // controller.
+    using ControllerFactory = AppScene* (*)(GameObject& obj_);
+    static void SetControllers(std::map<SceneType, ControllerFactory> controllers_);
 
     void Next(SceneType sceneType_, SceneArgsPtr args_ = nullptr);
     void Add(SceneType sceneType_, std::function<void()> result_);
@@ -89,6 +95,7 @@ class AppSceneManager : public MonoSingleton<AppSceneManager> {
     Ref<AppFadeManager> m_appFade;
     std::unique_ptr<AppDisplay> m_display;
     bool m_moving = false;
+    static inline std::map<SceneType, ControllerFactory> m_controllers;
 };
 
 }  // namespace mirabelto::game

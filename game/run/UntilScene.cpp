@@ -1,9 +1,9 @@
-#include "game/app/UntilScene.h"
+#include "game/run/UntilScene.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 
 namespace mirabelto::game {
 

@@ -1,10 +1,10 @@
-#include "game/app/AppFadeManager.h"
+#include "game/flow/AppFadeManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
-#include "game/scenes/common/AppSceneCommon.h"
+#include "game/flow/AppSceneCommonBase.h"
 #include "game/services/AnimatorHelper.h"
 #include "game/services/AppResourceManager.h"
 
@@ -33,7 +33,7 @@ AppFadeManager& AppFadeManager::Call(FadeType type_) {
     m_fade.Reset();
     if (templateName.empty()) return *this;  // None has no template
 
-    AppSceneCommon* common = AppSceneCommon::Instance();
+    AppSceneCommonBase* common = AppSceneCommonBase::Instance();
     AppResourceManager* resources = AppResourceManager::Instance();
     GameObject* parent = common ? common->GetCanvas(AppScene::Layer::System) : nullptr;
     GameObject* obj = resources ? resources->CreatePrefab("Fade/" + templateName, parent) : nullptr;

@@ -1,11 +1,11 @@
-#include "game/app/AppBoot.h"
+#include "game/run/AppBoot.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/ads/AdsMob.h"
-#include "game/app/AppSceneManager.h"
-#include "game/app/GameSetup.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/GameSetup.h"
 #include "game/services/AppFirebaseManager.h"
 #include "game/services/AppLanguage.h"
 #include "game/services/AppResourceManager.h"
@@ -30,7 +30,7 @@ void AppBoot::Awake() {
     GameObject* sound = engine.CreateObject("Sound");
     sound->AddComponent<AppSoundManager>();
     SceneObjectExtensions::SetParent(sound, statics);
-    AdsMob::Init();
+    AdsMob::Init(CurrentGameOptions().adsFill);
 }
 
 void AppBoot::Start() {

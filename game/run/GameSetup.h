@@ -52,8 +52,10 @@ void WireGame(Engine& engine_, const std::vector<std::string>& contentRoots_, co
               const GameOptions& options_);
 
 void RegisterGameComponents(ComponentRegistry& registry_);
-// The game's component types, and the autoplayer and the stop at a scene when the options ask for
-// them (after the UI).
+// Hands the scene manager the controller of each scene type.
+void RegisterSceneControllers();
+// The game's component types and scene controllers, and the autoplayer and the stop at a scene when the
+// options ask for them (after the UI).
 void SetUpGame(Engine& engine_, const GameOptions& options_);
 const GameOptions& CurrentGameOptions();
 
