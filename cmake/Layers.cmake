@@ -31,6 +31,8 @@ endfunction()
 # The folders of `layer` ("engine", "game") and, per folder, what it builds on, read from
 # cmake/layers.txt: sets MIRABELTO_<layer>_FOLDERS and MIRABELTO_DEPS_<folder with _>.
 function(mirabelto_read_layers layer)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/cmake/layers.txt")
   file(STRINGS "${PROJECT_SOURCE_DIR}/cmake/layers.txt" lines REGEX "^${layer}/[a-z_]+:")
   set(folders "")
   foreach(line IN LISTS lines)
