@@ -1,5 +1,7 @@
 #include "engine/assets/AnimatorController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/JsonFile.h"
 #include "engine/core/AssetStore.h"

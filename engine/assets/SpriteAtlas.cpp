@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/JsonFile.h"
 #include "engine/assets/PngSize.h"
 #include "engine/core/AssetStore.h"

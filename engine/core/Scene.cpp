@@ -4,6 +4,10 @@
 
 namespace mirabelto {
 
+Scene::Scene(std::string name_) : m_name(std::move(name_)) {}
+
+Scene::~Scene() = default;
+
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     out.reserve(m_roots.size());

@@ -11,7 +11,9 @@ class GameObject;
 
 class Scene {
   public:
-    explicit Scene(std::string name_) : m_name(std::move(name_)) {}
+    // Out of line: the roots' type is only declared here.
+    explicit Scene(std::string name_);
+    ~Scene();
     const std::string& name() const { return m_name; }
     bool isLoaded() const { return m_loaded; }
     std::vector<GameObject*> GetRootGameObjects() const;

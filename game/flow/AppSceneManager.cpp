@@ -1,5 +1,7 @@
 #include "game/flow/AppSceneManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

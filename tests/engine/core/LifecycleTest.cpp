@@ -103,6 +103,8 @@ TEST(Lifecycle, FrameTimeIsClampedToTheLongestStepTheCommandLineAllows) {
 
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 
 TEST(Trace, InvalidUtf8TextIsReplacedRatherThanStoppingTheTrace) {
