@@ -1,5 +1,7 @@
 #include "game/run/AutoPlayer.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
