@@ -115,19 +115,19 @@ ParsedObject::ParsedObject(std::string_view text_) {
 ParsedObject::~ParsedObject() = default;
 
 bool ParsedObject::ReadArray(const char* field_, std::vector<int>& items_) const {
-    return readArray(*m_object, field_, items_);
+    return m_object && readArray(*m_object, field_, items_);
 }
 bool ParsedObject::ReadArray(const char* field_, std::vector<float>& items_) const {
-    return readArray(*m_object, field_, items_);
+    return m_object && readArray(*m_object, field_, items_);
 }
 bool ParsedObject::ReadArray(const char* field_, std::vector<double>& items_) const {
-    return readArray(*m_object, field_, items_);
+    return m_object && readArray(*m_object, field_, items_);
 }
 bool ParsedObject::ReadArray(const char* field_, std::vector<bool>& items_) const {
-    return readArray(*m_object, field_, items_);
+    return m_object && readArray(*m_object, field_, items_);
 }
 bool ParsedObject::ReadArray(const char* field_, std::vector<std::string>& items_) const {
-    return readArray(*m_object, field_, items_);
+    return m_object && readArray(*m_object, field_, items_);
 }
 
 std::string LogExcerpt(std::string_view text_, std::size_t max_) {
