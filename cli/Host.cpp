@@ -270,8 +270,9 @@ std::string missingContent(const std::string& dir_) {
     return "";
 }
 
-// What the steps of one run share, in the order they fill it in. The devices and services outlive
-// the engine: components release their voices and saves into them while it tears down.
+// What the steps of one run share, in the order they fill it in, and torn down in reverse: every
+// device before the window. The devices and services outlive the engine: components release their
+// voices and saves into them while it tears down.
 struct Run {
     Run(const CommandLine& options_, game::GameOptions gameOptions_)
         : options(options_), gameOptions(std::move(gameOptions_)) {}
