@@ -19,6 +19,7 @@
 #include "game/ads/AppAdsManager.h"
 #include "game/app/AppBoot.h"
 #include "game/app/AppFadeManager.h"
+#include "game/app/AppSceneManager.h"
 #include "game/app/AutoPlayer.h"
 #include "game/app/UntilScene.h"
 #include "game/scenes/common/CommonLoadFailed.h"
@@ -139,6 +140,12 @@ void SetUpGame(Engine& engine_, const GameOptions& options_) {
 
 const GameOptions& CurrentGameOptions() {
     return g_options;
+}
+
+bool BootFinished() {
+    const AppSceneManager* manager = AppSceneManager::Instance();
+    return manager && !manager->Moving() && manager->CurrentScene() &&
+           manager->CurrentScene()->sceneType != AppScene::SceneType::Boot;
 }
 
 }  // namespace mirabelto::game
