@@ -166,4 +166,10 @@ const GameOptions& CurrentGameOptions() {
     return g_options;
 }
 
+bool BootFinished() {
+    const AppSceneManager* manager = AppSceneManager::Instance();
+    return manager && !manager->Moving() && manager->CurrentScene() &&
+           manager->CurrentScene()->sceneType != AppScene::SceneType::Boot;
+}
+
 }  // namespace mirabelto::game

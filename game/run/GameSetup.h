@@ -58,5 +58,8 @@ void RegisterSceneControllers();
 // options ask for them (after the UI).
 void SetUpGame(Engine& engine_, const GameOptions& options_);
 const GameOptions& CurrentGameOptions();
+// True once boot has handed over to the first screen: a scene other than Boot is current and
+// its move is over. A window's host runs the frames before that at once, since nobody sees them.
+bool BootFinished();
 
 }  // namespace mirabelto::game

@@ -36,3 +36,25 @@ TEST(GameSetup, TheHarnessIsWiredLikeTheProgramAndBootsHome) {
                m->CurrentScene()->sceneType == game::AppScene::SceneType::Home;
     }));
 }
+
+// A window's host runs boot's frames unpaced until this turns true, so it must stay false for as
+// long as boot lasts (Boot current, or the move away from it running) and turn true on the very
+// frame the first screen stands.
+TEST(GameSetup, BootFinishesOnTheFrameTheFirstScreenStands) {
+    test::GameHarness h;
+    EXPECT_FALSE(game::BootFinished());  // nothing loaded yet
+    h.Boot();
+    int booting = 0;
+    ASSERT_TRUE(h.RunUntil([&] {
+        if (game::BootFinished()) return true;
+        ++booting;
+        return false;
+    }));
+    EXPECT_GT(booting, 0);  // boot takes frames of its own: true at once would skip nothing
+    const auto* m = game::AppSceneManager::Instance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->Moving());
+    EXPECT_EQ(m->CurrentScene()->sceneType, game::AppScene::SceneType::Home);
+    h.Frames(5);
+    EXPECT_TRUE(game::BootFinished());  // and stays so while Home stands
+}
