@@ -979,7 +979,9 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
         }
     }
     if (keptNow != keptBefore) return false;
-    // A few rectangles: two that overlap or nearly touch become their union.
+    // A few rectangles: two that overlap or nearly touch become their union. They never overlap:
+    // each is drawn over in turn, so a stretched draw wholly inside one would be drawn again, cut,
+    // by another that overlaps it (and the cut one samples its texels differently).
     auto add = [&out_](const SDL_Rect& b_) {
         if (b_.w <= 0 || b_.h <= 0) return;
         SDL_Rect r = b_;
@@ -989,7 +991,7 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
                 SDL_Rect u{0, 0, 0, 0};
                 SDL_UnionRect(&out_[i], &r, &u);
                 const long area = long(u.w) * u.h, parts = long(r.w) * r.h + long(out_[i].w) * out_[i].h;
-                if (area <= parts + parts / 4 || out_.size() >= 4) {
+                if (SDL_HasIntersection(&out_[i], &r) || area <= parts + parts / 4 || out_.size() >= 4) {
                     r = u;
                     out_.erase(out_.begin() + long(i));
                     merged = true;

@@ -18,6 +18,7 @@ struct Figure {
     int cell = 0;  // which half of the atlas
     Color color{1, 1, 1, 1};
     bool shown = true;
+    float scale = 1;
 };
 
 struct Scene {
@@ -27,7 +28,7 @@ struct Scene {
 };
 
 Quad figureQuad(const Figure& f_, TextureId tex_) {
-    const Affine2 m = Affine2::Trs(f_.at, f_.degrees, {1, 1});
+    const Affine2 m = Affine2::Trs(f_.at, f_.degrees, {f_.scale, f_.scale});
     Quad q;
     q.corners[0] = m.Apply({-14, -18});
     q.corners[1] = m.Apply({14, -18});
@@ -223,6 +224,42 @@ TEST_P(SdlStillLayerTest, AFigureThatPausesBetweenMovesLeavesTheLayerAlone) {
         }
         EXPECT_LE(dev.LayerBuildCount() - builds, 1) << "held " << hold;
         EXPECT_GE(dev.StillDrawCount(), scene.figures.size() - 3) << "held " << hold;
+    }
+}
+
+// A stretched picture that grows as it fades out (a badge swelling away), then stays drawn at no
+// alpha, while a figure elsewhere keeps moving so that only part of each frame is redrawn: in the
+// middle of the screen, and across its right and bottom edges, where the screen cuts the picture.
+TEST_P(SdlStillLayerTest, AStretchedPictureThatGrowsAsItFadesLeavesNothingBehind) {
+    const Vec2 places[] = {{48, 64}, {90, 64}, {48, 124}, {92, 122}};
+    for (const Vec2 at : places) {
+        Scene scene;
+        scene.figures.push_back({{20, 20}, 0, 1});
+        scene.figures.push_back({at, 0, 0});
+        scene.figures.push_back({{70, 100}, 30, 1});
+        Figure& sway = scene.figures[2];
+        for (int i = 0; i < SdlRenderDevice::SettleFrames + 2; ++i) {
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+        }
+        for (int i = 0; i <= 40; ++i) {
+            Figure& badge = scene.figures[1];
+            const float t = std::min(1.0f, float(i) / 15);
+            badge.scale = 1 + 0.4f * t;
+            badge.color.a = 1 - t;
+            sway.degrees += 3;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << "at " << at.x << "," << at.y << ", frame " << i;
+        }
+        // Then it is no longer drawn at all.
+        scene.figures[1].shown = false;
+        for (int i = 0; i < 3; ++i) {
+            sway.degrees += 3;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << "at " << at.x << "," << at.y << ", gone, frame " << i;
+        }
     }
 }
 
