@@ -1,16 +1,18 @@
 // The game against its floor, in one run: a program that only starts SDL with a software renderer
 // (headless: on a surface under the dummy driver; windowed: in a window with the renderer the game
-// asks for) and presents once. Prints start-up to Home's start, a drawn frame of Home, and peak
-// memory, each beside the floor's and as a ratio.
+// asks for) and presents once. Prints start-up, a drawn frame of Home, and peak memory, each beside
+// the floor's and as a ratio.
 //
-//   bench_floor [--runs N]              headless
-//   xvfb-run -a bench_floor --windowed  in a window on a virtual display
+//   bench_floor [--runs N] [--game BINARY]              headless
+//   xvfb-run -a bench_floor --windowed [--game BINARY]  in a window on a virtual display
 //
-// Start-up is the wall time from starting the process to the floor's first present, and to the
-// trace line of Home's start for the game; the median of N runs of each, taken in turns so that a
-// busy machine weighs on both alike. A frame is the median of 200: clear and present for the
-// floor; for the game, one step of Home with its drawing and present, in this process. Peak memory
-// is the child's maximum resident set (the game runs on for 3 s after boot).
+// Start-up is the wall time from starting the process to the floor's first present; for the game,
+// to its first present (the trace's "present.first", windowed runs only, as a headless run shows
+// nothing) and to the trace line of Home's start. The median of N runs of each, taken in turns so
+// that a busy machine weighs on both alike. --game times another build of the program (one from
+// before the first-present line reports only Home's start). A frame is the median of 200: clear and present
+// for the floor; for the game, one step of Home with its drawing and present, in this process. Peak memory is
+// the child's maximum resident set (the game runs on for 3 s after boot).
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -72,9 +74,16 @@ int floorChild(bool windowed_) {
     if (windowed_) {
         window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w / 2,
                                   size.h / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // As the game's window: the software renderer asked for by name presents without GL.
+        const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (wanted && SDL_strcasecmp(wanted, "software") == 0)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (window)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (window && !renderer) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
     } else {
         surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
@@ -106,13 +115,16 @@ int floorChild(bool windowed_) {
 
 struct ChildRun {
     bool ok = false;
-    double readyMs = 0;  // to the line that holds `marker`
-    double peakMb = 0;   // maximum resident set
-    std::string output;  // everything it printed
+    double readyMs = 0;   // to the line that holds `marker`
+    double secondMs = 0;  // to the line that holds `second`; 0 when there was none
+    double peakMb = 0;    // maximum resident set
+    std::string output;   // everything it printed
 };
 
-// Starts `args_`, times it to the first output line holding `marker_`, reads it to its end.
-ChildRun runChild(const std::vector<std::string>& args_, const std::string& marker_) {
+// Starts `args_`, times it to the first output holding `marker_` (and `second_`, when given), reads
+// it to its end.
+ChildRun runChild(const std::vector<std::string>& args_, const std::string& marker_,
+                  const std::string& second_ = {}) {
     ChildRun r;
     int out[2];
     if (::pipe(out) != 0) return r;
@@ -133,14 +145,20 @@ ChildRun runChild(const std::vector<std::string>& args_, const std::string& mark
         return r;
     }
     char buffer[4096];
-    bool seen = false;
+    bool seen = false, seenSecond = second_.empty();
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
         const std::size_t before = r.output.size();
         r.output.append(buffer, std::size_t(n));
-        if (!seen && r.output.find(marker_, before > marker_.size() ? before - marker_.size() : 0) !=
-                         std::string::npos) {
+        auto arrived = [&](const std::string& m_) {
+            return r.output.find(m_, before > m_.size() ? before - m_.size() : 0) != std::string::npos;
+        };
+        if (!seen && arrived(marker_)) {
             r.readyMs = ms(Clock::now() - t0);
             seen = true;
+        }
+        if (!seenSecond && arrived(second_)) {
+            r.secondMs = ms(Clock::now() - t0);
+            seenSecond = true;
         }
     }
     ::close(out[0]);
@@ -212,16 +230,19 @@ double parseFrame(const std::string& output_) {
 int main(int argc_, char** argv_) {
     bool windowed = false, child = false;
     int runs = 7;
+    std::string binary = MIRABELTO_BINARY;
     for (int i = 1; i < argc_; ++i) {
         const std::string a = argv_[i];
         if (a == "--windowed") {
             windowed = true;
         } else if (a == "--floor-child") {
             child = true;
+        } else if (a == "--game" && i + 1 < argc_) {
+            binary = argv_[++i];
         } else if (a == "--runs" && i + 1 < argc_) {
             runs = std::max(1, std::atoi(argv_[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_floor [--windowed] [--runs N]\n");
+            std::fprintf(stderr, "usage: bench_floor [--windowed] [--runs N] [--game BINARY]\n");
             return 2;
         }
     }
@@ -235,18 +256,19 @@ int main(int argc_, char** argv_) {
         std::filesystem::temp_directory_path() / ("mirabelto-floor-data-" + std::to_string(::getpid()));
 
     std::vector<std::string> floorArgs = {self, "--floor-child"};
-    std::vector<std::string> gameArgs = {MIRABELTO_BINARY, "--seconds",  "3", "--trace", "-",
-                                         "--data-dir",     data.string()};
+    std::vector<std::string> gameArgs = {binary, "--seconds",  "3",          "--trace",
+                                         "-",    "--data-dir", data.string()};
     if (windowed)
         floorArgs.push_back("--windowed");
     else
         gameArgs.push_back("--headless");
     const std::string homeStarted = "\"ev\":\"scene.start\",\"name\":\"Home\"";
+    const std::string firstPresent = "\"ev\":\"present.first\"";
 
-    std::vector<double> floorStart, gameStart, floorFrame, floorMb, gameMb;
+    std::vector<double> floorStart, gameStart, gamePresent, floorFrame, floorMb, gameMb;
     for (int i = 0; i < runs; ++i) {
         const ChildRun f = runChild(floorArgs, "ready\n");
-        const ChildRun g = runChild(gameArgs, homeStarted);
+        const ChildRun g = runChild(gameArgs, homeStarted, windowed ? firstPresent : std::string());
         if (!f.ok || !g.ok) {
             std::fprintf(stderr, "bench_floor: a run failed (floor %s, game %s)\n%s", f.ok ? "ok" : "failed",
                          g.ok ? "ok" : "failed", f.ok ? g.output.c_str() : f.output.c_str());
@@ -254,6 +276,7 @@ int main(int argc_, char** argv_) {
         }
         floorStart.push_back(f.readyMs);
         gameStart.push_back(g.readyMs);
+        if (g.secondMs > 0) gamePresent.push_back(g.secondMs);
         floorFrame.push_back(parseFrame(f.output));
         floorMb.push_back(f.peakMb);
         gameMb.push_back(g.peakMb);
@@ -261,18 +284,24 @@ int main(int argc_, char** argv_) {
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
 
-    const double fs = median(floorStart), gs = median(gameStart);
+    const double fs = median(floorStart), gs = median(gameStart), gp = median(gamePresent);
     const double ff = median(floorFrame), gf = gameFrameMs();
     const double fm = median(floorMb), gm = median(gameMb);
     std::printf("%s, median of %d runs          floor      game     ratio\n",
                 windowed ? "windowed" : "headless", runs);
-    std::printf("start-up to Home's start (ms) %9.2f %9.2f %8.2fx\n", fs, gs, gs / fs);
+    if (windowed && gamePresent.size() == std::size_t(runs))
+        std::printf("start-up to first present (ms)%9.2f %9.2f %8.2fx\n", fs, gp, gp / fs);
+    else if (windowed)
+        std::printf("start-up to first present (ms)%9.2f       n/a   (this build traces no first present)\n",
+                    fs);
+    std::printf("start-up to Home's start (ms) %9.2f %9.2f %8.2fx%s\n", fs, gs, gs / fs,
+                windowed ? "   (floor: its first present)" : "");
     std::printf("frame (ms)                    %9.3f %9.3f %8.2fx%s\n", ff, gf, ff > 0 ? gf / ff : 0,
                 windowed ? "   (floor: one vsync; game: Home drawn headless)" : "");
     std::printf("peak memory (MB)              %9.1f %9.1f %8.2fx\n", fm, gm, gm / fm);
-    if (windowed)
-        std::printf("goal: start-up at most 150 ms: %s\n", gs <= 150 ? "met" : "missed");
-    else
+    if (windowed && gp > 0)
+        std::printf("goal: first present at most 1.2x the floor's: %s\n", gp <= 1.2 * fs ? "met" : "missed");
+    else if (!windowed)
         std::printf("goal: start-up at most 2x the floor: %s\n", gs <= 2 * fs ? "met" : "missed");
     return 0;
 }

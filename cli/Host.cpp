@@ -304,6 +304,7 @@ struct Play {
     std::optional<ReplayDriver> driver;
     StatsTracer stats;
     bool traceStats = false;
+    bool presented = false;  // a window showed its first frame
     std::vector<InputEvent> events;
     int code = 0;
 };
@@ -516,6 +517,11 @@ FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
     hooks.present = [&run_, &play_] {
         if (!run_.options.headless) play_.engine.RenderNow();
         run_.window->Present();
+        // Where start-up ends for a player: the first frame on screen (a headless run shows none).
+        if (!play_.presented && !run_.options.headless) {
+            play_.presented = true;
+            if (Trace::Enabled()) Trace::Emit("present.first");
+        }
         run_.prefs->FlushDue(play_.engine.Time());
     };
     return hooks;
