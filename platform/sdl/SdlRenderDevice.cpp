@@ -1049,6 +1049,7 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
         m_prevItems.clear();
+        m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
         return;
     }
     collectItems();

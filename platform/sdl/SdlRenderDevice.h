@@ -89,6 +89,10 @@ class SdlRenderDevice final : public RenderDevice {
     void SetDamage(bool on_) { m_damageOn = on_; }
     // The pixels the last finished frame rasterised anew (its damage, or the whole frame).
     long DamagedPixels() const { return m_damagedPixels; }
+    // Where, in viewport pixels, the last rasterised frame differs from the one rasterised before
+    // it: a few rectangles that do not overlap, or the whole viewport. A window that showed that
+    // frame before needs to show only these again.
+    const std::vector<SDL_Rect>& FrameDamage() const { return m_damage; }
     // How many decoded pictures are cut into pieces.
     std::size_t CutTextureCount() const {
         return std::size_t(std::count_if(m_textures.begin(), m_textures.end(),

@@ -144,6 +144,9 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     // hints of the first one.
     SDL_SetWindowMinimumSize(w->m_window, MinimumSize.w, MinimumSize.h);
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+    SDL_RendererInfo info{};
+    w->m_surfaceRects =
+        SDL_GetRendererInfo(w->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->updateGeometry();
     w->openAccelerometer();
     return w;
@@ -301,7 +304,21 @@ void SdlWindow::Present() {
     SDL_Texture* frame = m_device->FrameTexture();
     // A game at rest: the screen already shows this very frame.
     if (frame && !m_device->FrameChanged() && !m_presentNeeded) return;
+    const bool whole = m_presentNeeded || !m_surfaceRects || !frame;
     m_presentNeeded = false;
+    if (!whole) {
+        // The window shows the frame before: only where this one differs is copied and shown.
+        SDL_RenderSetViewport(m_renderer, &m_viewport);
+        std::vector<SDL_Rect> shown;
+        for (const SDL_Rect& r : m_device->FrameDamage()) {
+            SDL_RenderCopy(m_renderer, frame, &r, &r);
+            shown.push_back({r.x + m_viewport.x, r.y + m_viewport.y, r.w, r.h});
+        }
+        SDL_RenderFlush(m_renderer);
+        if (shown.empty() || SDL_UpdateWindowSurfaceRects(m_window, shown.data(), int(shown.size())) == 0)
+            return;
+        // The surface could not be shown in part: all of it then, bars and all.
+    }
     if (frame) {
         SDL_RenderSetViewport(m_renderer, nullptr);
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);

@@ -119,6 +119,9 @@ class SdlWindow final : public Window {
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_libraryHeld = false;
     bool m_presentNeeded = true;
+    // SDL's software renderer draws into the window's surface: a frame that changed in part is
+    // shown by updating those rectangles of the surface alone.
+    bool m_surfaceRects = false;
     WindowPlacement m_windowed;    // the last size and position while not fullscreen
     bool m_positionKnown = false;  // the desktop has said where the window is
 };

@@ -65,6 +65,51 @@ TEST(SdlWindow, WindowedFrameIsLetterboxedAndReadableAfterPresent) {
     EXPECT_TRUE(Near(p.At(size.w * 3 / 4, size.h / 2), {0, 0, 255, 255}));
 }
 
+// With the software renderer the window shows a frame that changed in part by updating those
+// rectangles of its surface alone: after every present the surface must hold the whole frame.
+// Needs a display; skipped without one.
+TEST(SdlWindow, AFrameShownInPartLeavesTheWindowHoldingTheWholeFrame) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    auto window = SdlWindow::CreateWindowed({}, &error);
+    unsetenv("SDL_RENDER_DRIVER");
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    RenderDevice& dev = window->Renderer();
+    const IntSize size = window->ViewportSize();
+    const SDL_Rect vp = window->Viewport();
+    TempDir dir;
+    long partial = 0;
+    for (int i = 0; i < 12; ++i) {
+        dev.BeginFrame(size, {0, 0, 0.4f, 1});
+        dev.Draw(RectQuad({0, 0, float(size.w), float(size.h) / 3}, {0.2f, 0.6f, 0.2f, 1}));
+        // A square that moves and fades, and one that shows every other frame.
+        const float step = float(size.w) / 20;
+        dev.Draw(RectQuad({step * float(i), float(size.h) / 4, step * 2, step * 2},
+                          {1, 0.5f, 0, 1 - 0.05f * float(i)}));
+        if (i % 2 == 0) dev.Draw(RectQuad({float(size.w) / 2, float(size.h) / 2, step, step}, {1, 1, 1, 1}));
+        dev.EndFrame();
+        window->Present();
+        if (window->Device().DamagedPixels() < long(size.w) * size.h) ++partial;
+        const Picture frame = Snapshot(*window, dir);
+        ASSERT_TRUE(frame.surface);
+        SDL_Surface* shown = SDL_GetWindowSurface(window->Handle());
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->format->BytesPerPixel, 4);
+        long off = 0;
+        for (int y = 0; y < size.h; y += 2)
+            for (int x = 0; x < size.w; x += 2) {
+                const Uint32 px = *reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(shown->pixels) + (y + vp.y) * shown->pitch + (x + vp.x) * 4);
+                SDL_Color c{};
+                SDL_GetRGB(px, shown->format, &c.r, &c.g, &c.b);
+                const SDL_Color want = frame.At(x, y);
+                off += (c.r != want.r || c.g != want.g || c.b != want.b) ? 1 : 0;
+            }
+        EXPECT_EQ(off, 0) << "frame " << i;
+    }
+    EXPECT_GT(partial, 5) << "the frames were not shown in part";
+}
+
 }  // namespace
 }  // namespace mirabelto::test
 
