@@ -6,7 +6,6 @@
 # source folder, so that code keeps including "engine/core/Engine.h" from the repository's layout.
 
 set(MIRABELTO_INCLUDE_ROOTS "${CMAKE_BINARY_DIR}/include-roots")
-set(MIRABELTO_PRECOMPILED <nlohmann/json.hpp> <algorithm> <functional> <map> <memory> <string> <vector>)
 
 # Gives `target` the include root of the source folder `folder` (relative to the repository),
 # PUBLIC or PRIVATE as `scope` says.
@@ -59,11 +58,6 @@ function(mirabelto_layer layer)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
     add_library(${target} STATIC ${sources})
     mirabelto_include_root(${target} PUBLIC "${folder}")
-    # The JSON library and the standard headers every folder uses are parsed once per library.
-    # Only outside headers: a change to the project's own headers rebuilds just their includers.
-    if(NOT EMSCRIPTEN)
-      target_precompile_headers(${target} PRIVATE ${MIRABELTO_PRECOMPILED})
-    endif()
     string(REPLACE "/" "_" key "${folder}")
     foreach(dep IN LISTS MIRABELTO_DEPS_${key})
       if(dep MATCHES "/")
