@@ -8,10 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/TemplateAsset.h"
 
 using namespace mirabelto;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AudioClipAsset.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipAsset.h"
 #include "mirabelto/BuildTree.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // routines.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
 
 using namespace mirabelto;
 

@@ -5,16 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 #include "game/scenes/ingame/InGameCharacters.h"
 #include "mirabelto/BuildTree.h"
 

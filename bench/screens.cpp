@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/BenchGame.h"
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"

@@ -9,24 +9,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AssetStore.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
 #include "engine/host/FramePacer.h"
 #include "engine/host/Replay.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/HierarchyDump.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDump.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
-#include "game/app/GameSetup.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/GameSetup.h"
 #include "mirabelto/BuildConfig.h"
 #include "mirabelto/GameBuildConfig.h"
 #include "platform/audio/OpenAlAudioDevice.h"
@@ -270,11 +270,47 @@ std::string missingContent(const std::string& dir_) {
     return "";
 }
 
-}  // namespace
+// What the steps of one run share, in the order they fill it in, and torn down in reverse: every
+// device before the window. The devices and services outlive the engine: components release their
+// voices and saves into them while it tears down.
+struct Run {
+    Run(const CommandLine& options_, game::GameOptions gameOptions_)
+        : options(options_), gameOptions(std::move(gameOptions_)) {}
 
-int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
-    Log::SetEnabled(options_.log);
-    // Options that cannot act in this mode or build say so, once, rather than being dropped silently.
+    const CommandLine& options;
+    game::GameOptions gameOptions;
+    std::optional<Replay> replay;
+    fs::path dataFolder;  // empty: saves stay in memory
+    std::vector<std::string> roots;
+    SdlWindowOptions windowOptions;
+    fs::path placementFile;  // empty: the window's place is not remembered
+    std::unique_ptr<SdlWindow> window;
+    float dt = 0;
+    std::uint64_t seed = 0;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<FilePreferenceStore> prefs;
+    std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<Clipboard> clipboard;
+    sdk::analytics::Analytics analytics;
+    Screen screen;
+};
+
+// What lives as long as the engine: the engine, the input it replays or records, the stats it
+// traces, and the exit code so far.
+struct Play {
+    Engine engine;
+    UiSystem* ui = nullptr;
+    Recorder recorder;
+    std::optional<ReplayDriver> driver;
+    StatsTracer stats;
+    bool traceStats = false;
+    std::vector<InputEvent> events;
+    int code = 0;
+};
+
+// Options that cannot act in this mode or build say so, once, rather than being dropped silently.
+// Returns the exit code to stop with, or 0 to go on.
+int checkOptions(const CommandLine& options_) {
     if (options_.headless && options_.fullscreen)
         std::fprintf(stderr, "mirabelto: --fullscreen does nothing with --headless (there is no window)\n");
     // Said and done: the file is not even opened, so whatever it held stays as it was.
@@ -283,7 +319,6 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             stderr,
             "mirabelto: --record records windowed plays only; with --headless nothing is written to %s\n",
             options_.record.c_str());
-    const std::string record = options_.headless ? std::string() : options_.record;
     if (options_.stats && options_.trace.empty())
         std::fprintf(stderr, "mirabelto: --stats writes to the trace; without --trace it does nothing\n");
     if (options_.log && !build::DebugLog)
@@ -296,39 +331,47 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             return 2;
         }
     }
+    return 0;
+}
 
-    if (!options_.trace.empty() && !Trace::Open(options_.trace)) {
-        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
+// The trace, the replay and the data folder. Returns the exit code to stop with, or 0 to go on.
+int openFiles(Run& run_) {
+    const CommandLine& options = run_.options;
+    if (!options.trace.empty() && !Trace::Open(options.trace)) {
+        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options.trace.c_str());
         return 1;
     }
-
-    std::optional<Replay> replay;
-    if (!options_.replay.empty()) {
+    if (!options.replay.empty()) {
         std::string error;
-        replay = Replay::Load(options_.replay, &error);
-        if (!replay) {
+        run_.replay = Replay::Load(options.replay, &error);
+        if (!run_.replay) {
             std::fprintf(stderr, "mirabelto: bad replay file: %s\n", error.c_str());
             return 2;
         }
     }
-
     // No data folder at all (no HOME, no XDG_DATA_HOME): saves stay in memory, and the working
     // folder is never used in its place. A --data-dir that is not a usable folder is a usage error.
-    const fs::path dataFolder = DataFolder::Resolve(options_.dataDir);
+    run_.dataFolder = DataFolder::Resolve(options.dataDir);
     std::string folderError;
-    if (!dataFolder.empty() && !DataFolder::Ensure(dataFolder, &folderError)) {
-        if (!options_.dataDir.empty()) {
+    if (!run_.dataFolder.empty() && !DataFolder::Ensure(run_.dataFolder, &folderError)) {
+        if (!options.dataDir.empty()) {
             std::fprintf(stderr, "mirabelto: --data-dir: %s\n", folderError.c_str());
             return 2;
         }
         Log::Error("data folder: " + folderError);
     }
+    return 0;
+}
 
-    std::vector<std::string> roots{options_.content};
-    if (options_.content.empty()) {
+// The content roots and the run's language, which names the window. Returns the exit code to stop
+// with, or 0 to go on.
+int openContent(Run& run_) {
+    const CommandLine& options = run_.options;
+    run_.roots = {options.content};
+    if (options.content.empty()) {
         std::string looked;
-        roots = contentRoots(&looked);
-        if (roots.empty()) {
+        run_.roots = contentRoots(&looked);
+        if (run_.roots.empty()) {
             std::fprintf(stderr,
                          "mirabelto: the game's content is not installed beside the program (looked for %s); "
                          "give its folder with --content\n",
@@ -336,193 +379,244 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
             return 1;
         }
     }
-    {
-        std::string joined;
-        for (const std::string& r : roots) joined += (joined.empty() ? "" : ", ") + r;
-        Log::Write("content from " + joined, "808080");
-    }
+    std::string joined;
+    for (const std::string& r : run_.roots) joined += (joined.empty() ? "" : ", ") + r;
+    Log::Write("content from " + joined, "808080");
     // The texts, before the window: its title is one of them, and a --lang without a catalogue is
     // a usage error like any other bad value.
+    const std::string& language = run_.gameOptions.language;
     Localization texts;
-    texts.Load(roots);
-    if (!gameOptions_.language.empty() && !texts.Has(gameOptions_.language)) {
+    texts.Load(run_.roots);
+    if (!language.empty() && !texts.Has(language)) {
         std::string have;
         for (const std::string& c : texts.Languages()) have += (have.empty() ? "" : ", ") + c;
-        std::fprintf(stderr, "mirabelto: --lang: no texts for '%s' (there are: %s)\n%s\n",
-                     gameOptions_.language.c_str(), have.c_str(), CommandLine::TryHelp().c_str());
+        std::fprintf(stderr, "mirabelto: --lang: no texts for '%s' (there are: %s)\n%s\n", language.c_str(),
+                     have.c_str(), CommandLine::TryHelp().c_str());
         return 2;
     }
     texts.SetLanguage(
-        gameOptions_.language.empty()
+        language.empty()
             ? Localization::FromEnvironment([](const char* n_) { return std::getenv(n_); }, texts.Languages())
-            : gameOptions_.language);
-    SdlWindowOptions windowOptions;
-    windowOptions.title = texts.Get("app.title");
-    windowOptions.gameSize = options_.size;
-    windowOptions.fullscreen = options_.fullscreen;
+            : language);
+    run_.windowOptions.title = texts.Get("app.title");
+    return 0;
+}
+
+// The window, or the surface of a headless run. Returns the exit code to stop with, or 0 to go on.
+int openWindow(Run& run_) {
+    const CommandLine& options = run_.options;
+    SdlWindowOptions& windowOptions = run_.windowOptions;
+    windowOptions.gameSize = options.size;
+    windowOptions.fullscreen = options.fullscreen;
     windowOptions.keepPortrait = true;  // the game is authored for portrait screens and taller ones
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     windowOptions.windowClass = game::build::AppId;
-    windowOptions.iconFile = findInContent(roots, "Icon/App.png");
+    windowOptions.iconFile = findInContent(run_.roots, "Icon/App.png");
     // The window comes back where the player left it, remembered beside the saves.
-    const fs::path placementFile = dataFolder.empty() ? fs::path() : dataFolder / WindowPlacement::FileName;
-    if (!options_.headless && !placementFile.empty()) {
+    if (!run_.dataFolder.empty()) run_.placementFile = run_.dataFolder / WindowPlacement::FileName;
+    if (!options.headless && !run_.placementFile.empty()) {
         std::string why;
-        windowOptions.placement = WindowPlacement::Load(placementFile, &why);
+        windowOptions.placement = WindowPlacement::Load(run_.placementFile, &why);
         if (!why.empty()) Log::Error("window place not restored: " + why);
     }
     std::string error;
-    std::unique_ptr<SdlWindow> window = options_.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
-                                                          : SdlWindow::CreateWindowed(windowOptions, &error);
-    if (!window) {
+    run_.window = options.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
+                                   : SdlWindow::CreateWindowed(windowOptions, &error);
+    if (!run_.window) {
         std::fprintf(stderr, "mirabelto: cannot open a window: %s\n", error.c_str());
         return 1;
     }
+    return 0;
+}
 
+// The frame time, the seed, and every device and service but the window.
+void openDevices(Run& run_) {
+    const CommandLine& options = run_.options;
+    const std::optional<Replay>& replay = run_.replay;
     // Every mode steps the same fixed frame time, so motion counted in frames looks the same on any
     // display and a replay repeats its recording frame for frame.
-    const float dt = replay && replay->dt && !options_.dtGiven ? *replay->dt : options_.dt;
-    std::uint64_t seed = options_.seed ? *options_.seed : (replay && replay->seed ? *replay->seed : 0);
-    if (!options_.seed && !(replay && replay->seed) && !options_.headless) seed = std::random_device{}();
-    Random::Seed(seed);
+    run_.dt = replay && replay->dt && !options.dtGiven ? *replay->dt : options.dt;
+    run_.seed = options.seed ? *options.seed : (replay && replay->seed ? *replay->seed : 0);
+    if (!options.seed && !(replay && replay->seed) && !options.headless) run_.seed = std::random_device{}();
+    Random::Seed(run_.seed);
 
-    // Devices and services outlive the engine: components release their voices and saves into them
-    // while the engine tears down.
-    std::unique_ptr<AudioDevice> audio = OpenAudioDevice(options_.headless);
-    FilePreferenceStore prefs(dataFolder);
-    std::unique_ptr<LinkOpener> links;
-    std::unique_ptr<Clipboard> clipboard;
-    if (options_.headless) {
-        links = std::make_unique<HeadlessLinkOpener>();
-        clipboard = std::make_unique<HeadlessClipboard>();
+    run_.audio = OpenAudioDevice(options.headless);
+    run_.prefs = std::make_unique<FilePreferenceStore>(run_.dataFolder);
+    if (options.headless) {
+        run_.links = std::make_unique<HeadlessLinkOpener>();
+        run_.clipboard = std::make_unique<HeadlessClipboard>();
     } else {
-        links = std::make_unique<SdlLinkOpener>();
-        clipboard = std::make_unique<SdlClipboard>();
+        run_.links = std::make_unique<SdlLinkOpener>();
+        run_.clipboard = std::make_unique<SdlClipboard>();
     }
-    sdk::analytics::Analytics analytics;
-    if (!dataFolder.empty()) analytics.Initialize(dataFolder);
-    Screen screen;
-    screen.size = window->ViewportSize();
-    int code = 0;
-    {
-        Engine engine;
-        gameOptions_.headless = options_.headless;
-        game::GameDevices devices;
-        devices.screen = &screen;
-        devices.renderer = &window->Renderer();
-        devices.audio = audio.get();
-        devices.prefs = &prefs;
-        devices.links = links.get();
-        devices.clipboard = clipboard.get();
-        devices.analytics = &analytics;
-        game::WireGame(engine, roots, devices, gameOptions_);
-        engine.SetPersistentDataPath(dataFolder.string());
-        // The loop draws itself: in a window once a displayed frame, however many steps it ran;
-        // headless only what is captured and the last frame for --screenshot, since nobody looks
-        // and software drawing is most of a headless frame's cost.
-        engine.SetDrawEveryFrame(false);
-        UiSystem* ui = engine.GetSystem<UiSystem>();
+    if (!run_.dataFolder.empty()) run_.analytics.Initialize(run_.dataFolder);
+    run_.screen.size = run_.window->ViewportSize();
+}
 
-        Recorder recorder;
-        if (!record.empty() && !recorder.Open(record, seed, dt)) {
-            std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
-            code = 1;
-            engine.RequestQuit();
-        }
-        std::optional<ReplayDriver> driver;
-        if (replay) driver.emplace(*replay);
-        StatsTracer stats;
-        const bool traceStats = options_.stats && Trace::Enabled();
+// The game wired to the run's devices, the replay or the recording ready, and the boot scene
+// loaded. A recording that cannot be written ends the play before its first frame, with code 1.
+void startPlay(Run& run_, Play& play_) {
+    const CommandLine& options = run_.options;
+    Engine& engine = play_.engine;
+    run_.gameOptions.headless = options.headless;
+    game::GameDevices devices;
+    devices.screen = &run_.screen;
+    devices.renderer = &run_.window->Renderer();
+    devices.audio = run_.audio.get();
+    devices.prefs = run_.prefs.get();
+    devices.links = run_.links.get();
+    devices.clipboard = run_.clipboard.get();
+    devices.analytics = &run_.analytics;
+    game::WireGame(engine, run_.roots, devices, run_.gameOptions);
+    engine.SetPersistentDataPath(run_.dataFolder.string());
+    // The loop draws itself: in a window once a displayed frame, however many steps it ran;
+    // headless only what is captured and the last frame for --screenshot, since nobody looks
+    // and software drawing is most of a headless frame's cost.
+    engine.SetDrawEveryFrame(false);
+    play_.ui = engine.GetSystem<UiSystem>();
 
-        engine.scenes().LoadScene("Boot");
-
-        // Headless: one step a loop, as fast as it goes. Windowed: as many steps as real time calls
-        // for, then one draw; the pacer sleeps until the next step is due.
-        SteadyFrameClock clock;
-        FramePacer pacer(clock, dt);
-        std::vector<InputEvent> events;
-        FrameLoop::Hooks hooks;
-        hooks.finished = [&] {
-            if (engine.quitRequested()) return true;
-            if (options_.frames && engine.FrameCount() >= *options_.frames) return true;
-            return options_.seconds && engine.Time() + 1e-9 >= *options_.seconds;
-        };
-        hooks.poll = [&] {
-            events.clear();
-            window->PollEvents(events);
-            for (const InputEvent& ev : events) {
-                recorder.Note(ev, engine.Time(), ui);
-                engine.PushInput(ev);
-            }
-            screen.size = window->ViewportSize();
-        };
-        hooks.step = [&] {
-            if (driver) driver->Step(engine, ui);
-            engine.Frame(dt);
-            if (audio) audio->Update(engine.DeltaTime());
-            if (traceStats) stats.Step(engine);
-        };
-        hooks.present = [&] {
-            if (!options_.headless) engine.RenderNow();
-            window->Present();
-            prefs.FlushDue(engine.Time());
-        };
-        if (!options_.headless) {
-            // Booting to the first scene takes a dozen game frames that nobody sees (input is off,
-            // nothing is drawn yet); paced at the display's rate they would hold the window blank
-            // for a fifth of a second. They run at once, as headless frames do, then pacing starts.
-            auto booted = [] {
-                const game::AppSceneManager* m = game::AppSceneManager::Instance();
-                return m && !m->Moving() && m->CurrentScene() &&
-                       m->CurrentScene()->sceneType != game::AppScene::SceneType::Boot;
-            };
-            for (int i = 0; i < BootStepLimit && !booted() && !hooks.finished(); ++i) {
-                hooks.poll();
-                hooks.step();
-            }
-        }
-        FrameLoop(options_.headless ? nullptr : &pacer, std::move(hooks)).Run();
-
-        if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
-        if (!options_.screenshot.empty() && options_.headless) engine.RenderNow();
-        std::string why;
-        if (!options_.screenshot.empty() && !window->Renderer().SavePng(options_.screenshot, &why)) {
-            std::fprintf(stderr, "mirabelto: --screenshot: %s\n", why.c_str());
-            code = 1;
-        }
-        if (!options_.dump.empty()) {
-            std::ofstream out(options_.dump, std::ios::trunc);
-            nlohmann::ordered_json doc = DumpHierarchy(engine, DumpLabel);
-            // The files behind the dump's "font" names, as this run drew them.
-            doc["fonts"] = {{"Regular", window->Device().FontFile(FontStyle::Regular)},
-                            {"Bold", window->Device().FontFile(FontStyle::Bold)}};
-            if (const Localization* l = Localization::Of(engine)) doc["language"] = l->Language();
-            out << doc.dump(2) << '\n';
-            if (!out) {
-                std::fprintf(stderr, "mirabelto: cannot write the dump to %s\n", options_.dump.c_str());
-                code = 1;
-            }
-        }
-        if (!recorder.Close()) {
-            std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options_.record.c_str());
-            code = 1;
-        }
+    // A headless run records nothing (checkOptions said so).
+    if (!options.headless && !options.record.empty() &&
+        !play_.recorder.Open(options.record, run_.seed, run_.dt)) {
+        std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options.record.c_str());
+        play_.code = 1;
+        engine.RequestQuit();
     }
-    if (const std::optional<WindowPlacement> place = window->Placement(); place && !placementFile.empty()) {
+    if (run_.replay) play_.driver.emplace(*run_.replay);
+    play_.traceStats = options.stats && Trace::Enabled();
+
+    engine.scenes().LoadScene("Boot");
+}
+
+// What the frame loop does: when it ends, what a poll and a step are, and how a frame is shown.
+FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
+    FrameLoop::Hooks hooks;
+    hooks.finished = [&run_, &play_] {
+        const CommandLine& options = run_.options;
+        const Engine& engine = play_.engine;
+        if (engine.quitRequested()) return true;
+        if (options.frames && engine.FrameCount() >= *options.frames) return true;
+        return options.seconds && engine.Time() + 1e-9 >= *options.seconds;
+    };
+    hooks.poll = [&run_, &play_] {
+        play_.events.clear();
+        run_.window->PollEvents(play_.events);
+        for (const InputEvent& ev : play_.events) {
+            play_.recorder.Note(ev, play_.engine.Time(), play_.ui);
+            play_.engine.PushInput(ev);
+        }
+        run_.screen.size = run_.window->ViewportSize();
+    };
+    hooks.step = [&run_, &play_] {
+        if (play_.driver) play_.driver->Step(play_.engine, play_.ui);
+        play_.engine.Frame(run_.dt);
+        if (run_.audio) run_.audio->Update(play_.engine.DeltaTime());
+        if (play_.traceStats) play_.stats.Step(play_.engine);
+    };
+    hooks.present = [&run_, &play_] {
+        if (!run_.options.headless) play_.engine.RenderNow();
+        run_.window->Present();
+        run_.prefs->FlushDue(play_.engine.Time());
+    };
+    return hooks;
+}
+
+// Booting to the first scene takes a dozen game frames that nobody sees (input is off, nothing is
+// drawn yet); paced at the display's rate they would hold the window blank for a fifth of a
+// second. They run at once, as headless frames do, then pacing starts.
+void fastForwardBoot(const FrameLoop::Hooks& hooks_) {
+    for (int i = 0; i < BootStepLimit && !game::BootFinished() && !hooks_.finished(); ++i) {
+        hooks_.poll();
+        hooks_.step();
+    }
+}
+
+// Headless: one step a loop, as fast as it goes. Windowed: as many steps as real time calls for,
+// then one draw; the pacer sleeps until the next step is due.
+void runLoop(Run& run_, Play& play_) {
+    SteadyFrameClock clock;
+    FramePacer pacer(clock, run_.dt);
+    FrameLoop::Hooks hooks = loopHooks(run_, play_);
+    if (!run_.options.headless) fastForwardBoot(hooks);
+    FrameLoop(run_.options.headless ? nullptr : &pacer, std::move(hooks)).Run();
+}
+
+// --dump: the scene tree as the run left it, with the fonts and the language it was drawn in.
+bool writeDump(const std::string& file_, Engine& engine_, SdlWindow& window_) {
+    std::ofstream out(file_, std::ios::trunc);
+    nlohmann::ordered_json doc = DumpHierarchy(engine_, DumpLabel);
+    // The files behind the dump's "font" names, as this run drew them.
+    doc["fonts"] = {{"Regular", window_.Device().FontFile(FontStyle::Regular)},
+                    {"Bold", window_.Device().FontFile(FontStyle::Bold)}};
+    if (const Localization* l = Localization::Of(engine_)) doc["language"] = l->Language();
+    out << doc.dump(2) << '\n';
+    return bool(out);
+}
+
+// What the play leaves behind while the engine still stands: the end of the trace, the screenshot,
+// the dump and the recording.
+void writeOutputs(Run& run_, Play& play_) {
+    const CommandLine& options = run_.options;
+    Engine& engine = play_.engine;
+    if (Trace::Enabled()) Trace::Emit("run.end", {{"reason", engine.quitRequested() ? "quit" : "limit"}});
+    if (!options.screenshot.empty() && options.headless) engine.RenderNow();
+    std::string why;
+    if (!options.screenshot.empty() && !run_.window->Renderer().SavePng(options.screenshot, &why)) {
+        std::fprintf(stderr, "mirabelto: --screenshot: %s\n", why.c_str());
+        play_.code = 1;
+    }
+    if (!options.dump.empty() && !writeDump(options.dump, engine, *run_.window)) {
+        std::fprintf(stderr, "mirabelto: cannot write the dump to %s\n", options.dump.c_str());
+        play_.code = 1;
+    }
+    if (!play_.recorder.Close()) {
+        std::fprintf(stderr, "mirabelto: cannot write the replay to %s\n", options.record.c_str());
+        play_.code = 1;
+    }
+}
+
+// From the boot scene to the outputs; the engine is gone when it returns. Returns the exit code.
+int playGame(Run& run_) {
+    Play play;
+    startPlay(run_, play);
+    runLoop(run_, play);
+    writeOutputs(run_, play);
+    return play.code;
+}
+
+// After the engine: the window's place, the saves, the analytics and the trace. Returns `code_`,
+// or 1 when the trace could not be written.
+int closeRun(Run& run_, int code_) {
+    if (const std::optional<WindowPlacement> place = run_.window->Placement();
+        place && !run_.placementFile.empty()) {
         std::string why;
-        if (place->ToJson() != windowOptions.placement.value_or(WindowPlacement{}).ToJson() &&
-            !place->Save(placementFile, &why))
+        if (place->ToJson() != run_.windowOptions.placement.value_or(WindowPlacement{}).ToJson() &&
+            !place->Save(run_.placementFile, &why))
             Log::Error("window place not remembered: " + why);
     }
     // Last: whatever the teardown stored is on disk too. Only a change writes: a file this build
     // does not fully understand (a newer game's) is not rewritten by merely starting.
-    prefs.Flush();
-    analytics.Shutdown();
+    run_.prefs->Flush();
+    run_.analytics.Shutdown();
     if (!Trace::Close()) {
-        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", options_.trace.c_str());
-        code = 1;
+        std::fprintf(stderr, "mirabelto: cannot write the trace to %s\n", run_.options.trace.c_str());
+        return 1;
     }
-    return code;
+    return code_;
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
+    Log::SetEnabled(options_.log);
+    if (const int stop = checkOptions(options_)) return stop;
+    Run run(options_, std::move(gameOptions_));
+    if (const int stop = openFiles(run)) return stop;
+    if (const int stop = openContent(run)) return stop;
+    if (const int stop = openWindow(run)) return stop;
+    openDevices(run);
+    const int code = playGame(run);
+    return closeRun(run, code);
 }
 
 }  // namespace mirabelto

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/host/CommandLine.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 
 namespace mirabelto {
 

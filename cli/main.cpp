@@ -7,7 +7,7 @@
 #include "cli/Help.h"
 #include "cli/Host.h"
 #include "engine/host/CommandLine.h"
-#include "game/app/GameCommandLine.h"
+#include "game/run/GameCommandLine.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

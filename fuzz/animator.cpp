@@ -2,7 +2,7 @@
 // through the asset store (our test clips sit beside the input), and a copy shares them.
 #include "FuzzSupport.h"
 #include "engine/assets/AnimatorController.h"
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 
 using namespace mirabelto;

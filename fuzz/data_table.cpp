@@ -1,5 +1,7 @@
 // Data tables: any document is a table or nothing, and the game's character table read from it
 // keeps only whole rows.
+#include <nlohmann/json.hpp>
+
 #include "FuzzSupport.h"
 #include "engine/assets/DataTable.h"
 #include "game/scenes/ingame/InGame_Chara.h"

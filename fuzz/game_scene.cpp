@@ -2,17 +2,17 @@
 // engine wired as the program wires it (the game's components, silent audio, prefs in memory, no
 // analytics), with the game's content beside it, and survives a few frames and teardown.
 #include "FuzzSupport.h"
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Window.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Screen.h"
-#include "game/app/GameSetup.h"
+#include "game/run/GameSetup.h"
 #include "mirabelto/BuildTree.h"
 
 using namespace mirabelto;

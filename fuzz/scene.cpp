@@ -3,12 +3,14 @@
 // survives a frame and teardown. A malformed node is logged and skipped, never a crash.
 #include "FuzzSupport.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/UiSystem.h"
 
 using namespace mirabelto;
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_, std::size_t siz
     InstallPhysics(engine);
     engine.assets().SetRoots(
         {(scratch.Path() / "content").string(), std::string(MIRABELTO_FUZZ_FIXTURES) + "/assets"});
+    UseSceneFiles(engine);
     engine.scenes().LoadScene("Fuzz");
     if (const auto asset = engine.assets().Load<TemplateAsset>("Prefab/Fuzz")) {
         if (GameObject* copy = asset->Instantiate()) MIRABELTO_FUZZ_CHECK(copy->name() == asset->name());

@@ -17,19 +17,21 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
 #include "engine/host/CommandLine.h"
 #include "engine/host/FramePacer.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
-#include "game/app/GameCommandLine.h"
-#include "game/app/GameSetup.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/GameCommandLine.h"
+#include "game/run/GameSetup.h"
 #include "mirabelto/GameBuildConfig.h"
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/prefs/FilePreferenceStore.h"

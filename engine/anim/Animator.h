@@ -26,7 +26,7 @@
 #include "engine/anim/ClipPose.h"
 #include "engine/assets/AnimatorController.h"
 #include "engine/core/Component.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace mirabelto {
 

@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetPath.h"
 #include "engine/assets/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {
-namespace {
-
-// A JSON number beyond float range (1e39) becomes infinity once stored, and an infinite key or
-// length would play forever or move objects out of every number: checked as the float it becomes.
-bool finiteFloat(const nlohmann::json& v_, float& out_) {
-    if (!v_.is_number()) return false;
-    out_ = v_.get<float>();
-    return std::isfinite(out_);
-}
-
-}  // namespace
 
 std::optional<AnimatedProperty> ParseAnimatedProperty(const std::string& text_) {
     static const std::pair<const char*, AnimatedProperty> Names[] = {
@@ -88,8 +79,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
                 return bad(where + "needs a list of \"keys\"");
             for (const auto& k : *keys) {
                 AnimationKey key;
-                if (!k.is_array() || k.size() != 2 || !finiteFloat(k[0], key.time) ||
-                    !finiteFloat(k[1], key.value))
+                if (!k.is_array() || k.size() != 2 || !JsonFiniteFloat(k[0], key.time) ||
+                    !JsonFiniteFloat(k[1], key.value))
                     return bad(where + "has a key that is not [time, value] (numbers within float range)");
                 if (!curve.keys.empty() && key.time < curve.keys.back().time)
                     return bad(where + "has keys out of time order");
@@ -104,7 +95,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
         if (!it->is_array()) return bad("has \"events\" that are not a list");
         for (const auto& e : *it) {
             float time = 0;
-            if (!e.is_object() || !e.contains("time") || !finiteFloat(e["time"], time) ||
+            if (!e.is_object() || !e.contains("time") || !JsonFiniteFloat(e["time"], time) ||
                 !e.contains("function") || !e["function"].is_string() ||
                 e["function"].get<std::string>().empty())
                 return bad("has an event without a number \"time\" and a \"function\" name");
@@ -120,7 +111,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
     clip->m_length = latest;
     if (auto it = doc_.find("length"); it != doc_.end()) {
         float length = 0;
-        if (!finiteFloat(*it, length) || length < 0) return bad("has a \"length\" that is not a number >= 0");
+        if (!JsonFiniteFloat(*it, length) || length < 0)
+            return bad("has a \"length\" that is not a number >= 0");
         clip->m_length = length;
     }
     return clip;

@@ -1,8 +1,10 @@
 #include "engine/assets/AnimatorController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetPath.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/JsonFile.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 

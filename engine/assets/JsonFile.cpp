@@ -1,8 +1,11 @@
 #include "engine/assets/JsonFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 
@@ -50,6 +53,14 @@ int JsonNesting(const std::string& text_) {
         }
     }
     return deepest;
+}
+
+bool JsonFiniteFloat(const nlohmann::json& value_, float& out_) {
+    if (!value_.is_number()) return false;
+    const float v = value_.get<float>();
+    if (!std::isfinite(v)) return false;
+    out_ = v;
+    return true;
 }
 
 }  // namespace mirabelto

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/assets/AssetStore.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/JsonFile.h"
 #include "engine/assets/PngSize.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/AudioClipAsset.h"
+#include "engine/audio/AudioClipAsset.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/InputEvent.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
-#include "engine/input/InputEvent.h"
 
 namespace mirabelto {
 

@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "engine/core/Engine.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 
 namespace mirabelto {
 

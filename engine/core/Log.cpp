@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 #include "mirabelto/BuildConfig.h"
 

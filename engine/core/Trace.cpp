@@ -8,6 +8,8 @@
 #include <iostream>
 #include <streambuf>
 
+#include <nlohmann/json.hpp>
+
 namespace mirabelto {
 namespace {
 
@@ -100,6 +102,10 @@ bool Trace::Close() {
 void Trace::SetClock(long frame_, double time_) {
     g_frame = frame_;
     g_time = time_;
+}
+
+void Trace::Emit(std::string_view ev_) {
+    Emit(ev_, Fields::object());
 }
 
 void Trace::Emit(std::string_view ev_, const Fields& fields_) {

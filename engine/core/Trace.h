@@ -5,8 +5,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace mirabelto {
 
@@ -16,7 +17,9 @@ class Trace {
 
     static bool Enabled() { return s_enabled; }
     // Writes {"frame":…, "t":…, "ev":ev_, …fields_} when the trace is on.
-    static void Emit(std::string_view ev_, const Fields& fields_ = Fields::object());
+    static void Emit(std::string_view ev_);
+    // Callers build the fields in place ({{"name", …}}), so they include <nlohmann/json.hpp>.
+    static void Emit(std::string_view ev_, const Fields& fields_);
     // "-" is standard output. False when the file cannot be opened. A file is opened close-on-exec:
     // programs the game starts never inherit it.
     static bool Open(const std::string& target_);

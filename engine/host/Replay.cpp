@@ -7,19 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonFile.h"
+
 namespace mirabelto {
 namespace {
 
-// Numbers are used as floats: 1e300 passes a check as a double and becomes infinity (or 1e-300
-// becomes 0) once stored, so each is checked as the float it turns into.
-bool finiteFloat(const nlohmann::json& v_, float& out_) {
-    if (!v_.is_number()) return false;
-    out_ = v_.get<float>();
-    return std::isfinite(out_);
-}
-
 bool point(const nlohmann::json& v_, Vec2& out_) {
-    return v_.is_array() && v_.size() == 2 && finiteFloat(v_[0], out_.x) && finiteFloat(v_[1], out_.y);
+    return v_.is_array() && v_.size() == 2 && JsonFiniteFloat(v_[0], out_.x) &&
+           JsonFiniteFloat(v_[1], out_.y);
 }
 
 std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why_) {
@@ -72,8 +67,8 @@ std::optional<ReplayEvent> parseEvent(const nlohmann::json& j_, std::string* why
         e.flag = j_["pause"].get<bool>();
     } else if (j_.contains("tilt")) {
         const auto& v = j_["tilt"];
-        if (!v.is_array() || v.size() != 3 || !finiteFloat(v[0], e.tilt.x) || !finiteFloat(v[1], e.tilt.y) ||
-            !finiteFloat(v[2], e.tilt.z)) {
+        if (!v.is_array() || v.size() != 3 || !JsonFiniteFloat(v[0], e.tilt.x) ||
+            !JsonFiniteFloat(v[1], e.tilt.y) || !JsonFiniteFloat(v[2], e.tilt.z)) {
             *why_ = "\"tilt\" needs [x, y, z] (numbers within float range)";
             return std::nullopt;
         }
@@ -124,7 +119,7 @@ std::optional<Replay> Replay::Parse(const std::string& text_, std::string* error
                 // Checked as the float the frame loop steps: 1e-300 is positive as a double and 0 as a
                 // float, and a run that steps 0 never ends.
                 float dt = 0;
-                if (!finiteFloat(j["dt"], dt) || dt < MinDt || dt > MaxDt)
+                if (!JsonFiniteFloat(j["dt"], dt) || dt < MinDt || dt > MaxDt)
                     return fail("\"dt\" needs a frame time between 0.001 and 1 second");
                 replay.dt = dt;
             }

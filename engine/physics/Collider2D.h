@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/scene/ComponentRegistry.h"
 
 class b2Body;
 class b2Fixture;

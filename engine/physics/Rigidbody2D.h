@@ -11,9 +11,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

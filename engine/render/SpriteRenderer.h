@@ -11,9 +11,9 @@
 
 #include "engine/anim/AlphaTarget.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/render/SpriteSource.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

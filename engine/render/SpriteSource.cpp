@@ -1,7 +1,7 @@
 #include "engine/render/SpriteSource.h"
 
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/SpriteAtlas.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InputEvent.h"
 #include "engine/core/Math.h"
-#include "engine/input/InputEvent.h"
 #include "engine/render/RenderDevice.h"
 
 namespace mirabelto {

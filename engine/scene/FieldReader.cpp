@@ -3,14 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace mirabelto {
 namespace {
-// Fields are stored as floats: a number beyond float range (1e39) would be infinity, which no
-// position, size or speed can be, so it is no number to read.
+// Fields are stored as floats (see JsonFiniteFloat).
 bool finiteFloat(const nlohmann::json& v_) {
-    return v_.is_number() && std::isfinite(v_.get<float>());
+    float ignored;
+    return JsonFiniteFloat(v_, ignored);
 }
 }  // namespace
 

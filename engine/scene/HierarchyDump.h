@@ -14,7 +14,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace mirabelto {
 

@@ -9,14 +9,14 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/scene/FieldReader.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateAsset.h"
 
 namespace mirabelto {
 namespace {

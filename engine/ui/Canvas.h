@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

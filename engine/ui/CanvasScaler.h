@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/core/ReferenceSize.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/SpriteSource.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace mirabelto {

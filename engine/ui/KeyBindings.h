@@ -20,8 +20,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 

@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/render/SpriteSource.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace mirabelto {

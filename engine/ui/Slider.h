@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/PointerHandlers.h"
 
 namespace mirabelto {

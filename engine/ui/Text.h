@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Graphic.h"
 

@@ -21,8 +21,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/ui/PointerHandlers.h"
+#include "engine/ui/SceneRenderer.h"
 
 namespace mirabelto {
 

@@ -4,7 +4,6 @@
 
 #include "engine/core/Engine.h"
 #include "game/ads/AdsOverlay.h"
-#include "game/app/GameSetup.h"
 #include "sdk/ads/MobileAds.h"
 
 namespace mirabelto::game {
@@ -31,10 +30,10 @@ class AdsDelivery final : public EngineSystem {
 
 }  // namespace
 
-void AdsMob::Init() {
+void AdsMob::Init(bool fill_) {
     Engine& engine = Engine::Get();
     sdk::ads::Settings settings = sdk::ads::MobileAds::GetSettings();
-    settings.fill = CurrentGameOptions().adsFill;
+    settings.fill = fill_;
     sdk::ads::MobileAds::SetSettings(settings);
     if (!engine.GetSystem<AdsDelivery>()) engine.AddSystem(std::make_unique<AdsDelivery>(engine));
     AdsOverlay::Install();

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 
 namespace mirabelto::game {

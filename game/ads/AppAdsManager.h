@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/ads/AdsVideoBase.h"
 #include "game/app/MonoSingleton.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/app/AppGame.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto::game {
 

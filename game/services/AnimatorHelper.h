@@ -24,8 +24,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AnimationClip.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto::game {
 

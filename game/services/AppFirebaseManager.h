@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
 #include "sdk/analytics/DependencyCheck.h"
 

@@ -1,6 +1,6 @@
 #include "game/services/AppResourceManager.h"
 
-#include "engine/assets/AudioClipAsset.h"
+#include "engine/audio/AudioClipAsset.h"
 #include "game/app/App.h"
 #include "game/app/SceneObjectExtensions.h"
 

@@ -16,13 +16,13 @@
 
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AnimatorController.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
-#include "engine/assets/TemplateAsset.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/TemplateAsset.h"
 #include "game/app/MonoSingleton.h"
 
 namespace mirabelto::game {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
 #include "game/services/AppSaveFirebase.h"
 #include "game/services/AppSaveInGame.h"

@@ -2,8 +2,8 @@
 // screen (REFERENCE_SIZE), and the usable canvas with its top and bottom insets.
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/ReferenceSize.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
 
 namespace mirabelto::game {

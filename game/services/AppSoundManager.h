@@ -23,8 +23,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/app/MonoSingleton.h"
 #include "game/services/AppSound.h"
 

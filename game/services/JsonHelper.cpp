@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "game/app/App.h"
 
 namespace mirabelto::game::jsonhelper {
@@ -89,10 +91,43 @@ bool Read(const nlohmann::json& in_, std::string& value_) {
     return true;
 }
 
-nlohmann::json ParseObject(std::string_view text_) {
+namespace {
+template <class T>
+bool readArray(const nlohmann::json& object_, const char* field_, std::vector<T>& items_) {
+    const auto it = object_.find(field_);
+    if (it == object_.end() || !it->is_array()) return false;
+    items_.clear();
+    items_.reserve(it->size());
+    for (const auto& element : *it) {
+        T value{};
+        if (!Read(element, value)) return false;
+        items_.push_back(std::move(value));
+    }
+    return true;
+}
+}  // namespace
+
+ParsedObject::ParsedObject(std::string_view text_) {
     nlohmann::json parsed = nlohmann::json::parse(text_.begin(), text_.end(), nullptr, false);
-    if (!parsed.is_object()) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return parsed;
+    if (parsed.is_object()) m_object = std::make_unique<nlohmann::json>(std::move(parsed));
+}
+
+ParsedObject::~ParsedObject() = default;
+
+bool ParsedObject::ReadArray(const char* field_, std::vector<int>& items_) const {
+    return m_object && readArray(*m_object, field_, items_);
+}
+bool ParsedObject::ReadArray(const char* field_, std::vector<float>& items_) const {
+    return m_object && readArray(*m_object, field_, items_);
+}
+bool ParsedObject::ReadArray(const char* field_, std::vector<double>& items_) const {
+    return m_object && readArray(*m_object, field_, items_);
+}
+bool ParsedObject::ReadArray(const char* field_, std::vector<bool>& items_) const {
+    return m_object && readArray(*m_object, field_, items_);
+}
+bool ParsedObject::ReadArray(const char* field_, std::vector<std::string>& items_) const {
+    return m_object && readArray(*m_object, field_, items_);
 }
 
 std::string LogExcerpt(std::string_view text_, std::size_t max_) {

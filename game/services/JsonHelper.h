@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace mirabelto::game {
 
@@ -89,8 +90,27 @@ bool Read(const nlohmann::json& in_, float& value_);
 bool Read(const nlohmann::json& in_, double& value_);
 bool Read(const nlohmann::json& in_, bool& value_);
 bool Read(const nlohmann::json& in_, std::string& value_);
-// The parsed text when it is a JSON object, else a discarded value.
-nlohmann::json ParseObject(std::string_view text_);
+// A text parsed as one JSON object; not Valid when the text is anything else. The parsed value
+// stays behind a pointer, so that this header needs only the JSON type's declaration.
+class ParsedObject {
+  public:
+    explicit ParsedObject(std::string_view text_);
+    ~ParsedObject();
+    ParsedObject(const ParsedObject&) = delete;
+    ParsedObject& operator=(const ParsedObject&) = delete;
+
+    bool Valid() const { return m_object != nullptr; }
+    // The array `field_` of the object, each element read as the type of items_: false when the
+    // field is absent or not an array, or an element is of another type.
+    bool ReadArray(const char* field_, std::vector<int>& items_) const;
+    bool ReadArray(const char* field_, std::vector<float>& items_) const;
+    bool ReadArray(const char* field_, std::vector<double>& items_) const;
+    bool ReadArray(const char* field_, std::vector<bool>& items_) const;
+    bool ReadArray(const char* field_, std::vector<std::string>& items_) const;
+
+  private:
+    std::unique_ptr<nlohmann::json> m_object;
+};
 // Logs that `text_` could not be read as `what_` (the text is shortened).
 void ReportUnreadable(std::string_view what_, std::string_view text_);
 // The first `max_` bytes of `text_` fit for a log line: anything but printable ASCII becomes '?',
@@ -112,19 +132,6 @@ void WriteArray(std::string& out_, std::string_view field_, const std::vector<T>
     out_ += ']';
 }
 
-template <class T>
-bool ReadArray(const nlohmann::json& object_, const char* field_, std::vector<T>& items_) {
-    const auto it = object_.find(field_);
-    if (it == object_.end() || !it->is_array()) return false;
-    items_.clear();
-    items_.reserve(it->size());
-    for (const auto& element : *it) {
-        T value{};
-        if (!Read(element, value)) return false;
-        items_.push_back(std::move(value));
-    }
-    return true;
-}
 }  // namespace jsonhelper
 
 class JsonHelper {
@@ -151,20 +158,19 @@ class JsonHelper {
 
     template <class T>
     static std::optional<std::vector<T>> TryFromJson(std::string_view json_) {
-        const nlohmann::json object = jsonhelper::ParseObject(json_);
-        if (object.is_discarded()) return std::nullopt;
+        const jsonhelper::ParsedObject object(json_);
+        if (!object.Valid()) return std::nullopt;
         JsonSerialize<T> wrapper;
-        if (!jsonhelper::ReadArray(object, "m_list", wrapper.m_list)) return std::nullopt;
+        if (!object.ReadArray("m_list", wrapper.m_list)) return std::nullopt;
         return std::move(wrapper.m_list);
     }
 
     template <class TKey, class TValue>
     static std::optional<std::map<TKey, TValue>> TryFromJson(std::string_view json_) {
-        const nlohmann::json object = jsonhelper::ParseObject(json_);
-        if (object.is_discarded()) return std::nullopt;
+        const jsonhelper::ParsedObject object(json_);
+        if (!object.Valid()) return std::nullopt;
         JsonSerialize<TKey, TValue> wrapper;
-        if (!jsonhelper::ReadArray(object, "m_keys", wrapper.m_keys) ||
-            !jsonhelper::ReadArray(object, "m_values", wrapper.m_values))
+        if (!object.ReadArray("m_keys", wrapper.m_keys) || !object.ReadArray("m_values", wrapper.m_values))
             return std::nullopt;
         wrapper.OnAfterDeserialize();
         return std::move(wrapper.m_dic);

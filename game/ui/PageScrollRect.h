@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace mirabelto::game {

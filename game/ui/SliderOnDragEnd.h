@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/Slider.h"
 

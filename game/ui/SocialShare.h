@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace mirabelto::game {
 

@@ -4,13 +4,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/FieldReader.h"
-#include "game/scenes/common/AppSceneCommon.h"
+#include "game/flow/AppSceneCommonBase.h"
 #include "game/services/AnimatorHelper.h"
 
 namespace mirabelto::game {
 namespace {
 void collisionAll(bool enable_) {
-    if (AppSceneCommon* common = AppSceneCommon::Instance()) common->CollisionAll(enable_);
+    if (AppSceneCommonBase* common = AppSceneCommonBase::Instance()) common->CollisionAll(enable_);
 }
 
 // Plays a state through the helper of the dialog's controller. With no controller, or one on an

@@ -1,7 +1,7 @@
 #include "game/ui/UIDialogRetryMain.h"
 
 #include "engine/scene/FieldReader.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/services/AppSoundManager.h"
 
 namespace mirabelto::game {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/TemplateAsset.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace mirabelto::game {

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 class Slider;

@@ -1,5 +1,7 @@
 #include "platform/sdl/HeadlessClipboard.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 
 namespace mirabelto {

@@ -1,5 +1,7 @@
 #include "platform/sdl/HeadlessLinkOpener.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "platform/sdl/LinkPolicy.h"

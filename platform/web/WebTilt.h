@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 namespace mirabelto {
 

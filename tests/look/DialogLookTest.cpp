@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/services/AppResourceManager.h"
 #include "game/ui/UIDialogHelpMain.h"

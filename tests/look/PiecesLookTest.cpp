@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/GameHarness.h"

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/input/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/EventSystem.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/CommonLoading.h"
 #include "game/scenes/common/CommonMain.h"
 #include "game/services/AppResourceManager.h"
@@ -35,6 +35,14 @@ void AppSceneCommon::CollisionAll(bool enable_) {
     }
     if (EventSystem* es = m_uiEvent.Get()) es->gameObject().SetActive(enable_);
     if (Trace::Enabled()) Trace::Emit("input", {{"enabled", enable_}});
+}
+
+void AppSceneCommon::PlayLoading() {
+    if (CommonLoading* loading = m_loading.Get()) loading->Play();
+}
+
+void AppSceneCommon::StopLoading() {
+    if (CommonLoading* loading = m_loading.Get()) loading->Stop();
 }
 
 }  // namespace mirabelto::game

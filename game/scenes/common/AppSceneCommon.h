@@ -3,9 +3,9 @@
 // through which all touch input passes.
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneCommonBase.h"
 
 namespace mirabelto {
 class EventSystem;
@@ -16,9 +16,12 @@ namespace mirabelto::game {
 class CommonMain;
 class CommonLoading;
 
-class AppSceneCommon : public AppSceneSingleton<AppSceneCommon> {
+class AppSceneCommon : public AppSceneCommonBase {
     MIRABELTO_COMPONENT(AppSceneCommon)
   public:
+    // The registered controller of the Common scene (only this class derives from the base).
+    static AppSceneCommon* Instance() { return static_cast<AppSceneCommon*>(AppSceneCommonBase::Instance()); }
+
     std::string Tag() const override { return "AppSceneCommon"; }
 
     CommonMain* Main() const { return m_main.Get(); }
@@ -26,7 +29,9 @@ class AppSceneCommon : public AppSceneSingleton<AppSceneCommon> {
     // Shows (true) or hides (false) the "EventSystem" object: while hidden no touch reaches any
     // canvas of any loaded scene. No counting: the latest call decides, except that while a scene
     // move is under way input stays off until the move itself ends.
-    void CollisionAll(bool enable_);
+    void CollisionAll(bool enable_) override;
+    void PlayLoading() override;
+    void StopLoading() override;
 
   protected:
     void OnFrom(const SceneArgsPtr& args_) override { (void)args_; }

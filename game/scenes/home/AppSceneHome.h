@@ -2,9 +2,9 @@
 // with the title music. Every move to Home carries no arguments.
 #pragma once
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 
 namespace mirabelto::game {
 

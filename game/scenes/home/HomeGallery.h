@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/text/Localization.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 #include "game/ui/UIDialog.h"
 
 namespace mirabelto {

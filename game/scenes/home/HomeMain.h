@@ -17,8 +17,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/app/AppGame.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingame/InGameMain.h"
 #include "game/scenes/ingame/InGameUIMain.h"
 #include "game/services/AppSound.h"

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/app/AppGame.h"
 #include "game/scenes/ingame/InGameCharacter.h"
 #include "game/scenes/ingame/InGame_Chara.h"

@@ -3,13 +3,15 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingame/InGameAngry.h"
 #include "game/scenes/ingame/InGameAssistChara.h"

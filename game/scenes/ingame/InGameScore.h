@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto {
 class FieldReader;

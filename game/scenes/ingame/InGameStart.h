@@ -10,8 +10,8 @@
 
 #include "engine/anim/AnimationEventReceiver.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 class Animator;

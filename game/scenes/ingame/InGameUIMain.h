@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/scenes/ingame/InGameStart.h"
 #include "game/scenes/ingame/ShutterMain.h"
 

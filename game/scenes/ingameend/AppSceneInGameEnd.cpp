@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/app/App.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingameend/InGameEndMain.h"
 #include "game/scenes/ingameend/InGameEndUIMain.h"
 #include "game/services/AppSoundManager.h"

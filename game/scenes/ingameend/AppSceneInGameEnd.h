@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 #include "game/services/AppSound.h"
 
 namespace mirabelto::game {

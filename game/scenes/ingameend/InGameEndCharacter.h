@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto {
 class SpriteRenderer;

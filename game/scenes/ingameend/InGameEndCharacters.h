@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto::game {
 

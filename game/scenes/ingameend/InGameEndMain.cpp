@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/FieldReader.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingame/Timer.h"
 #include "game/scenes/ingameend/InGameEndCharacters.h"
 #include "game/scenes/ingameend/InGameEndUIMain.h"

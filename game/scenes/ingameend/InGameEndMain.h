@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/ads/AdsMobInterstitial.h"
 #include "game/app/AppGame.h"
-#include "game/scenes/ingame/InGameCharacterParam.h"
+#include "game/app/InGameCharacterParam.h"
 
 namespace mirabelto::game {
 

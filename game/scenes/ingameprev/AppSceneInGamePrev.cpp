@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/app/App.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingameprev/InGamePrevDialog.h"
 #include "game/scenes/ingameprev/InGamePrevMain.h"
 #include "game/services/AppSoundManager.h"

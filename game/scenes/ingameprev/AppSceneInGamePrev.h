@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 
 namespace mirabelto::game {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 class Button;

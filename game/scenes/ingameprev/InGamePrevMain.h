@@ -19,9 +19,9 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/app/AppGame.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/app/AppSceneSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 #include "game/services/AppSound.h"
 
 namespace mirabelto::game {

@@ -14,7 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/scenes/result/URL.h"
 #include "game/services/AppSaveManager.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/text/Localization.h"
 #include "game/ads/AdsMobBanner.h"
 #include "game/app/AppGame.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace mirabelto {
 class Text;

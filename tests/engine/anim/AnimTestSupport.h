@@ -7,7 +7,7 @@
 #include "engine/anim/AlphaTarget.h"
 #include "engine/anim/AnimationEventReceiver.h"
 #include "engine/core/Component.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace mirabelto::test {
 

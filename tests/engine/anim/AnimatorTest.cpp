@@ -3,10 +3,11 @@
 #include "engine/anim/AnimTestSupport.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/TemplateAsset.h"
 #include "support/LogLines.h"
 
 using namespace mirabelto;

@@ -3,7 +3,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/PlayableGraph.h"
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 
 using namespace mirabelto;

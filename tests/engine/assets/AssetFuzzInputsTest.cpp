@@ -6,10 +6,10 @@
 
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AnimatorController.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
 #include "engine/assets/PngSize.h"
 #include "engine/assets/SpriteAtlas.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "support/FuzzInputs.h"
 #include "support/LogLines.h"

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
-#include "engine/assets/AudioClipAsset.h"
+#include "engine/audio/AudioClipAsset.h"
 #include "engine/audio/AudioClipReader.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,14 @@
 
 #include <limits>
 
-#include "engine/assets/AssetStore.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/scene/NodeBuilder.h"
 #include "support/AudioTestTones.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/host/CommandLine.h"
-#include "engine/scene/ComponentRegistry.h"
 
 using namespace mirabelto;
 
@@ -102,6 +102,8 @@ TEST(Lifecycle, FrameTimeIsClampedToTheLongestStepTheCommandLineAllows) {
 }
 
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Trace.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
 
 using namespace mirabelto;
 

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/TemplateAsset.h"
 #include "support/LogLines.h"
 
 using namespace mirabelto;

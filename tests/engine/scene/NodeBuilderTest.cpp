@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/NodeBuilder.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/scene/TemplateAsset.h"
 #include "support/CaptureStderr.h"
 #include "support/TempDir.h"
 
@@ -129,6 +130,7 @@ struct TemplateCopyTest : NodeBuilderTest {
     void SetUp() override {
         NodeBuilderTest::SetUp();
         engine.assets().SetRoots({std::string(MIRABELTO_TEST_FIXTURES) + "/assets"});
+        UseSceneFiles(engine);
     }
     GameObject* Make(const std::string& path_) {
         auto t = engine.assets().Load<TemplateAsset>(path_);

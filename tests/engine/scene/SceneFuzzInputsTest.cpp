@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
-#include "engine/assets/TemplateAsset.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/UiSystem.h"
 #include "support/CaptureStderr.h"
 #include "support/FuzzInputs.h"
@@ -34,6 +36,7 @@ TEST(SceneFuzzInputs, EveryInputBuildsAsASceneAndATemplateAndRunsAFrame) {
         InstallAnimation(engine);
         InstallPhysics(engine);
         engine.assets().SetRoots({dir.str(), MIRABELTO_TEST_FIXTURES "/assets"});
+        UseSceneFiles(engine);
         Scene& scene = engine.scenes().LoadScene("Fuzz");
         EXPECT_EQ(scene.name(), "Fuzz");
         if (const auto asset = engine.assets().Load<TemplateAsset>("Prefab/Fuzz")) {

@@ -5,12 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/JsonFile.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFiles.h"
 #include "support/CaptureStderr.h"
 #include "support/TempDir.h"
 
@@ -23,6 +24,7 @@ struct SceneManagerTest : ::testing::Test {
     SceneManager& scenes = engine.scenes();
     void SetUp() override {
         engine.assets().SetRoots({content.str()});
+        UseSceneFiles(engine);
         content.Write("Scenes/A.json", R"({"name":"A","objects":[{"name":"RootA"}]})");
         content.Write("Scenes/B.json",
                       R"({"name":"B","objects":[{"name":"RootB","children":[{"name":"Kid"}]}]})");

@@ -2,11 +2,12 @@
 #include <memory>
 
 #include "UiTestSupport.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/AssetStore.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFiles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -83,6 +84,7 @@ TEST_F(DrawingTest, OrderAcrossScenesLayersAndHierarchy) {
                   "," + SpriteNode("S_main_near", "Main", 1) + "," + SpriteNode("S_main_far", "Main", 5) +
                   "," + SpriteNode("S_unknown", "Nope", 0) + "," + SpriteNode("S_back", "Back", -3) + "] }");
     engine.assets().SetRoots({dir.str()});
+    UseSceneFiles(engine);
     std::vector<GameObject*> roots;
     for (const char* name : {"A", "B"})
         for (GameObject* r : engine.scenes().LoadScene(name).GetRootGameObjects()) roots.push_back(r);

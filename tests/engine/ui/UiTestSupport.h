@@ -10,11 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/scene/NodeBuilder.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"

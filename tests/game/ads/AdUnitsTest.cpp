@@ -13,7 +13,7 @@
 #include "game/ads/AdsMobInterstitial.h"
 #include "game/ads/AdsOverlay.h"
 #include "game/ads/AppAdsManager.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/home/AppSceneHome.h"
 #include "game/scenes/home/HomeMain.h"

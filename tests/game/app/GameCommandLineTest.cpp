@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameCommandLine.h"
-#include "game/app/UntilScene.h"
+#include "game/run/GameCommandLine.h"
+#include "game/run/UntilScene.h"
 
 using namespace mirabelto;
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
-#include "game/app/GameSetup.h"
+#include "game/flow/AppSceneManager.h"
+#include "game/run/GameSetup.h"
 #include "game/services/AppFirebaseManager.h"
 #include "support/GameHarness.h"
 
@@ -35,4 +35,26 @@ TEST(GameSetup, TheHarnessIsWiredLikeTheProgramAndBootsHome) {
         return m && !m->Moving() && m->CurrentScene() &&
                m->CurrentScene()->sceneType == game::AppScene::SceneType::Home;
     }));
+}
+
+// A window's host runs boot's frames unpaced until this turns true, so it must stay false for as
+// long as boot lasts (Boot current, or the move away from it running) and turn true on the very
+// frame the first screen stands.
+TEST(GameSetup, BootFinishesOnTheFrameTheFirstScreenStands) {
+    test::GameHarness h;
+    EXPECT_FALSE(game::BootFinished());  // nothing loaded yet
+    h.Boot();
+    int booting = 0;
+    ASSERT_TRUE(h.RunUntil([&] {
+        if (game::BootFinished()) return true;
+        ++booting;
+        return false;
+    }));
+    EXPECT_GT(booting, 0);  // boot takes frames of its own: true at once would skip nothing
+    const auto* m = game::AppSceneManager::Instance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->Moving());
+    EXPECT_EQ(m->CurrentScene()->sceneType, game::AppScene::SceneType::Home);
+    h.Frames(5);
+    EXPECT_TRUE(game::BootFinished());  // and stays so while Home stands
 }

@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/CanvasScaler.h"
-#include "game/app/AppFadeManager.h"
-#include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppFadeManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/result/AppSceneResult.h"
 #include "support/GameHarness.h"

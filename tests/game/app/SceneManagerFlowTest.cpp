@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "game/app/AppSceneManager.h"
+#include "engine/core/Scene.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/result/AppSceneResult.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "game/app/AppSceneSingleton.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "game/app/MonoSingleton.h"
+#include "game/flow/AppSceneSingleton.h"
 
 using namespace mirabelto;
 using namespace mirabelto::game;

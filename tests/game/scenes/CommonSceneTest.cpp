@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppFadeManager.h"
-#include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppFadeManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonLoadFailed.h"
 #include "game/scenes/common/CommonLoading.h"

@@ -2,8 +2,8 @@
 // the game wired as the program wires it: each builds and survives a few frames and teardown.
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
-#include "engine/scene/Scene.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/TemplateAsset.h"
 #include "support/CaptureStderr.h"
 #include "support/FuzzInputs.h"
 #include "support/GameHarness.h"

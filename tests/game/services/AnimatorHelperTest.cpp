@@ -9,9 +9,10 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "game/services/AnimatorHelper.h"
 #include "support/LogLines.h"
 

@@ -6,10 +6,11 @@
 #include "mirabelto/BuildConfig.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/DataTable.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "game/services/AppResourceManager.h"
 #include "support/LogLines.h"
 

@@ -2,15 +2,17 @@
 
 #include <ostream>
 
-#include "engine/assets/AssetStore.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/SceneFiles.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/services/AppDisplay.h"
+#include "game/flow/AppDisplay.h"
 #include "game/services/AppScreen.h"
 #include "support/TempDir.h"
 
@@ -104,6 +106,7 @@ struct DisplayFixture {
         InstallUi(engine);
         content.Write("Scenes/Home.json", SCENE);
         engine.assets().SetRoots({content.str()});
+        UseSceneFiles(engine);
         engine.CreateObject("Statics")->AddComponent<AppScreen>();
         engine.scenes().LoadSceneAsync("Home");
         engine.Frame(1 / 60.f);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/services/AppResourceManager.h"
 #include "game/services/AppSaveManager.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
-#include "game/app/AppSceneManager.h"
+#include "engine/scene/TemplateAsset.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/ui/UIDialog.h"
 #include "support/GameHarness.h"

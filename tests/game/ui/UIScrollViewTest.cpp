@@ -4,8 +4,8 @@
 #include <map>
 
 #include "engine/ui/Image.h"
-#include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/ui/UIScrollView.h"
 #include "support/GameHarness.h"

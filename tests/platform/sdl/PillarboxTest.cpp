@@ -6,10 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Sprite.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ReferenceSize.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/scene/NodeBuilder.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Screen.h"

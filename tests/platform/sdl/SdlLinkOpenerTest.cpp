@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 #include "platform/sdl/HeadlessLinkOpener.h"
 #include "platform/sdl/LinkPolicy.h"

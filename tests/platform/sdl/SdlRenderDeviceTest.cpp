@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Trace.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlTestSupport.h"

@@ -5,14 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/TemplateAsset.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
 #include "game/app/SceneObjectExtensions.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/home/AppSceneHome.h"
 #include "game/scenes/home/HomeGallery.h"
 #include "game/services/AppResourceManager.h"

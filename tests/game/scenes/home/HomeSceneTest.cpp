@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/common/CommonMain.h"
 #include "game/scenes/home/AppSceneHome.h"

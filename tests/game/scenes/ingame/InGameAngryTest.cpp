@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "RoundPartsSupport.h"
-#include "engine/assets/AssetStore.h"
 #include "engine/assets/SpriteAtlas.h"
+#include "engine/core/AssetStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/ingame/InGameAngry.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/app/AutoPlayer.h"
+#include "game/run/AutoPlayer.h"
 #include "support/RoundTrace.h"
 
 using namespace mirabelto;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "game/app/AppScene.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppScene.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/services/AppResourceManager.h"
 #include "support/GameHarness.h"

@@ -12,7 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingame/InGameCharacters.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TemplateAsset.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Text.h"
 
 #include "engine/input/Gyroscope.h"

@@ -13,7 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
 #include "game/scenes/ingame/InGameCharacters.h"

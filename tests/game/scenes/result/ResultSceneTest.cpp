@@ -14,7 +14,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
 #include "game/ads/AdsOverlay.h"
-#include "game/app/AppSceneManager.h"
+#include "game/flow/AppSceneManager.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
 #include "game/scenes/ingameend/AppSceneInGameEnd.h"
 #include "game/scenes/result/AppSceneResult.h"
