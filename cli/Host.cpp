@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClipAsset.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
@@ -442,6 +443,8 @@ void openDevices(Run& run_) {
     Random::Seed(run_.seed);
 
     run_.audio = OpenAudioDevice(options.headless);
+    // Nothing is heard headless: the sounds are measured, not decoded.
+    AudioClipAsset::SetStreamEverything(options.headless);
     run_.prefs = std::make_unique<FilePreferenceStore>(run_.dataFolder);
     if (options.headless) {
         run_.links = std::make_unique<HeadlessLinkOpener>();

@@ -19,6 +19,9 @@ class AudioClipAsset {
     static constexpr double StreamAbove = 4.0;
     // nullptr with one Log::Error line (from the decoder) when the file cannot be decoded.
     static std::shared_ptr<AudioClipAsset> LoadFile(const std::string& file_, const std::string& path_);
+    // A run that plays no sample (headless) loads every clip as music is loaded: checked and
+    // measured, never decoded; its lengths, and so the play, stay the same. Off unless asked for.
+    static void SetStreamEverything(bool on_);
 
     explicit AudioClipAsset(std::shared_ptr<AudioClip> clip_) : m_clip(std::move(clip_)) {}
     const std::shared_ptr<AudioClip>& clip() const { return m_clip; }
