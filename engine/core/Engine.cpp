@@ -109,15 +109,18 @@ GameObject* Engine::Find(const std::string& name_) const {
     std::vector<Scene*> scenes = m_scenes->loadedScenes();
     scenes.push_back(&m_scenes->persistentScene());
     // Root by root, each breadth first, so a shallow object wins over a deeper one of its tree.
-    std::vector<GameObject*> queue;
+    // Only the children of active objects are queued, so an object is active in the hierarchy when
+    // it is itself (the walk up to the root, per object, was most of a search's cost).
+    static thread_local std::vector<GameObject*> queue;
     for (Scene* s : scenes) {
         for (GameObject* root : s->GetRootGameObjects()) {
-            queue = {root};
+            if (!root->activeInHierarchy()) continue;
+            queue.assign(1, root);
             for (std::size_t i = 0; i < queue.size(); ++i) {
                 GameObject* o = queue[i];
-                if (!o->activeInHierarchy()) continue;
                 if (o->name() == name_) return o;
-                for (auto& c : o->children()) queue.push_back(c.get());
+                for (auto& c : o->children())
+                    if (c->activeSelf() && !c->destroyed()) queue.push_back(c.get());
             }
         }
     }
