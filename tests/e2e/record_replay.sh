@@ -33,7 +33,9 @@ tail -n 1 "$work/t1.jsonl" | grep -q '"reason":"quit"' || { echo "Escape and Ret
 
 "$game" --headless --replay "$work/rec.jsonl" --trace "$work/t2.jsonl" --seconds 30 --data-dir "$work/data2" 2>"$work/err2" ||
   { echo "replay failed"; cat "$work/err2"; exit 1; }
-if ! diff <(grep -v '"ev":"log"' "$work/t1.jsonl") <(grep -v '"ev":"log"' "$work/t2.jsonl"); then
+# The window's first present is the display's, not the game's: a headless replay shows nothing.
+shown='"ev":"(log|present\.first)"'
+if ! diff <(grep -Ev "$shown" "$work/t1.jsonl") <(grep -Ev "$shown" "$work/t2.jsonl"); then
   echo "the replay differs from the recorded play"
   exit 1
 fi
