@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsOverlay.h"
 #include "game/flow/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/scenes/result/URL.h"
@@ -165,6 +166,14 @@ void ResultMain::onShare() {
     share->OnPostShareScreenShot([self] {
         if (self) self->onShared();
     });
+    // The capture is of this frame (the request above has just asked for it): the banners' canvas
+    // sits that one frame out, so the shared picture is the board without the ad.
+    if (Canvas* ads = AdsOverlay::BannerCanvas(); ads && ads->gameObject().activeSelf()) {
+        ads->gameObject().SetActive(false);
+        Engine::Get().AtEndOfFrame([banners = Ref<GameObject>(&ads->gameObject())] {
+            if (banners) banners->SetActive(true);
+        });
+    }
 }
 
 namespace {

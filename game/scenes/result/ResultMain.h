@@ -7,7 +7,8 @@
 // buttons slide together in CLOSE_SECONDS until they stand as far from the bottom edge as the board
 // from the top: no room is kept for a banner that never came.
 //
-// "m_share" takes a screenshot through the SocialShare component on the same object; once it is
+// "m_share" takes a screenshot (of the board without the ad: the banners are left out of the one
+// frame captured) through the SocialShare component on the same object; once it is
 // saved, the share text goes on the clipboard (when the host has one) and the notice "m_notice"
 // (its label "m_noticeText") shows the screenshot's path for NOTICE_SECONDS, then fades away. A
 // share whose screenshot could not be written says so in the notice, and why where it can (a full
