@@ -125,9 +125,11 @@ void collect(const json& node_, const Place& parent_, const std::string& path_, 
         b.y0 = std::max(b.y0, clip_->y0), b.y1 = std::min(b.y1, clip_->y1);
     }
     const bool shown = b.x1 > b.x0 && b.y1 > b.y0;
-    if (shown && hasAny(node_, {"Image", "Text", "Button", "EventTrigger", "Slider"})) out_.boxes.push_back(b);
+    if (shown && hasAny(node_, {"Image", "Text", "Button", "EventTrigger", "Slider"}))
+        out_.boxes.push_back(b);
     // A pop-up ("+1") flies over its panel on purpose.
-    if (shown && b.text && panel_ && !hasAny(node_, {"Animator"})) out_.textsOnPanels.emplace_back(b, *panel_);
+    if (shown && b.text && panel_ && !hasAny(node_, {"Animator"}))
+        out_.textsOnPanels.emplace_back(b, *panel_);
     if (stitchedPictures().count(b.sprite)) panel_ = b;
     if (node_.value("clips", false)) clip_ = b;
     for (const auto& c : node_["children"]) collect(c, p, b.path, clip_, panel_, out_);
@@ -173,13 +175,15 @@ std::string show(const Box& b_) {
 }
 
 // Every object whose path ends in `/name_`, in one scene.
-std::vector<Box> named(const std::vector<Canvas>& canvases_, const std::string& scene_, const std::string& name_) {
+std::vector<Box> named(const std::vector<Canvas>& canvases_, const std::string& scene_,
+                       const std::string& name_) {
     std::vector<Box> out;
     for (const Canvas& c : canvases_) {
         if (c.scene != scene_) continue;
         for (const Box& b : c.boxes) {
             const std::string tail = "/" + name_;
-            if (b.path.size() >= tail.size() && b.path.compare(b.path.size() - tail.size(), tail.size(), tail) == 0)
+            if (b.path.size() >= tail.size() &&
+                b.path.compare(b.path.size() - tail.size(), tail.size(), tail) == 0)
                 out.push_back(b);
         }
     }
@@ -189,7 +193,7 @@ std::vector<Box> named(const std::vector<Canvas>& canvases_, const std::string& 
 struct Pair {
     const char* scene;
     std::vector<const char*> left, right;  // each side's boxes, taken together
-    bool row = false;                        // one row of unlike boxes: only the whole is centred
+    bool row = false;                      // one row of unlike boxes: only the whole is centred
 };
 
 Box unite(const std::vector<Canvas>& canvases_, const char* scene_, const std::vector<const char*>& names_,
@@ -231,7 +235,8 @@ void checkScreen(const json& dump_, const std::vector<Pair>& pairs_) {
         ASSERT_NEAR(c.h, cover->h, 0.5f) << c.name;
         for (const Box& b : c.boxes) {
             if (b.sprite == "Sprite/Img/Common/Cover" || outside(b, inner)) continue;
-            EXPECT_FALSE(crossesAxis(b.x0, b.x1, inner.x0, inner.x1) || crossesAxis(b.y0, b.y1, inner.y0, inner.y1))
+            EXPECT_FALSE(crossesAxis(b.x0, b.x1, inner.x0, inner.x1) ||
+                         crossesAxis(b.y0, b.y1, inner.y0, inner.y1))
                 << show(b) << " crosses the frame's inner line" << show(inner);
         }
         for (const auto& [text, panel] : c.textsOnPanels) {
@@ -246,10 +251,12 @@ void checkScreen(const json& dump_, const std::vector<Pair>& pairs_) {
     for (const Pair& p : pairs_) {
         bool found = true;
         const Box l = unite(canvases, p.scene, p.left, &found), r = unite(canvases, p.scene, p.right, &found);
-        ASSERT_TRUE(found) << "a box of the pair " << p.left[0] << " / " << p.right[0] << " is not shown once";
+        ASSERT_TRUE(found) << "a box of the pair " << p.left[0] << " / " << p.right[0]
+                           << " is not shown once";
         SCOPED_TRACE(show(l) + " and" + show(r));
         if (p.row) {
-            EXPECT_NEAR((std::min(l.x0, r.x0) + std::max(l.x1, r.x1)) / 2, centre, 2.0f) << "the row is off-centre";
+            EXPECT_NEAR((std::min(l.x0, r.x0) + std::max(l.x1, r.x1)) / 2, centre, 2.0f)
+                << "the row is off-centre";
             EXPECT_NEAR(l.cy(), r.cy(), 2.0f) << "not on one line";
             continue;
         }
@@ -340,7 +347,8 @@ TEST_P(Screens, NoBoxCrossesABorderAndPairsAreMirrored) {
         if (std::string(dialog) == "BtnGallery") {
             std::vector<HomeGallery*> galleries;
             for (Scene* s : game->engine.scenes().loadedScenes())
-                for (GameObject* r : s->GetRootGameObjects()) r->GetComponentsInChildren<HomeGallery>(galleries);
+                for (GameObject* r : s->GetRootGameObjects())
+                    r->GetComponentsInChildren<HomeGallery>(galleries);
             ASSERT_EQ(galleries.size(), 1u);
             galleries[0]->Show(9);  // "No.10": the longest caption
             game->Frames(40);

@@ -110,7 +110,8 @@ TEST_F(Look, TheResultBoardAfterAShare) {
     pressAndKeep("BtnShare", "ResultShare");
     const auto shared = temp / "data" / "SocialShare" / "screenshot.png";
     ASSERT_TRUE(std::filesystem::exists(shared));
-    std::filesystem::copy_file(shared, dir + "/ResultShared.png", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(shared, dir + "/ResultShared.png",
+                               std::filesystem::copy_options::overwrite_existing);
     // The shared picture is the board as drawn, without the ad: the score box is the same, the
     // banner's light panel (bottom centre) is not there, and the ad is back on the screen.
     EXPECT_EQ(brightness("ResultShared", 320, 300), brightness("ResultBeforeShare", 320, 300));

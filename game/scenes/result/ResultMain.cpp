@@ -66,7 +66,8 @@ Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
             {p.x, m_banner.BottomSpace(Canvas::RootCanvasOf(*m_buttons)) + BANNER_GAP});
         m_buttonsAt = buttons->anchoredPosition();
     }
-    if (RectTransform* panel = m_panel ? m_panel->rectTransform() : nullptr) m_panelAt = panel->anchoredPosition();
+    if (RectTransform* panel = m_panel ? m_panel->rectTransform() : nullptr)
+        m_panelAt = panel->anchoredPosition();
     if (RectTransform* notice = m_notice ? m_notice->rectTransform() : nullptr)
         m_noticeAt = notice->anchoredPosition();
     AppSaveManager* save = AppSaveManager::Instance();
@@ -115,7 +116,8 @@ Routine ResultMain::closeUp() {
 
 void ResultMain::placeBoard(float shift_) {
     auto place = [shift_](GameObject* o_, Vec2 at_) {
-        if (RectTransform* r = o_ ? o_->rectTransform() : nullptr) r->SetAnchoredPosition({at_.x, at_.y - shift_});
+        if (RectTransform* r = o_ ? o_->rectTransform() : nullptr)
+            r->SetAnchoredPosition({at_.x, at_.y - shift_});
     };
     place(m_panel.Get(), m_panelAt);
     place(m_notice.Get(), m_noticeAt);
