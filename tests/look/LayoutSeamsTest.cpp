@@ -6,6 +6,7 @@
 // - the paired boxes are mirror images about the screen's centre within 2 canvas units: TIME and
 //   SCORE, the round's home and retry buttons, the two sort buttons, the result board's RETRY and
 //   TOP, and the REVIEW + SHARE row taken as one box;
+// - the angry reaction covers the front slot;
 // - without a banner the result board's buttons keep no room for one.
 // With MIRABELTO_LOOK_DIR set, each dump is kept there for a person to read.
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ struct Canvas {
     std::string scene, name;
     float w = 0, h = 0;
     std::vector<Box> boxes;
+    std::vector<Box> all;  // every shown box, drawn or not (the line's characters draw themselves)
     std::vector<std::pair<Box, Box>> textsOnPanels;  // a text and the stitched panel it sits on
 };
 
@@ -125,6 +127,7 @@ void collect(const json& node_, const Place& parent_, const std::string& path_, 
         b.y0 = std::max(b.y0, clip_->y0), b.y1 = std::min(b.y1, clip_->y1);
     }
     const bool shown = b.x1 > b.x0 && b.y1 > b.y0;
+    if (shown) out_.all.push_back(b);
     if (shown && hasAny(node_, {"Image", "Text", "Button", "EventTrigger", "Slider"}))
         out_.boxes.push_back(b);
     // A pop-up ("+1") flies over its panel on purpose.
@@ -267,6 +270,32 @@ void checkScreen(const json& dump_, const std::vector<Pair>& pairs_) {
     }
 }
 
+// The angry reaction stands where the character sorted wrong stood: it covers the character now at
+// the front of the line, so no angry head sits on that one's body.
+void checkAngryCoversTheFrontSlot(const json& dump_) {
+    std::optional<Box> face, front;
+    for (const Canvas& c : canvasesOf(dump_))
+        for (const Box& b : c.all) {
+            auto ends = [&](const std::string& tail_) {
+                return b.path.size() >= tail_.size() &&
+                       b.path.compare(b.path.size() - tail_.size(), tail_.size(), tail_) == 0;
+            };
+            if (ends("/InGameAngry/Face")) face = b;
+            // The front of the line: the largest character standing in the middle (one sorted right
+            // may still be flying off to a side).
+            if (ends("/Charas/Chara") && std::abs(b.cx() - c.w / 2) < 10 && (!front || b.w() > front->w()))
+                front = b;
+        }
+    ASSERT_TRUE(face) << "no angry reaction shown";
+    ASSERT_TRUE(front) << "no character at the front of the line";
+    SCOPED_TRACE("angry" + show(*face) + ", front" + show(*front));
+    EXPECT_LE(face->x0, front->x0 + 2);
+    EXPECT_GE(face->x1, front->x1 - 2);
+    EXPECT_GE(face->y1, front->y1) << "the front character's head shows above the reaction";
+    // A character's box reaches a little below its feet; a head alone stops far above them.
+    EXPECT_LE(face->y0, front->y0 + 60) << "the reaction does not reach down to the front slot";
+}
+
 struct Screens : ::testing::TestWithParam<IntSize> {
     std::unique_ptr<SdlWindow> window;
     test::TempDir temp;
@@ -368,10 +397,26 @@ TEST_P(Screens, NoBoxCrossesABorderAndPairsAreMirrored) {
     check("countdown", roundPairs);
     game->Frames(60 * 4);
     check("round", roundPairs);
-    key("Left");
-    key("Right");
+    // Left and Right in turn until one is a wrong call.
+    GameObject* angry = game->engine.Find("InGameAngry");
+    ASSERT_NE(angry, nullptr);
+    auto angryShown = [angry] {
+        for (auto& child : angry->children())
+            if (child->activeSelf()) return true;
+        return false;
+    };
+    for (int i = 0; i < 12 && !angryShown(); ++i) {
+        key(i % 2 ? "Right" : "Left");
+        game->Frames(3);
+    }
+    ASSERT_TRUE(angryShown()) << "no wrong call in 12 presses";
     game->Frames(10);
-    check("angry", roundPairs);
+    {
+        SCOPED_TRACE("angry at " + sizeName);
+        const json d = dump("angry");
+        checkScreen(d, roundPairs);
+        checkAngryCoversTheFrontSlot(d);
+    }
     ASSERT_TRUE(game->RunUntil([] { return test::GameHarness::SettledIn(ST::InGameEnd); }, 60 * 40));
     game->Frames(60 * 5);
     check("pile");
