@@ -2,8 +2,10 @@
 // routines.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 using namespace mirabelto;
 

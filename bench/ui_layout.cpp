@@ -10,6 +10,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/scene/NodeBuilder.h"

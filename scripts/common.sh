@@ -17,8 +17,9 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils openbox lintian
 )
 
-# Only scripts/web needs these (with node and npm, taken from Debian when the machine has none):
-# the compiler to WebAssembly, the browser the tests drive, and the font subsetter of the web data.
+# Only scripts/web (and so .ci/run) needs these (with node and npm, taken from Debian when the
+# machine has none): the compiler to WebAssembly, the browser the tests drive, and the font
+# subsetter of the web data.
 WEB_PACKAGES=(emscripten chromium python3-fonttools)
 
 # Only scripts/fuzz needs these: clang and its libFuzzer runtime (not installed by play or test).
@@ -55,6 +56,14 @@ install_missing() {
   # Wait for another install (a second build, a desktop updater) instead of failing on its lock.
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     -o DPkg::Lock::Timeout=600 $missing
+}
+
+# PACKAGES and WEB_PACKAGES in one install (one look at the package lists), and node with npm from
+# Debian when the machine has no node of its own.
+install_missing_web() {
+  local node=()
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then node=(nodejs npm); fi
+  install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${node[@]}"
 }
 
 build() {

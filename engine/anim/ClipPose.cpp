@@ -2,6 +2,7 @@
 
 #include "engine/anim/AlphaTarget.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace mirabelto {
 namespace {

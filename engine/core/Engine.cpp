@@ -5,6 +5,8 @@
 
 #include "engine/core/AssetStore.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/InputEvent.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
@@ -156,6 +158,10 @@ void Engine::runStarts() {
         b->Start();
     }
     m_pendingStart.clear();
+}
+
+void Engine::PushInput(const InputEvent& event_) {
+    m_input.push_back(event_);
 }
 
 void Engine::Frame(float dt_) {

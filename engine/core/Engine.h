@@ -14,12 +14,15 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/InputEvent.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
 
 namespace mirabelto {
+
+class Behaviour;
+class Component;
+class GameObject;
+struct InputEvent;
 
 class SceneManager;
 class AssetStore;
@@ -105,7 +108,7 @@ class Engine {
     }
 
     // --- frame loop ---
-    void PushInput(const InputEvent& event_) { m_input.push_back(event_); }
+    void PushInput(const InputEvent& event_);
     // Runs one frame with the given frame time (clamped to MAX_FRAME_TIME).
     void Frame(float dt_);
     // Application pause hook for every behaviour (minimised, restored).

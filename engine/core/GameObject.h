@@ -11,9 +11,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
 
 namespace mirabelto {
+
+class Transform;
+class RectTransform;
 
 class Scene;
 class Engine;

@@ -1,4 +1,5 @@
 #include "engine/input/Gyroscope.h"
+#include "engine/core/InputEvent.h"
 
 #include <cmath>
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsUnits.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/FieldReader.h"

@@ -3,6 +3,7 @@
 #include <box2d/b2_body.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsUnits.h"
 #include "engine/scene/FieldReader.h"

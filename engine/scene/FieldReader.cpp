@@ -7,6 +7,7 @@
 
 #include "engine/assets/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 
 namespace mirabelto {
 namespace {

@@ -12,10 +12,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace mirabelto {
+
+struct Color;
+struct Vec2;
+struct Vec3;
 
 // Shared by all components of one template instance while it is being built.
 struct NodeContext {

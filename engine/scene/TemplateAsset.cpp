@@ -3,6 +3,7 @@
 #include "engine/assets/JsonFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/NodeBuilder.h"
 
 namespace mirabelto {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/HierarchyOrder.h"

@@ -6,9 +6,10 @@
 #include "engine/anim/AlphaTarget.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/render/RenderDevice.h"
 
 namespace mirabelto {
+
+class RenderDevice;
 
 class Graphic : public Component, public AlphaTarget {
   public:

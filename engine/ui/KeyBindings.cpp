@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/InputEvent.h"
 #include "engine/core/Log.h"
 #include "engine/input/PadButtons.h"
 #include "engine/scene/FieldReader.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/QuadBuilder.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/render/QuadBuilder.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Canvas.h"

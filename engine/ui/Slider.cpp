@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Canvas.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
 #include "engine/render/QuadBuilder.h"
 #include "engine/scene/FieldReader.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Graphic.h"
 

@@ -4,6 +4,7 @@
 #include "engine/scene/FieldReader.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Text.h"
 
 namespace mirabelto::game {
 

@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/text/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEmitter.h"
-#include "engine/ui/Text.h"
 #include "game/ui/UIDialog.h"
+
+namespace mirabelto {
+class Text;
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/FieldReader.h"
+#include "engine/ui/Text.h"
 #include "game/services/AppSoundManager.h"
 #include "game/ui/UITextFormat.h"
 

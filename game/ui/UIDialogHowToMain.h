@@ -8,9 +8,12 @@
 #include <string>
 
 #include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
 #include "game/ui/PageScrollRect.h"
 #include "game/ui/UIDialog.h"
+
+namespace mirabelto {
+class Text;
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Math.h"
 #include "engine/text/Localization.h"
 
 namespace mirabelto::game {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "game/app/App.h"
 #include "game/services/AppResourceManager.h"

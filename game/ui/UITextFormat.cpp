@@ -1,6 +1,7 @@
 #include "game/ui/UITextFormat.h"
 
 #include "engine/text/Localization.h"
+#include "engine/ui/Text.h"
 
 namespace mirabelto::game {
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/ui/Text.h"
+
+namespace mirabelto {
+class Text;
+}  // namespace mirabelto
 
 namespace mirabelto::game {
 

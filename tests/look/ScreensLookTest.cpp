@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/InputEvent.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Button.h"

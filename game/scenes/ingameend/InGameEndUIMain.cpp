@@ -1,6 +1,7 @@
 #include "game/scenes/ingameend/InGameEndUIMain.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/ui/Button.h"

@@ -5,6 +5,8 @@
 #include "engine/anim/PlayableGraph.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 using namespace mirabelto;
 

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/InputEvent.h"
 #include "engine/host/CommandLine.h"
 
 using namespace mirabelto;

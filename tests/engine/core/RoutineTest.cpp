@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 using namespace mirabelto;
 

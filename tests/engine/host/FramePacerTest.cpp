@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/InputEvent.h"
 #include "engine/host/FramePacer.h"
 
 using namespace mirabelto;

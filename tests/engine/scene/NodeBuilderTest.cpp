@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/FieldReader.h"
 #include "engine/scene/NodeBuilder.h"
 #include "engine/scene/SceneFiles.h"

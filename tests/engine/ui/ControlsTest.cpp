@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"

@@ -6,6 +6,7 @@
 #include "engine/core/AssetStore.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/ui/Canvas.h"

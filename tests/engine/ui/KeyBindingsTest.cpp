@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/core/InputEvent.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyBindings.h"
 

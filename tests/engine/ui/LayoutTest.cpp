@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "engine/core/ReferenceSize.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GridLayoutGroup.h"

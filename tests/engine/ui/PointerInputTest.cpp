@@ -1,6 +1,7 @@
 #include <map>
 
 #include "UiTestSupport.h"
+#include "engine/core/InputEvent.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

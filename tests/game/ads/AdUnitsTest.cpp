@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/scene/NodeBuilder.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdUnitIds.h"

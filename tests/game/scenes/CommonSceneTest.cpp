@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"

@@ -10,6 +10,8 @@
 #include "engine/core/AssetStore.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/runtime/EngineComponents.h"
 #include "game/services/AnimatorHelperPlayable.h"
 #include "support/LogLines.h"

@@ -12,6 +12,8 @@
 #include "engine/core/AssetStore.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/runtime/EngineComponents.h"
 #include "game/services/AnimatorHelper.h"
 #include "support/LogLines.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Transform.h"
 #include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"

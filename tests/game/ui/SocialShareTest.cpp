@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/GameObject.h"
 #include "engine/text/Localization.h"
 #include "game/ui/DateTimeExtensions.h"
 #include "game/ui/DirUtils.h"

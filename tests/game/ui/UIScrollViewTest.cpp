@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/flow/AppSceneManager.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"

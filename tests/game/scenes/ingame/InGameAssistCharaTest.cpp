@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RoundPartsSupport.h"
+#include "engine/core/Transform.h"
 #include "game/app/SceneObjectExtensions.h"
 #include "game/scenes/ingame/InGameAssistChara.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RoundPartsSupport.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/ingame/InGameStart.h"

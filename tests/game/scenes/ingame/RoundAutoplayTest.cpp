@@ -7,6 +7,7 @@
 
 #include "RoundSupport.h"
 #include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/run/AutoPlayer.h"

@@ -4,6 +4,7 @@
 #include "engine/scene/TemplateAsset.h"
 #include "engine/ui/Text.h"
 
+#include "engine/core/Transform.h"
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"

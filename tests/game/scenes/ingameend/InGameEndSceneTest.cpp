@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Gyroscope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"

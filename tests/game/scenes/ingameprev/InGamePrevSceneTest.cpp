@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdUnitIds.h"
 #include "game/flow/AppSceneManager.h"

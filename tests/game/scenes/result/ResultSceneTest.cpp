@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
