@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
