@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Canvas.h"
