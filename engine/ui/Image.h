@@ -18,6 +18,8 @@ class Image final : public Graphic {
     MIRABELTO_COMPONENT(Image)
   public:
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
+    // The reference as content gave it ("" when the sprite was handed over in code).
+    const std::string& spritePath() const { return m_source.path(); }
     // By reference (see SpriteSource); false when it does not resolve.
     bool SetSprite(const std::string& path_, const std::string& atlas_ = {});
     Image& SetSprite(std::shared_ptr<Sprite> sprite_) {

@@ -77,6 +77,16 @@ void SceneRenderer::drawCanvasNode(GameObject& node_, const Affine2& parentToScr
     if (clips) popClip();
 }
 
+namespace {
+// A sprite display under a root canvas that is switched off draws no more than its graphics do.
+bool underSwitchedOffCanvas(const GameObject& object_) {
+    const Canvas* top = nullptr;
+    for (const GameObject* o = &object_; o; o = o->parent())
+        if (const Canvas* c = o->GetComponent<Canvas>()) top = c;
+    return top && !top->enabled();
+}
+}  // namespace
+
 void SceneRenderer::drawSprites() {
     struct Entry {
         SpriteRenderer* renderer;
@@ -88,7 +98,7 @@ void SceneRenderer::drawSprites() {
     const auto& all = SpriteRenderer::Enabled();
     entries.reserve(all.size());
     for (std::size_t k = 0; k < all.size(); ++k)
-        if (all[k]->sprite())
+        if (all[k]->sprite() && !underSwitchedOffCanvas(all[k]->gameObject()))
             entries.push_back(
                 {all[k], LayerIndex(all[k]->sortingLayer()), all[k]->transform().Position().z, k});
     if (entries.empty()) return;

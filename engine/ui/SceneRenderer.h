@@ -5,7 +5,8 @@
 //   3. root canvases with a sort order of 0 and above.
 // Canvases sort by sort order across all loaded scenes, ties by scene load order (the persistent
 // scene first) and hierarchy order; inside a canvas, graphics draw in hierarchy order (an object's
-// own graphics before its children). Only active objects and enabled graphics draw. A scroll
+// own graphics before its children). Only active objects and enabled graphics draw, and nothing
+// under a root canvas that is switched off, sprite displays included. A scroll
 // rect's viewport clips what lies under it.
 //
 // Placement: a sprite display under a root canvas is placed through that canvas's transform, so it

@@ -20,9 +20,13 @@ void AdsMobBannerBase::Setup() {
     m_ads->AddLoadedHandler([this, id] {
         AdsTrace(id, "loaded");
         Show();
+        if (onAnswer) onAnswer(true);
     });
-    // Nothing handles a failed banner; the line is only for the trace.
-    m_ads->AddFailedToLoadHandler([id](const std::string&) { AdsTrace(id, "failed"); });
+    // The banner itself does nothing more on a failure; the screen under it may close up.
+    m_ads->AddFailedToLoadHandler([this, id](const std::string&) {
+        AdsTrace(id, "failed");
+        if (onAnswer) onAnswer(false);
+    });
     m_ads->LoadAd(sdk::ads::AdRequest::Builder().Build());
     AdsTrace(id, "load");
 }

@@ -10,6 +10,7 @@
 //   AdsMobBannerLarge()                 medium rectangle at the bottom
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ class AdsMobBannerBase : public IAds {
     void Load() override;
     void Show() override;
     virtual std::string AdUnitId() const = 0;
+
+    // Called with true on each loaded event and false on each failed one, after the unit's own
+    // handling: a screen that keeps room for the banner can close it up when none comes.
+    std::function<void(bool filled_)> onAnswer;
 
     // How far above the screen's bottom edge a bottom banner's place reaches, in the units of
     // canvas_ (nullptr: the world view of sprite displays), whether an ad shows there now or not:

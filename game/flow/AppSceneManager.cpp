@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Trace.h"
+#include "engine/ui/Canvas.h"
 #include "game/app/App.h"
 #include "game/flow/AppDisplay.h"
 #include "game/flow/AppSceneCommonBase.h"
@@ -110,10 +111,40 @@ void AppSceneManager::next() {
     StartRoutine(sceneChange());
 }
 
+namespace {
+// Whether one of the scene's layer canvases holds a screen (an active object under it).
+bool showsAScreen(const Scene& scene_) {
+    for (GameObject* root : scene_.GetRootGameObjects())
+        if (root->GetComponent<Canvas>() && root->activeInHierarchy())
+            for (auto& child : root->children())
+                if (child->activeSelf()) return true;
+    return false;
+}
+}  // namespace
+
+// Just before the drawing of the frame in which the new scene's screen first shows, the old scene's
+// layer canvases stop drawing, so no frame shows two screens at once (and none shows neither); the
+// old scene's objects and routines run on until it unloads.
+void AppSceneManager::LateUpdate() {
+    if (m_stopDrawing.empty()) return;
+    SceneManager& scenes = Engine::Get().scenes();
+    Scene* old = scenes.GetSceneByName(m_stopDrawing);
+    Scene* shown = m_nextScene ? scenes.GetSceneByName(nameOf(m_nextScene->sceneType)) : nullptr;
+    if (!old || !shown) {
+        m_stopDrawing.clear();
+        return;
+    }
+    if (!showsAScreen(*shown)) return;
+    for (GameObject* root : old->GetRootGameObjects())
+        if (Canvas* canvas = root->GetComponent<Canvas>()) canvas->SetEnabled(false);
+    m_stopDrawing.clear();
+}
+
 Routine AppSceneManager::sceneChange() {
     if (nameOf(m_prevScene->sceneType) != nameOf(m_nextScene->sceneType)) {
         loadingPlay();
         co_await loadScene();
+        m_stopDrawing = nameOf(m_prevScene->sceneType);
         bool loadEnd = false;
         StartRoutine(loadApp(m_nextScene, [this, &loadEnd] {
             loadingStop();

@@ -70,6 +70,7 @@ class AppSceneManager : public MonoSingleton<AppSceneManager> {
   protected:
     void OnAwake() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
   private:
     SceneMove* getScene(SceneType sceneType_);
@@ -95,6 +96,7 @@ class AppSceneManager : public MonoSingleton<AppSceneManager> {
     Ref<AppFadeManager> m_appFade;
     std::unique_ptr<AppDisplay> m_display;
     bool m_moving = false;
+    std::string m_stopDrawing;  // the old scene whose canvases stop drawing once the new one shows
     static inline std::map<SceneType, ControllerFactory> m_controllers;
 };
 

@@ -106,10 +106,20 @@ TEST_F(Look, TheResultBoardAfterAShare) {
     AppSceneManager::Instance()->Next(ST::Result,
                                       std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)));
     ASSERT_TRUE(game->RunUntil([] { return settledIn(ST::Result); }));
-    game->Frames(10);
+    game->Frames(40);  // the large banner's ad has come
     keep("ResultBeforeShare");
     pressAndKeep("BtnShare", "ResultShare");
-    EXPECT_TRUE(std::filesystem::exists(temp / "data" / "SocialShare" / "screenshot.png"));
+    const auto shared = temp / "data" / "SocialShare" / "screenshot.png";
+    ASSERT_TRUE(std::filesystem::exists(shared));
+    std::filesystem::copy_file(shared, dir + "/ResultShared.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The shared picture is the board as drawn, without the ad: the score box is the same, the
+    // banner's light panel (bottom centre) is not there, and the ad is back on the screen.
+    EXPECT_EQ(brightness("ResultShared", 320, 300), brightness("ResultBeforeShare", 320, 300));
+    EXPECT_GT(std::abs(brightness("ResultShared", 300, 950) - brightness("ResultBeforeShare", 300, 950)), 60)
+        << "the ad is in the shared picture";
+    EXPECT_EQ(brightness("ResultShare", 300, 950), brightness("ResultBeforeShare", 300, 950))
+        << "the ad did not come back after the capture";
     // The header ribbon stays in view; the notice's cream bubble stands over the lower rows.
     EXPECT_EQ(brightness("ResultShare", 200, 90), brightness("ResultBeforeShare", 200, 90));
     GameObject* notice = game->engine.Find("Notice");

@@ -1,5 +1,6 @@
 #include "game/scenes/result/ResultMain.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsOverlay.h"
 #include "game/flow/AppSceneManager.h"
 #include "game/scenes/result/ResultScore.h"
 #include "game/scenes/result/URL.h"
@@ -44,18 +46,31 @@ void ResultMain::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_noticeText", m_noticeText);
     fields_.Reference("m_newBest", m_newBest);
     fields_.Reference("m_burst", m_burst);
+    fields_.Reference("m_panel", m_panel);
 }
 
 Routine ResultMain::SetUp(AppGame::Level level_, std::int32_t score_) {
     m_level = level_;
     PreparePop(m_newBest.Get());
+    // The unit is a member, so its handlers never outlive this board.
+    m_banner.onAnswer = [this](bool filled_) {
+        if (!filled_ && !m_closed) {
+            m_closed = true;
+            StartRoutine(closeUp());
+        }
+    };
     m_banner.Setup();
     // Whatever the screen's shape, the large banner covers no button.
     if (RectTransform* buttons = m_buttons ? m_buttons->rectTransform() : nullptr) {
         const Vec2 p = buttons->anchoredPosition();
         buttons->SetAnchoredPosition(
             {p.x, m_banner.BottomSpace(Canvas::RootCanvasOf(*m_buttons)) + BANNER_GAP});
+        m_buttonsAt = buttons->anchoredPosition();
     }
+    if (RectTransform* panel = m_panel ? m_panel->rectTransform() : nullptr)
+        m_panelAt = panel->anchoredPosition();
+    if (RectTransform* notice = m_notice ? m_notice->rectTransform() : nullptr)
+        m_noticeAt = notice->anchoredPosition();
     AppSaveManager* save = AppSaveManager::Instance();
     if (ResultScore* s = m_score.Get()) s->Setup(score_);
     if (ResultScore* s = m_high.Get()) s->Setup(save ? save->Score().GetHigh() : 0);
@@ -78,6 +93,36 @@ Routine ResultMain::burst() {
     // then no new sparkles while the ones out already fly on and fade (Stop would wipe them).
     (void)m_burst->ParticleCount();
     m_burst->SetRate(0);
+}
+
+float ResultMain::closedShift() const {
+    const RectTransform* panel = m_panel ? m_panel->rectTransform() : nullptr;
+    if (!panel || !m_buttons) return 0;
+    // The board's top edge below the top of the screen, and the buttons' bottom edge above its
+    // bottom (both anchored so in the template).
+    const float above = -(m_panelAt.y + (1 - panel->pivot().y) * panel->Size().y);
+    const float below = m_buttonsAt.y;
+    return std::max(0.0f, (below - above) / 2);
+}
+
+Routine ResultMain::closeUp() {
+    const float target = closedShift();
+    for (float t = 0; t < CLOSE_SECONDS; t += Engine::Get().DeltaTime()) {
+        const float k = t / CLOSE_SECONDS;
+        placeBoard(target * k * (2 - k));  // eases out
+        co_await NextFrame();
+    }
+    placeBoard(target);
+}
+
+void ResultMain::placeBoard(float shift_) {
+    auto place = [shift_](GameObject* o_, Vec2 at_) {
+        if (RectTransform* r = o_ ? o_->rectTransform() : nullptr)
+            r->SetAnchoredPosition({at_.x, at_.y - shift_});
+    };
+    place(m_panel.Get(), m_panelAt);
+    place(m_notice.Get(), m_noticeAt);
+    place(m_buttons.Get(), m_buttonsAt);
 }
 
 void ResultMain::OnStart() {
@@ -124,6 +169,14 @@ void ResultMain::onShare() {
     share->OnPostShareScreenShot([self] {
         if (self) self->onShared();
     });
+    // The capture is of this frame (the request above has just asked for it): the banners' canvas
+    // sits that one frame out, so the shared picture is the board without the ad.
+    if (Canvas* ads = AdsOverlay::BannerCanvas(); ads && ads->gameObject().activeSelf()) {
+        ads->gameObject().SetActive(false);
+        Engine::Get().AtEndOfFrame([banners = Ref<GameObject>(&ads->gameObject())] {
+            if (banners) banners->SetActive(true);
+        });
+    }
 }
 
 namespace {

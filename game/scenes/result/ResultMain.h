@@ -3,8 +3,12 @@
 // "m_top" (home), "m_retry" (a new round at the same level, straight away) and "m_review" (the
 // store page, at most once a REVIEW_GAP; the board stays as it is). The large banner shows from set-up until
 // Top or Retry; "m_buttons" (the node holding the buttons, anchored at the bottom) is lifted clear of it.
+// When the banner's request fails, the board ("m_panel", anchored at the top), the notice and the
+// buttons slide together in CLOSE_SECONDS until they stand as far from the bottom edge as the board
+// from the top: no room is kept for a banner that never came.
 //
-// "m_share" takes a screenshot through the SocialShare component on the same object; once it is
+// "m_share" takes a screenshot (of the board without the ad: the banners are left out of the one
+// frame captured) through the SocialShare component on the same object; once it is
 // saved, the share text goes on the clipboard (when the host has one) and the notice "m_notice"
 // (its label "m_noticeText") shows the screenshot's path for NOTICE_SECONDS, then fades away. A
 // share whose screenshot could not be written says so in the notice, and why where it can (a full
@@ -17,6 +21,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/text/Localization.h"
@@ -38,6 +43,7 @@ class ResultMain final : public Behaviour, public Localized {
     MIRABELTO_COMPONENT(ResultMain)
   public:
     static constexpr float BANNER_GAP = 16;  // canvas units between the banner and the buttons
+    static constexpr float CLOSE_SECONDS = 0.25f;
     static constexpr float NOTICE_SECONDS = 3.0f;
     static constexpr float NOTICE_FADE = 0.5f;
     static constexpr float BURST_SECONDS = 0.3f;  // how long the new best's sparkles are thrown
@@ -69,11 +75,18 @@ class ResultMain final : public Behaviour, public Localized {
     void onShared();
     Routine showNotice(int run_);
     Routine burst();
+    // How far the whole board moves down once no banner is coming.
+    float closedShift() const;
+    Routine closeUp();
+    void placeBoard(float shift_);
     void setNoticeFade(float k_);  // 1: the layout's alphas, 0: invisible
 
     Ref<ResultScore> m_score, m_high, m_total;
     Ref<Button> m_top, m_retry, m_review, m_share;
-    Ref<GameObject> m_buttons, m_notice, m_newBest;
+    Ref<GameObject> m_buttons, m_notice, m_newBest, m_panel;
+    // The anchored positions the layout gives once the buttons are lifted clear of the banner.
+    Vec2 m_buttonsAt, m_panelAt, m_noticeAt;
+    bool m_closed = false;
     Ref<ParticleEmitter> m_burst;
     Ref<Text> m_noticeText;
     struct Shared {

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/Canvas.h"
+#include "game/app/SceneArgs.h"
 #include "game/flow/AppSceneManager.h"
 #include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/ingame/AppSceneInGame.h"
@@ -169,4 +173,61 @@ TEST_F(SceneFlow, EachMoveCarriesExactlyItsArgumentsAndAnAbsentDictionaryClearsT
     EXPECT_EQ(AppSceneResult::Instance()->Level(), AppGame::Level::Easy);
     MoveAndSettle(ST::Home);
     EXPECT_EQ(manager()->Entry(ST::Home)->args, nullptr);
+}
+
+namespace {
+// Notes, as each frame is drawn, which scenes' main canvases draw a screen.
+class DrawListDevice final : public NullRenderDevice {
+  public:
+    void BeginFrame(IntSize, Color) override {
+        std::vector<std::string> scenes;
+        for (Canvas* c : Canvas::RootsInDrawOrder()) {
+            const GameObject& root = c->gameObject();
+            if (root.name() != "MainCanvas" || !root.scene()) continue;
+            bool drawsSomething = false;
+            for (auto& child : root.children()) drawsSomething = drawsSomething || child->activeInHierarchy();
+            if (drawsSomething) scenes.push_back(root.scene()->name());
+        }
+        frames.push_back(std::move(scenes));
+    }
+    std::vector<std::vector<std::string>> frames;
+};
+}  // namespace
+
+// A scene change draws one screen at a time: in every frame of the move exactly one scene's main
+// canvas draws a screen, the old one's until the new one's is built, then the new one's.
+TEST_F(SceneFlow, EachFrameOfAMoveDrawsOneScenesMainCanvas) {
+    DrawListDevice device;
+    game.engine.SetService<RenderDevice>(&device);
+    auto pile = std::make_shared<SceneArgs>();
+    std::vector<InGameCharacterParam> params;
+    for (int i = 0; i < 20; ++i) params.emplace_back(1 + i % 10, i % 2, "Voice_Ojisan");
+    pile->Set(SceneArgs::LEVEL, AppGame::Level::Easy).Set(SceneArgs::SCORE_PARAMS, params);
+    const std::vector<std::pair<ST, SceneArgsPtr>> moves = {
+        {ST::InGamePrev, nullptr},
+        {ST::InGame, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::LEVEL, AppGame::Level::Easy))},
+        {ST::InGameEnd, pile},
+        {ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 7))},
+        {ST::Home, nullptr},
+    };
+    for (const auto& [type, args] : moves) {
+        const std::string from = game.engine.scenes().activeScene()->name();
+        device.frames.clear();
+        MoveAndSettle(type, args);
+        game.Frames(2);
+        const std::string to = game.engine.scenes().activeScene()->name();
+        SCOPED_TRACE(from + " -> " + to);
+        ASSERT_GT(device.frames.size(), 3u);
+        bool moved = false;
+        for (std::size_t f = 0; f < device.frames.size(); ++f) {
+            const auto& drawn = device.frames[f];
+            ASSERT_EQ(drawn.size(), 1u)
+                << "frame " << f << " of the move draws "
+                << (drawn.empty() ? std::string("no screen") : drawn[0] + " and " + drawn[1]);
+            // Once the new screen shows, the old one never comes back.
+            if (drawn[0] == to) moved = true;
+            EXPECT_EQ(drawn[0], moved ? to : from) << "frame " << f;
+        }
+        EXPECT_TRUE(moved);
+    }
 }
