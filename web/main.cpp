@@ -29,7 +29,6 @@
 #include "engine/host/FramePacer.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
-#include "game/flow/AppSceneManager.h"
 #include "game/run/GameCommandLine.h"
 #include "game/run/GameSetup.h"
 #include "mirabelto/GameBuildConfig.h"

@@ -45,11 +45,10 @@ void FieldReader::Error(const std::string& message_) const {
 bool FieldReader::Read(const char* key_, float& out_) {
     const auto* v = find(key_);
     if (!v) return false;
-    if (!finiteFloat(*v)) {
+    if (!JsonFiniteFloat(*v, out_)) {
         Error(std::string("field ") + key_ + " should be a number (within float range)");
         return false;
     }
-    out_ = v->get<float>();
     return true;
 }
 
