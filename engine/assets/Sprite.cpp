@@ -18,14 +18,18 @@ std::set<int> g_reported;
 // "Home/BtnStart.png" -> "Home/BtnStart@2x.png".
 std::string setFile(const std::string& file_, int scale_) {
     const std::filesystem::path p(file_);
-    return (p.parent_path() / (p.stem().string() + "@" + std::to_string(scale_) + "x" + p.extension().string()))
+    return (p.parent_path() /
+            (p.stem().string() + "@" + std::to_string(scale_) + "x" + p.extension().string()))
         .string();
 }
 
 }  // namespace
 
 Sprite::Sprite(std::string name_, std::string textureFile_, Rect rect_, Vec2 pivot_)
-    : m_name(std::move(name_)), m_textureFile(std::move(textureFile_)), m_rect(rect_), m_pivot(pivot_),
+    : m_name(std::move(name_)),
+      m_textureFile(std::move(textureFile_)),
+      m_rect(rect_),
+      m_pivot(pivot_),
       m_own{1, m_textureFile, m_rect} {}
 
 std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& file_, const std::string& path_) {
@@ -35,7 +39,8 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& file_, const std::st
         Log::Error(path_ + ": " + file_ + " " + why);
         return nullptr;
     }
-    auto sprite = std::make_shared<Sprite>(AssetName(path_), file_, Rect{0, 0, float(size->w), float(size->h)});
+    auto sprite =
+        std::make_shared<Sprite>(AssetName(path_), file_, Rect{0, 0, float(size->w), float(size->h)});
     const Vec2 units{float(size->w), float(size->h)};
     sprite->SetFinder([file_, path_, units](int scale_) -> std::optional<Texels> {
         const std::string file = setFile(file_, scale_);
@@ -44,13 +49,14 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& file_, const std::st
         std::string bad;
         const auto found = ReadPngSize(file, &bad);
         if (!found) {
-            Log::Error(path_ + ": " + file + " " + bad + "; its " + std::to_string(scale_) + "x set is not used");
+            Log::Error(path_ + ": " + file + " " + bad + "; its " + std::to_string(scale_) +
+                       "x set is not used");
             return std::nullopt;
         }
         if (!FitsSet(units, scale_, *found)) {
-            Log::Error(path_ + ": " + file + " is " + std::to_string(found->w) + "x" + std::to_string(found->h) +
-                       ", not " + std::to_string(scale_) + " times the 1x picture; its " +
-                       std::to_string(scale_) + "x set is not used");
+            Log::Error(path_ + ": " + file + " is " + std::to_string(found->w) + "x" +
+                       std::to_string(found->h) + ", not " + std::to_string(scale_) +
+                       " times the 1x picture; its " + std::to_string(scale_) + "x set is not used");
             return std::nullopt;
         }
         return Texels{scale_, file, Rect{0, 0, float(found->w), float(found->h)}};
@@ -82,7 +88,8 @@ const Sprite::Texels& Sprite::Best(int scale_) const {
         // Once per set and run: a whole set missing would otherwise say so for every picture.
         std::lock_guard<std::mutex> lock(g_reportedMutex);
         if (g_reported.insert(s).second)
-            Log::Error("pictures: the " + std::to_string(s) + "x set has no \"" + m_name + "\" (" + m_textureFile +
+            Log::Error("pictures: the " + std::to_string(s) + "x set has no \"" + m_name + "\" (" +
+                       m_textureFile +
                        "); it and any other picture that set lacks are drawn from a smaller set");
     }
     return m_own;

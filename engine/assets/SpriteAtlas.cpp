@@ -126,15 +126,16 @@ class AtlasSets {
   private:
     std::optional<Sheet> read(int scale_) const {
         const std::filesystem::path p(m_file);
-        const std::string file =
-            (p.parent_path() / (p.stem().string() + "@" + std::to_string(scale_) + "x" + p.extension().string()))
-                .string();
+        const std::string file = (p.parent_path() / (p.stem().string() + "@" + std::to_string(scale_) + "x" +
+                                                     p.extension().string()))
+                                     .string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
         const std::string path = m_path + "@" + std::to_string(scale_) + "x";
         std::optional<Sheet> sheet = readSheet(file, path);
         if (sheet && sheet->scale != scale_) {
-            Log::Error(path + ": atlas says \"scale\": " + std::to_string(sheet->scale) + "; that set is not used");
+            Log::Error(path + ": atlas says \"scale\": " + std::to_string(sheet->scale) +
+                       "; that set is not used");
             return std::nullopt;
         }
         return sheet;

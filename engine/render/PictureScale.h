@@ -12,8 +12,8 @@ namespace mirabelto {
 struct PictureScale {
     static constexpr int LARGEST = 3;
 
-    int scale = 1;           // the set drawn now
-    int largest = LARGEST;   // the largest set this host ships
+    int scale = 1;          // the set drawn now
+    int largest = LARGEST;  // the largest set this host ships
 
     PictureScale();
 

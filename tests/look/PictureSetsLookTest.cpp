@@ -47,7 +47,8 @@ Picture load(const std::string& file_) {
     p.w = s->w;
     p.h = s->h;
     for (int y = 0; y < s->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         p.pixels.insert(p.pixels.end(), row, row + s->w);
     }
     SDL_FreeSurface(s);

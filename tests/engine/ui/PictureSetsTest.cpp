@@ -26,7 +26,8 @@ constexpr const char* SCENE = R"({ "name": "Root", "rect": {}, "components": [
       { "name": "Button", "rect": { "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pos": [-100, 200],
                                     "size": [420, 140] },
         "components": [ { "type": "Image", "sprite": "Sprite/Img/Home/BtnStart" } ] } ] })";
-constexpr const char* WORLD = R"({ "name": "Chara", "transform": { "pos": [80, -120, 0], "scale": [0.7, 0.7, 1] },
+constexpr const char* WORLD =
+    R"({ "name": "Chara", "transform": { "pos": [80, -120, 0], "scale": [0.7, 0.7, 1] },
     "components": [ { "type": "SpriteRenderer", "atlas": "SpriteAtlas/InGame", "sprite": "normal_3" } ] })";
 
 struct PictureSetsTest : UiTest {
@@ -34,7 +35,8 @@ struct PictureSetsTest : UiTest {
     PictureSetsTest() { engine.SetService<RenderDevice>(&device); }
 
     // The drawn quad whose texture file ends with `stem_` plus a set's suffix ("" or "@2x").
-    static const RecordingRenderDevice::Drawn* find(const RecordingRenderDevice& d_, const std::string& stem_) {
+    static const RecordingRenderDevice::Drawn* find(const RecordingRenderDevice& d_,
+                                                    const std::string& stem_) {
         for (const auto& drawn : d_.drawn) {
             const std::string name = fs::path(drawn.texture).stem().string();
             if (name == stem_ || name.rfind(stem_ + "@", 0) == 0) return &drawn;
@@ -64,17 +66,16 @@ TEST(PictureScale, TheScreenTakesTheSetItsPixelsPerUnitNeed) {
         int want;
     };
     const Case cases[] = {
-        {{640, 1136}, 3, 1},   // the reference, headless runs and the tests
-        {{640, 1386}, 3, 1},   // a tall screen: 1.22 px a unit by its height
-        {{360, 640}, 3, 1},    // the smallest window
-        {{800, 1420}, 3, 1},   // 1.25: the last screen that stretches 1x
-        {{810, 1440}, 3, 2},   // 1.27
-        {{1080, 1920}, 3, 2},  // a phone, 1.69
-        {{1440, 2556}, 3, 2},  // 2.25
-        {{1723, 3060}, 3, 3},  // a 4K screen turned portrait, fullscreen: 2.69
-        {{2160, 3840}, 3, 3},
-        {{4320, 7680}, 3, 3},  // nothing past the largest set
-        {{1723, 3060}, 2, 2},  // a host that ships only up to 2x
+        {{640, 1136}, 3, 1},                         // the reference, headless runs and the tests
+        {{640, 1386}, 3, 1},                         // a tall screen: 1.22 px a unit by its height
+        {{360, 640}, 3, 1},                          // the smallest window
+        {{800, 1420}, 3, 1},                         // 1.25: the last screen that stretches 1x
+        {{810, 1440}, 3, 2},                         // 1.27
+        {{1080, 1920}, 3, 2},                        // a phone, 1.69
+        {{1440, 2556}, 3, 2},                        // 2.25
+        {{1723, 3060}, 3, 3},                        // a 4K screen turned portrait, fullscreen: 2.69
+        {{2160, 3840}, 3, 3}, {{4320, 7680}, 3, 3},  // nothing past the largest set
+        {{1723, 3060}, 2, 2},                        // a host that ships only up to 2x
         {{0, 0}, 3, 1},
     };
     for (const Case& c : cases)
@@ -133,8 +134,8 @@ TEST_F(PictureSetsTest, A2xScreenDrawsThe2xFilesOverTheSameRectangles) {
 TEST_F(PictureSetsTest, AMissingOrWrongSetFallsBackTo1xWithOneLogLine) {
     TempDir dir;
     const fs::path gen = build::GeneratedContentDir;
-    for (const char* rel : {"Sprite/Img/Home/BtnStart.png", "SpriteAtlas/InGame.json", "SpriteAtlas/InGame.png",
-                            "Sprite/Img/Home/BtnConfig.png"}) {
+    for (const char* rel : {"Sprite/Img/Home/BtnStart.png", "SpriteAtlas/InGame.json",
+                            "SpriteAtlas/InGame.png", "Sprite/Img/Home/BtnConfig.png"}) {
         fs::create_directories((dir / rel).parent_path());
         fs::copy_file(gen / rel, dir / rel);
     }
@@ -145,10 +146,12 @@ TEST_F(PictureSetsTest, AMissingOrWrongSetFallsBackTo1xWithOneLogLine) {
     engine.assets().SetRoots({dir.str()});
     ASSERT_NE(Build(SCENE), nullptr);
     ASSERT_NE(Build(WORLD), nullptr);
-    ASSERT_NE(Build(R"({ "name": "Gear", "rect": {}, "components": [ { "type": "Canvas" }, { "type": "CanvasScaler", "match": 1 } ],
+    ASSERT_NE(
+        Build(
+            R"({ "name": "Gear", "rect": {}, "components": [ { "type": "Canvas" }, { "type": "CanvasScaler", "match": 1 } ],
         "children": [ { "name": "Config", "rect": { "size": [90, 90] },
                         "components": [ { "type": "Image", "sprite": "Sprite/Img/Home/BtnConfig" } ] } ] })"),
-              nullptr);
+        nullptr);
 
     drawAt(REFERENCE_SIZE);
     const auto at1 = device.drawn;
@@ -163,11 +166,13 @@ TEST_F(PictureSetsTest, AMissingOrWrongSetFallsBackTo1xWithOneLogLine) {
         SCOPED_TRACE(device.drawn[k].texture);
         EXPECT_EQ(device.drawn[k].texture, at1[k].texture) << "drawn from the 1x file";
         EXPECT_EQ(device.drawn[k].quad.src.w, at1[k].quad.src.w);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(device.drawn[k].quad.corners[i].x, at1[k].quad.corners[i].x * 3, 1e-2);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(device.drawn[k].quad.corners[i].x, at1[k].quad.corners[i].x * 3, 1e-2);
     }
     // The whole 3x set is missing: said once, not once a picture.
     std::size_t lines = 0;
-    for (std::size_t at = log.find("the 3x set has no"); at != std::string::npos; at = log.find("the 3x set has no", at + 1))
+    for (std::size_t at = log.find("the 3x set has no"); at != std::string::npos;
+         at = log.find("the 3x set has no", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log;
     EXPECT_NE(log.find("BtnConfig@2x.png is"), std::string::npos) << log;
