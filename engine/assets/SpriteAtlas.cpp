@@ -159,9 +159,11 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFile(const std::string& file_, con
     atlas->m_imageFile = sheet->imageFile;
     atlas->m_imageSize = sheet->imageSize;
     auto sets = std::make_shared<AtlasSets>(file_, path_);
-    for (const auto& [name, entry] : sheet->sprites) {
-        auto sprite = std::make_shared<Sprite>(name, atlas->m_imageFile, entry.first, entry.second);
-        const Vec2 units{entry.first.w, entry.first.h};
+    for (const auto& item : sheet->sprites) {
+        const std::string& name = item.first;
+        const Rect rect = item.second.first;
+        auto sprite = std::make_shared<Sprite>(name, atlas->m_imageFile, rect, item.second.second);
+        const Vec2 units{rect.w, rect.h};
         sprite->SetFinder([sets, name, units](int scale_) { return sets->Find(scale_, name, units); });
         atlas->m_sprites[name] = std::move(sprite);
     }
