@@ -27,6 +27,7 @@
 #include "engine/core/Trace.h"
 #include "engine/host/CommandLine.h"
 #include "engine/host/FramePacer.h"
+#include "engine/render/PictureScale.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "game/run/GameCommandLine.h"
@@ -193,6 +194,12 @@ bool start(WebGame& g_) {
     devices.analytics = &g_.analytics;
     g_.gameOptions.headless = false;
     game::WireGame(engine, {ContentRoot}, devices, g_.gameOptions);
+    // The data file holds the sets up to this one (web/CMakeLists.txt): a larger screen draws the
+    // largest it has instead of asking for pictures that are not there.
+    if (PictureScale* pictures = engine.GetService<PictureScale>()) {
+        pictures->largest = MIRABELTO_WEB_LARGEST_PICTURE_SET;
+        pictures->Follow(g_.screen.size);
+    }
     engine.SetPersistentDataPath(DataFolder);
     engine.SetDrawEveryFrame(false);
     WebTilt::Listen();

@@ -3,13 +3,16 @@
 
   pack_web.py --generated DIR --authored DIR --texts DIR [--texts DIR...] --font FONT
               --font-bold FONT --packager PY --page DIR --icons DIR --out DIR --stage DIR
+              [--largest-set N]
 
 - The content: every file of the generated content and of the authored content (generated wins
   where both have a path; authored SVG art is left out, as its PNGs are generated), whatever the
   build produced, staged under one root, plus Font/Mirabelto-Regular and Font/Mirabelto-Bold (each
   with its font's own extension): the two faces cut down to the characters of the content's text
   files, the catalogues and the game's sources (the labels and messages), so the page downloads a
-  few hundred glyphs instead of the whole Japanese set.
+  few hundred glyphs instead of the whole Japanese set. Pictures of sets larger than
+  --largest-set ("X@3x.png", "InGame@3x.json" past 2) are left out; the page's program is told the
+  same number and never asks for them.
 - mirabelto.data and mirabelto.data.js (Emscripten's file packager), rewritten only when the
   staged content changed, so an unchanged build leaves the site as it was.
 - version.json: the data file's size and SHA-256, which the page checks before it starts the game
@@ -21,6 +24,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -28,6 +32,13 @@ import sys
 TEXT_SUFFIXES = (".json", ".po", ".pot", ".txt")
 SOURCE_SUFFIXES = (".cpp", ".h")
 SITE_FILES = ("mirabelto.js", "mirabelto.wasm", "mirabelto.worker.js")
+PICTURE_SET = re.compile(r"@(\d+)x\.(png|json)$")
+
+
+def picture_set(rel):
+    """The set a generated picture or atlas belongs to: 2 for "Home/BtnStart@2x.png", else 1."""
+    m = PICTURE_SET.search(rel)
+    return int(m.group(1)) if m else 1
 
 
 def files_under(root):
@@ -93,13 +104,15 @@ def main():
     for name in ("generated", "authored", "font", "font-bold", "packager", "page", "icons", "out", "stage"):
         ap.add_argument("--" + name, required=True)
     ap.add_argument("--texts", required=True, action="append")
+    ap.add_argument("--largest-set", type=int, default=1)
     a = ap.parse_args()
 
     staged = {}
     for rel, path in files_under(a.authored).items():
         if not rel.endswith(".svg"):
             staged[rel] = path
-    staged.update(files_under(a.generated))
+    staged.update({rel: path for rel, path in files_under(a.generated).items()
+                   if picture_set(rel) <= a.largest_set})
 
     root = os.path.join(a.stage, "content")
     texts = [p for rel, p in staged.items() if rel.endswith(TEXT_SUFFIXES)]

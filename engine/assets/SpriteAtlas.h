@@ -4,6 +4,8 @@
 //                  "arrow":    { "x": 200, "y": 0, "w": 64, "h": 64, "pivot": [0.5, 0] } } }
 // The image path is relative to the JSON file (no "..", not absolute); rectangles are pixels with
 // the origin at the image's top-left and must lie inside it; "pivot" defaults to the centre.
+// A larger set of the same art sits beside it as "<path>@2x.json" (and @3x) with "scale": 2 and
+// rectangles in its own image's pixels; its sprites are found through Sprite::At.
 #pragma once
 
 #include <map>

@@ -43,7 +43,7 @@ void SpriteRenderer::Draw(RenderDevice& device_, const Affine2& toScreen_) {
     // Mirroring about the pivot: the same quad through a mirrored matrix.
     if (m_flipX || m_flipY)
         m = toScreen_ * Affine2::Trs({0, 0}, 0, {m_flipX ? -1.0f : 1.0f, m_flipY ? -1.0f : 1.0f});
-    device_.Draw(MakeQuad(m, LocalRect(), s->rect(), tex, m_color));
+    device_.Draw(MakeQuad(m, LocalRect(), m_source.SourceRect(), tex, m_color));
 }
 
 void SpriteRenderer::Deserialize(FieldReader& fields_) {

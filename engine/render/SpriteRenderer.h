@@ -21,6 +21,8 @@ class SpriteRenderer final : public Component, public AlphaTarget {
     MIRABELTO_COMPONENT(SpriteRenderer)
   public:
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
+    // Which texture and set the picture is drawn from.
+    const SpriteSource& spriteSource() const { return m_source; }
     bool SetSprite(const std::string& path_, const std::string& atlas_ = {});
     SpriteRenderer& SetSprite(std::shared_ptr<Sprite> sprite_) {
         m_source.Set(std::move(sprite_));

@@ -4,6 +4,7 @@
 #include "engine/core/AssetStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureScale.h"
 
 namespace mirabelto {
 
@@ -51,9 +52,14 @@ void SpriteSource::preload() {
 
 TextureId SpriteSource::Texture(RenderDevice& device_) {
     if (!m_sprite) return 0;
-    if (m_device != &device_) {
+    const int scale = PictureScale::Current();
+    if (m_device != &device_ || m_scale != scale) {
         m_device = &device_;
-        m_texture = device_.LoadTexture(m_sprite->textureFile());
+        m_scale = scale;
+        const Sprite::Texels& set = m_sprite->Best(scale);
+        m_shown = set.scale;
+        m_src = set.rect;
+        m_texture = device_.LoadTexture(set.file);
     }
     return m_texture;
 }

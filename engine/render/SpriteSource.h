@@ -3,7 +3,8 @@
 // "normal_1"), or "SpriteAtlas/InGame#normal_1". Resolved through the engine's asset store when
 // set; a reference that does not resolve is logged once and shows nothing. The texture is asked of
 // the engine's render device when the sprite is set (the device decides when to decode it); its id
-// is kept per device, so a frame costs no look-up.
+// is kept per device, so a frame costs no look-up. The texture is the picture in the set the screen
+// takes now (PictureScale); a change of set (a window moved to the whole screen) loads that set's.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,10 @@ class SpriteSource {
     const std::string& atlas() const { return m_atlas; }
     // The sprite's texture on `device_`; 0 without a sprite or when the device cannot load it.
     TextureId Texture(RenderDevice& device_);
+    // The sprite's rectangle in the texels of the texture Texture() returned last.
+    Rect SourceRect() const { return m_src; }
+    // The set that texture is from (1 before any).
+    int shownScale() const { return m_shown; }
 
   private:
     void preload();
@@ -37,6 +42,9 @@ class SpriteSource {
     bool m_referenced = false;
     RenderDevice* m_device = nullptr;
     TextureId m_texture = 0;
+    int m_scale = 0;  // the set asked for when the texture was loaded
+    int m_shown = 1;  // the set it came from
+    Rect m_src;
 };
 
 }  // namespace mirabelto

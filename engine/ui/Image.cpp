@@ -43,7 +43,7 @@ void Image::Draw(RenderDevice& device_, const Affine2& toScreen_) {
             r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
         }
     }
-    device_.Draw(MakeQuad(toScreen_, r, s->rect(), tex, color()));
+    device_.Draw(MakeQuad(toScreen_, r, m_source.SourceRect(), tex, color()));
 }
 
 void Image::Deserialize(FieldReader& fields_) {

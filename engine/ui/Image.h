@@ -18,6 +18,8 @@ class Image final : public Graphic {
     MIRABELTO_COMPONENT(Image)
   public:
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
+    // Which texture and set the picture is drawn from.
+    const SpriteSource& spriteSource() const { return m_source; }
     // The reference as content gave it ("" when the sprite was handed over in code).
     const std::string& spritePath() const { return m_source.path(); }
     // By reference (see SpriteSource); false when it does not resolve.

@@ -96,7 +96,7 @@ void ParticleEmitter::Draw(RenderDevice& device_, const Affine2& toScreen_) {
         c.a *= 1.0f - t * t;  // holds most of its life, then fades quickly
         const Rect q{centre.x + p.position.x - size * 0.5f, centre.y + p.position.y - size * 0.5f, size,
                      size};
-        device_.Draw(MakeQuad(toScreen_, q, s ? s->rect() : Rect{}, tex, c));
+        device_.Draw(MakeQuad(toScreen_, q, s ? m_source.SourceRect() : Rect{}, tex, c));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/InputEvent.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace mirabelto {
@@ -288,10 +290,19 @@ void UiSystem::OnLateFrame() {
     if (m_press.held && !pressAllowed()) cancelPress();
     // Without a render device nothing else would size the canvases to a changed screen.
     refreshCanvases();
+    followScreen();
 }
 
 void UiSystem::OnRender() {
+    followScreen();
     if (RenderDevice* device = Engine::Get().GetService<RenderDevice>()) m_renderer.Render(*device);
+}
+
+void UiSystem::followScreen() {
+    const IntSize screen = Screen::Current();
+    if (m_pictures.Follow(screen) && Log::Enabled())
+        Log::Write("pictures: the " + std::to_string(screen.w) + "x" + std::to_string(screen.h) +
+                   " screen takes the " + std::to_string(m_pictures.scale) + "x set");
 }
 
 bool UiSystem::PressObject(const std::string& name_) {
@@ -338,6 +349,9 @@ Vec2 UiSystem::ScreenToCanvas(Vec2 screenPoint_, const Canvas* canvas_) const {
 UiSystem& InstallUi(Engine& engine_) {
     if (UiSystem* existing = engine_.GetSystem<UiSystem>()) return *existing;
     UiSystem& ui = engine_.AddSystem(std::make_unique<UiSystem>());
+    engine_.SetService<PictureScale>(&ui.m_pictures);
+    // The screen's set from the start, so the first scene already loads the pictures it draws.
+    ui.followScreen();
     InstallKeyBindings(engine_);
     return ui;
 }

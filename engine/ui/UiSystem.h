@@ -21,6 +21,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
+#include "engine/render/PictureScale.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/SceneRenderer.h"
 
@@ -78,6 +79,7 @@ class UiSystem final : public EngineSystem {
     void SetWorldView(Vec2 reference_, float match_) { m_renderer.SetWorldView(reference_, match_); }
 
   private:
+    friend UiSystem& InstallUi(Engine& engine_);
     struct Press {
         bool held = false;
         bool dragging = false;
@@ -97,8 +99,12 @@ class UiSystem final : public EngineSystem {
     void cancelPress();
     void refreshCanvases();
 
+    // Follows the screen before anything is loaded or drawn for a frame.
+    void followScreen();
+
     SceneRenderer m_renderer;
     Press m_press;
+    PictureScale m_pictures;  // the engine's PictureScale service
 };
 
 // Adds the UiSystem to the engine (once; later calls return the same one).

@@ -24,23 +24,30 @@ add_test(NAME packaging.install_layout
           "${PROJECT_VERSION}" "$<IF:$<BOOL:${MIRABELTO_SCREENSHOTS}>,ON,OFF>" "${MIRABELTO_INSTALL_BINDIR}")
 set_tests_properties(packaging.install_layout PROPERTIES TIMEOUT 120)
 
-# The InGame atlas holds each character exactly as rendered, without overlaps (needs mirabelto_content).
-set(atlas_sources "")
-foreach(id RANGE 1 10)
-  list(APPEND atlas_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Character/normal_${id}.png")
+# The InGame atlas holds each character exactly as rendered, without overlaps, and the Angry atlas
+# the four poses of the angry character; each set's sheet its own set's pictures (needs
+# mirabelto_content).
+foreach(scale IN ITEMS 1 2 3)
+  if(scale EQUAL 1)
+    set(suffix "")
+  else()
+    set(suffix "@${scale}x")
+  endif()
+  set(atlas_sources "")
+  foreach(id RANGE 1 10)
+    list(APPEND atlas_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Character/normal_${id}${suffix}.png")
+  endforeach()
+  add_test(NAME packaging.atlas_ingame${suffix}
+    COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
+            "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/InGame${suffix}.json" ${atlas_sources})
+  set(angry_sources "")
+  foreach(pose IN ITEMS ojisanAngry_1a ojisanAngry_1b obasanAngry_1a obasanAngry_1b)
+    list(APPEND angry_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Angry/${pose}${suffix}.png")
+  endforeach()
+  add_test(NAME packaging.atlas_angry${suffix}
+    COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
+            "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/Angry${suffix}.json" ${angry_sources})
 endforeach()
-add_test(NAME packaging.atlas_ingame
-  COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
-          "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/InGame.json" ${atlas_sources})
-
-# The Angry atlas likewise holds the four poses of the angry faces.
-set(angry_sources "")
-foreach(pose IN ITEMS ojisanAngry_1a ojisanAngry_1b obasanAngry_1a obasanAngry_1b)
-  list(APPEND angry_sources "${MIRABELTO_GEN_CONTENT}/Sprite/Img/Angry/${pose}.png")
-endforeach()
-add_test(NAME packaging.atlas_angry
-  COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/atlas_check.py"
-          "${MIRABELTO_GEN_CONTENT}/SpriteAtlas/Angry.json" ${angry_sources})
 
 # The window belongs to its launcher: its class is the desktop entry's StartupWMClass and it carries
 # the icon (needs a virtual display: xvfb-run, xprop, xdotool; skipped without them).

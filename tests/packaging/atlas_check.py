@@ -2,6 +2,7 @@
 """Checks a packed atlas against its sources: every sprite's rectangle lies inside the image, no
 two rectangles overlap, and the pixels inside each rectangle are exactly the source PNG's.
     atlas_check.py ATLAS.json SOURCE.png...   (sources named by file stem, as the packer names them)
+A sheet of a larger set ("scale": S) is checked against that set's pictures ("normal_1@2x.png").
 """
 import json
 import os
@@ -18,7 +19,7 @@ def main(index_path, sources):
     width, height, sheet = pack_atlas.read_png(image)
     sprites = index["sprites"]
     errors = []
-    expected = {os.path.splitext(os.path.basename(p))[0]: p for p in sources}
+    expected = {pack_atlas.sprite_name(p, index.get("scale", 1)): p for p in sources}
     if set(sprites) != set(expected):
         errors.append(f"sprite names {sorted(sprites)} differ from sources {sorted(expected)}")
     rects = []

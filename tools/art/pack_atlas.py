@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Packs PNG sprites into one atlas image plus a JSON index.
 
-    pack_atlas.py --image OUT.png --json OUT.json [--padding N] [--max-width W] IN.png...
+    pack_atlas.py --image OUT.png --json OUT.json [--scale S] [--padding N] [--max-width W] IN.png...
 
-Each input becomes a sprite named after its file stem ("normal_1.png" -> "normal_1"). The JSON is
+Each input becomes a sprite named after its file stem ("normal_1.png" -> "normal_1"; a picture of
+a larger set, "normal_1@2x.png", keeps the same name). The JSON is
     {"image": "OUT.png", "sprites": {"normal_1": {"x": .., "y": .., "w": .., "h": ..}, ...}}
-with rectangles in pixels, origin at the top-left of the image.
+with rectangles in pixels, origin at the top-left of the image; a sheet of the S-times set
+(--scale S, its pictures S pixels a game unit) also says "scale": S, and its padding is S times
+as wide, so filtering never bleeds at any set.
 
 PNG is read and written with Pillow (Debian's python3-pil); any PNG it reads will do, and every
 sprite is copied into the sheet as RGBA, pixel for pixel.
@@ -91,8 +94,16 @@ def choose_layout(sizes, padding, max_width):
     return width, height, positions
 
 
-def pack(inputs, image_path, json_path, padding, max_width):
-    names = [os.path.splitext(os.path.basename(p))[0] for p in inputs]
+def sprite_name(path, scale):
+    stem = os.path.splitext(os.path.basename(path))[0]
+    suffix = f"@{scale}x"
+    if scale > 1 and stem.endswith(suffix):
+        stem = stem[:-len(suffix)]
+    return stem
+
+
+def pack(inputs, image_path, json_path, padding, max_width, scale=1):
+    names = [sprite_name(p, scale) for p in inputs]
     seen = set()
     for name in names:
         if name in seen:
@@ -112,6 +123,8 @@ def pack(inputs, image_path, json_path, padding, max_width):
 
     write_png(image_path, sheet)
     index = {"image": os.path.basename(image_path), "sprites": sprites}
+    if scale > 1:
+        index["scale"] = scale
     tmp = json_path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         json.dump(index, f, indent=2)
@@ -126,10 +139,14 @@ def main(argv):
     parser.add_argument("--padding", type=int, default=2,
                         help="transparent pixels between sprites, so filtering never bleeds (default 2)")
     parser.add_argument("--max-width", type=int, default=4096)
+    parser.add_argument("--scale", type=int, default=1,
+                        help="pixels a game unit of the pictures' set (default 1)")
     parser.add_argument("inputs", nargs="+", help="sprite PNGs; each is named after its file stem")
     args = parser.parse_args(argv)
     try:
-        pack(args.inputs, args.image, args.json, max(0, args.padding), args.max_width)
+        if args.scale < 1:
+            raise AtlasError("--scale must be 1 or more")
+        pack(args.inputs, args.image, args.json, max(0, args.padding) * args.scale, args.max_width, args.scale)
     except AtlasError as e:
         print(f"pack_atlas: error: {e}", file=sys.stderr)
         return 1

@@ -63,6 +63,7 @@ void InGameCharacter::Rebirth(const InGameCharacterParam& param_) {
 void InGameCharacter::Deserialize(FieldReader& fields_) {
     fields_.Reference("m_charaImg", m_charaImg);
     fields_.Reference("m_beltImg", m_beltImg);
+    fields_.Reference("m_shadowImg", m_shadowImg);
 }
 
 void InGameCharacter::setup(const InGameCharacterParam& param_) {
@@ -72,11 +73,16 @@ void InGameCharacter::setup(const InGameCharacterParam& param_) {
     // A missing atlas was reported when it failed to load; a missing sprite is this character's.
     if (!sprite && m_atlas)
         App::Log("[" + name + "] is not in the in-game atlas; the character has no picture", "ff0000");
-    if (SpriteRenderer* belt = m_beltImg.Get()) {
-        belt->SetEnabled(true);
-        belt->SetSortingLayer("Main");
-    }
+    standing(true);
     if (SpriteRenderer* img = m_charaImg.Get()) img->SetSprite(std::move(sprite)).SetSortingLayer("Main");
+}
+
+void InGameCharacter::standing(bool on_) {
+    for (SpriteRenderer* r : {m_beltImg.Get(), m_shadowImg.Get()})
+        if (r) {
+            r->SetEnabled(on_);
+            if (on_) r->SetSortingLayer("Main");
+        }
 }
 
 bool InGameCharacter::IsAlive() const {
@@ -143,14 +149,14 @@ void InGameCharacter::UpdateMove(float deltaTime_) {
 }
 
 void InGameCharacter::Bye() {
-    if (SpriteRenderer* belt = m_beltImg.Get()) belt->SetEnabled(false);
+    standing(false);
     const Vec3 now = pos();
     setPos({now.x, now.y, DEPTH_LEAVING});
     StartRoutine(fall());
 }
 
 void InGameCharacter::ByeQuick() {
-    if (SpriteRenderer* belt = m_beltImg.Get()) belt->SetEnabled(false);
+    standing(false);
     gameObject().SetActive(false);
 }
 

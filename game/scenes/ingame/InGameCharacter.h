@@ -1,5 +1,7 @@
-// One character object of the line, the component on the template "Chara/Chara": its picture and
-// belt, the slot it stands in, its step from slot to slot and its exits.
+// One character object of the line, the component on the template "Chara/Chara": its picture, its
+// belt and the ground shadow under its feet (a picture of its own: the characters' pictures carry
+// none, as they also tumble into the end-of-round pile), the slot it stands in, its step from slot
+// to slot and its exits.
 //
 // Slots (0 = the front): scale s(i) = 0.35 - 0.038 i; position (0, Y(i), i - 10) in the line's
 // container with Y(0) = 0 and Y(i) = Y(i-1) + s(i-1) H 0.35, H the template's rect height; all in
@@ -10,7 +12,8 @@
 // begun before the last one ended first jumps to the last target. Bye() is the right-call exit:
 // the belt goes, and a routine on this object lets it fall sideways (men to the right, everyone
 // else to the left, 7 units a frame) until it is below -1000, then deactivates it. ByeQuick() is the
-// wrong-call exit: the belt goes and the object is deactivated at once. Nothing here plays a sound.
+// wrong-call exit: the belt goes and the object is deactivated at once. The shadow goes
+// with the belt: a falling character is off the ground. Nothing here plays a sound.
 //
 // Objects are reused: an inactive one is free and Rebirth brings it back as someone new.
 #pragma once
@@ -78,11 +81,14 @@ class InGameCharacter : public Behaviour {
 
     SpriteRenderer* CharaImg() const { return m_charaImg.Get(); }
     SpriteRenderer* BeltImg() const { return m_beltImg.Get(); }
+    SpriteRenderer* ShadowImg() const { return m_shadowImg.Get(); }
 
     void Deserialize(FieldReader& fields_) override;
 
   private:
     void setup(const InGameCharacterParam& param_);
+    // Belt and shadow on (standing in line) or off (leaving).
+    void standing(bool on_);
     Routine fall();
     RectTransform* trans() const;
     Vec3 pos() const;
@@ -91,6 +97,7 @@ class InGameCharacter : public Behaviour {
 
     Ref<SpriteRenderer> m_charaImg;
     Ref<SpriteRenderer> m_beltImg;
+    Ref<SpriteRenderer> m_shadowImg;
     std::shared_ptr<const SpriteAtlas> m_atlas;
     InGameCharacterParam m_param{0, int(Sex::Female), ""};
     Vec3 m_movedPosPrev;

@@ -88,13 +88,25 @@ TEST_F(HomeScene, TheTwoFiguresLoopTheirOwnStatesOnceStarted) {
         ASSERT_NE(part.anim, nullptr);
         ASSERT_TRUE(part.anim->HasState(part.state));
     }
-    // Past the clips' length (1.6 s) the loops carry on and keep moving the figures.
-    std::vector<float> upAngles, downAngles;
+    // Past the clips' length (1.6 s) the loops carry on and keep moving the figures (their "Img";
+    // the ground shadow beside it holds still).
+    auto figure = [](Animator* anim_) -> Transform& {
+        for (const auto& child : anim_->gameObject().children())
+            if (child->name() == "Img") return child->transform();
+        ADD_FAILURE() << "no Img under " << anim_->gameObject().name();
+        return anim_->gameObject().transform();
+    };
+    std::vector<float> upAngles, downAngles, shadowAngles;
     for (int i = 0; i < 150; ++i) {
         game.Frame();
-        upAngles.push_back(home->AnimUp()->gameObject().children()[0]->transform().localRotation());
-        downAngles.push_back(home->AnimDown()->gameObject().children()[0]->transform().localRotation());
+        upAngles.push_back(figure(home->AnimUp()).localRotation());
+        downAngles.push_back(figure(home->AnimDown()).localRotation());
+        for (Animator* anim : {home->AnimUp(), home->AnimDown()})
+            for (const auto& child : anim->gameObject().children())
+                if (child->name() == "Shadow") shadowAngles.push_back(child->transform().localRotation());
     }
+    ASSERT_EQ(shadowAngles.size(), 300u);
+    for (float a : shadowAngles) EXPECT_EQ(a, 0.0f) << "a ground shadow does not sway";
     EXPECT_EQ(home->AnimUp()->shownState(), "Loop");
     EXPECT_EQ(home->AnimDown()->shownState(), "LoopReverse");
     EXPECT_NE(upAngles[110], upAngles[140]);

@@ -109,7 +109,8 @@ TEST_F(Line, SevenCharactersStandInTheSlotTable) {
 }
 
 // Sprite displays draw back to front: slot 6 first, the front last, each belt just behind its own
-// character, a leaving character in front of them all.
+// character's ground shadow and the shadow just behind the character, a leaving character (without
+// belt or shadow) in front of them all.
 TEST_F(Line, DepthOrdersTheDrawingBackToFront) {
     ASSERT_TRUE(Start(table({{1, 1}})));
     test::RecordingRenderDevice device;
@@ -123,9 +124,10 @@ TEST_F(Line, DepthOrdersTheDrawingBackToFront) {
         return out;
     };
     game->Frame();
-    ASSERT_EQ(device.drawn.size(), 14u);
-    for (std::size_t k = 0; k < 14; ++k)
-        EXPECT_NE(device.drawn[k].texture.find(k % 2 ? "InGame.png" : "Belt.png"), std::string::npos) << k;
+    ASSERT_EQ(device.drawn.size(), 21u);
+    const char* const perSlot[] = {"Belt.png", "GroundShadow.png", "InGame.png"};
+    for (std::size_t k = 0; k < 21; ++k)
+        EXPECT_NE(device.drawn[k].texture.find(perSlot[k % 3]), std::string::npos) << k;
     const std::vector<float> pictures = bottoms("SpriteAtlas/InGame.png");
     ASSERT_EQ(pictures.size(), 7u);
     for (std::size_t k = 1; k < 7; ++k) EXPECT_GT(pictures[k], pictures[k - 1]) << "further down the screen";
@@ -135,7 +137,8 @@ TEST_F(Line, DepthOrdersTheDrawingBackToFront) {
     game->Frame();
     ASSERT_GE(device.drawn.size(), 1u);
     EXPECT_NE(device.drawn.back().texture.find("InGame.png"), std::string::npos);
-    EXPECT_EQ(device.drawn.size(), 15u) << "seven in line with belts, and the leaving one without";
+    EXPECT_EQ(device.drawn.size(), 22u)
+        << "seven in line with belts and shadows, and the leaving one without";
     game->engine.SetService<RenderDevice>(&game->renderer);
 }
 
