@@ -1,6 +1,7 @@
 #include "platform/sdl/SpanRaster.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/sdl/SdlRenderDevice.h"
+#include "support/TempDir.h"
 
 namespace mirabelto::test {
 namespace {
@@ -170,6 +174,93 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
                 ASSERT_NE(differing(a, before, c.mask), 0) << "round " << round;
             }
         }
+    }
+}
+
+// The device hands the span rasteriser what SDL would draw on: the frame texture of a window, the
+// headless surface, a letterboxed viewport, a clip; with spans on and off the frames must match.
+TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
+    TempDir dir;
+    std::mt19937 rng(7);
+    {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 40, 52, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(picture);
+        for (int y = 0; y < picture->h; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+            for (int x = 0; x < picture->w; ++x) {
+                const unsigned kind = rng() % 3;
+                row[x] = ((kind == 0 ? 0u : kind == 1 ? 255u : rng() % 256) << 24) | (rng() & 0xffffff);
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(picture, dir.File("figure.png").c_str()), 0);
+        SDL_FreeSurface(picture);
+    }
+    struct Case {
+        const char* what;
+        SDL_Rect viewport;
+        bool offscreen;
+    };
+    const Case cases[] = {
+        {"the whole headless surface", {0, 0, 120, 150}, false},
+        {"a letterboxed viewport", {13, 21, 90, 110}, false},
+        {"a window's frame texture", {0, 0, 120, 150}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<std::uint32_t>> frames;
+        for (const bool spans : {false, true}) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, SDL_PIXELFORMAT_RGB888);
+            SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+            ASSERT_TRUE(renderer) << SDL_GetError();
+            std::vector<std::uint32_t> frame;
+            {
+                SdlRenderDevice device(renderer);
+                device.SetSpans(spans);
+                device.SetOutput(c.viewport, c.offscreen);
+                const TextureId figure = device.LoadTexture(dir.File("figure.png"));
+                ASSERT_NE(figure, 0u);
+                std::mt19937 same(11);
+                std::uniform_real_distribution<float> unit(0, 1);
+                // A few frames of figures turning, one clipped, so damage and the layer take part.
+                for (int f = 0; f < 12; ++f) {
+                    device.BeginFrame({90, 110}, {0.2f, 0.3f, 0.4f, 1});
+                    for (int i = 0; i < 4; ++i) {
+                        if (i == 3) device.SetClip({10, 20, 50, 40});
+                        const float angle = 0.1f * float(f) + float(i), cs = std::cos(angle),
+                                    sn = std::sin(angle);
+                        const float cx = 10 + 70 * unit(same), cy = 10 + 90 * unit(same), hw = 20, hh = 26;
+                        Quad q;
+                        const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
+                        for (int k = 0; k < 4; ++k)
+                            q.corners[k] = {cx + lx[k] * cs - ly[k] * sn, cy + lx[k] * sn + ly[k] * cs};
+                        q.texture = figure;
+                        q.color = i == 1 ? Color{1, 0.5f, 0.8f, 0.6f} : Color{1, 1, 1, 1};
+                        device.Draw(q);
+                    }
+                    device.SetClip({});
+                    device.EndFrame();
+                }
+                if (spans) EXPECT_GT(device.SpanDrawCount(), 0);
+                const std::string file = dir.File(std::string("frame-") + (spans ? "spans" : "sdl") + ".png");
+                ASSERT_TRUE(device.SavePng(file));
+                SDL_Surface* loaded = IMG_Load(file.c_str());
+                ASSERT_TRUE(loaded);
+                SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(loaded);
+                for (int y = 0; y < argb->h; ++y)
+                    for (int x = 0; x < argb->w; ++x)
+                        frame.push_back(reinterpret_cast<const std::uint32_t*>(
+                            static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x]);
+                SDL_FreeSurface(argb);
+            }
+            SDL_DestroyRenderer(renderer);
+            SDL_FreeSurface(surface);
+            frames.push_back(std::move(frame));
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        ASSERT_FALSE(frames[0].empty());
+        EXPECT_EQ(differing(frames[0], frames[1], 0x00ffffff), 0);
     }
 }
 
