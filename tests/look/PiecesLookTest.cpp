@@ -118,7 +118,7 @@ const std::vector<Case>& cases() {
              g_.Frames(10);
              return true;
          }},
-        {"Pile", [](test::GameHarness& g_) { return moveTo(g_, ST::InGameEnd, pileOf(60), 90); }, true},
+        {"Pile", [](test::GameHarness& g_) { return moveTo(g_, ST::InGameEnd, pileOf(60), 200); }, true},
         {"Result",
          [](test::GameHarness& g_) {
              return moveTo(g_, ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)),
