@@ -241,7 +241,9 @@ TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
                     device.SetClip({});
                     device.EndFrame();
                 }
-                if (spans) EXPECT_GT(device.SpanDrawCount(), 0);
+                if (spans) {
+                    EXPECT_GT(device.SpanDrawCount(), 0);
+                }
                 const std::string file = dir.File(std::string("frame-") + (spans ? "spans" : "sdl") + ".png");
                 ASSERT_TRUE(device.SavePng(file));
                 SDL_Surface* loaded = IMG_Load(file.c_str());
