@@ -5,7 +5,15 @@
 // percentile and the worst frame in milliseconds, how many frames made the still layer anew (each
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
-//   bench_screens [--frames N] [--only NAME]
+//   bench_screens [--frames N] [--only NAME] [--no-spans] [--against COMMAND [--pairs N]]
+//
+// --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
+// With --against, every screen is also timed by another build of this benchmark (today's main,
+// say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
+// compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
+// table of both is printed: each cell the median and the 90th percentile, as the lowest and highest of the N
+// runs, then the ratio of the medians (this build over the other, the middle one of the N). On a shared
+// machine only such pairs mean anything; a screen the other build does not know shows "-".
 //
 // The frame is the whole game step (update, physics, animation) plus the drawing, as a window
 // without a GPU pays it; a headless surface has no present to wait for, so the figure is CPU time.
@@ -13,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +49,8 @@ struct Target {
     // Takes the booted game (at Home) to the screen; false when it did not get there.
     std::function<bool(bench::BenchGame&)> reach;
     int frames = 0;  // 0: the run's default
+    // Called before each timed frame (the phone held askew and wobbled a little), or empty.
+    std::function<void(bench::BenchGame&)> everyFrame = {};
 };
 
 void steps(bench::BenchGame& game_, int n_) {
@@ -108,6 +119,17 @@ std::vector<Target> targets() {
         s.push_back({"Pile " + std::to_string(n) + " at rest", "",
                      [n](bench::BenchGame& g_) { return pile(g_, n, true); }});
     }
+    // The pile of 100 come to rest, then the phone held a little askew, one way and the other
+    // frame by frame: every new gravity wakes the whole pile.
+    s.push_back({"Pile 100 wobbling", "", [](bench::BenchGame& g_) { return pile(g_, 100, true); }, 0,
+                 [](bench::BenchGame& g_) {
+                     static float wobble = 0.01f;
+                     wobble = -wobble;
+                     InputEvent tilt;
+                     tilt.kind = InputEvent::Kind::Tilt;
+                     tilt.tilt = {wobble, -1, 0};
+                     g_.engine->PushInput(tilt);
+                 }});
     s.push_back({"Result", "", [](bench::BenchGame& g_) {
                      game::AppSceneManager::Instance()->Next(
                          ST::Result, std::make_shared<game::SceneArgs>(
@@ -123,59 +145,155 @@ double percentile(std::vector<double> v_, double p_) {
     return v_[std::min(v_.size() - 1, std::size_t(p_ * double(v_.size())))];
 }
 
+struct Timing {
+    bool ok = false;
+    double median = 0, p90 = 0, max = 0;
+    long layers = 0;
+    double redrawn = 0;  // share of the screen, on average
+};
+
+bool spans = true;
+
+Timing measure(const Target& screen_, int frames_) {
+    Timing out;
+    std::string error;
+    auto window = SdlWindow::CreateHeadless({}, &error);
+    if (!window) {
+        std::fprintf(stderr, "bench_screens: %s\n", error.c_str());
+        return out;
+    }
+    game::GameOptions options;
+    options.autoplay = screen_.autoplay;
+    options.headless = true;
+    bench::BenchGame game(options, &window->Renderer(), window->ViewportSize());
+    game.engine->SetDrawEveryFrame(true);
+    if (!game.BootToHome() || !screen_.reach(game)) return out;
+    const int n = screen_.frames > 0 ? screen_.frames : frames_;
+    std::vector<double> ms;
+    SdlRenderDevice& device = window->Device();
+    device.SetSpans(spans);
+    const long builds = device.LayerBuildCount();
+    double redrawn = 0;
+    const IntSize size = window->ViewportSize();
+    for (int i = 0; i < n; ++i) {
+        if (screen_.everyFrame) screen_.everyFrame(game);
+        const auto t0 = Clock::now();
+        game.Frame();
+        window->Present();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        redrawn += double(device.DamagedPixels()) / double(std::max(1, size.w * size.h));
+    }
+    out.ok = true;
+    out.median = percentile(ms, 0.5);
+    out.p90 = percentile(ms, 0.9);
+    out.max = percentile(ms, 1.0);
+    out.layers = device.LayerBuildCount() - builds;
+    out.redrawn = redrawn / n;
+    return out;
+}
+
+// The other build's line for this screen: its name, then median, p90 and max.
+Timing measureWith(const std::string& binary_, const std::string& name_, int frames_) {
+    Timing out;
+    const std::string command = binary_ + " --frames " + std::to_string(frames_) + " --only '" + name_ + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        if (std::strncmp(line, name_.c_str(), name_.size()) != 0 || line[name_.size()] != ' ') continue;
+        out.ok = std::sscanf(line + name_.size(), "%lf %lf %lf", &out.median, &out.p90, &out.max) == 3;
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::string range(const std::vector<Timing>& runs_, double Timing::*field_) {
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const Timing& t : runs_) {
+        if (!t.ok) continue;
+        lo = any ? std::min(lo, t.*field_) : t.*field_;
+        hi = any ? std::max(hi, t.*field_) : t.*field_;
+        any = true;
+    }
+    if (!any) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f-%.2f", lo, hi);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc_, char** argv_) {
-    int frames = 120;
-    std::string only;
+    int frames = 120, pairs = 3;
+    std::string only, against;
     for (int i = 1; i < argc_; ++i) {
         const std::string a = argv_[i];
         if (a == "--frames" && i + 1 < argc_) {
             frames = std::max(1, std::atoi(argv_[++i]));
         } else if (a == "--only" && i + 1 < argc_) {
             only = argv_[++i];
+        } else if (a == "--against" && i + 1 < argc_) {
+            against = argv_[++i];
+        } else if (a == "--no-spans") {
+            spans = false;
+        } else if (a == "--pairs" && i + 1 < argc_) {
+            pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_screens [--frames N] [--only NAME]\n");
+            std::fprintf(stderr,
+                         "usage: bench_screens [--frames N] [--only NAME] [--no-spans] [--against COMMAND "
+                         "[--pairs N]]\n");
             return 2;
         }
     }
+    int failed = 0;
+    if (!against.empty()) {
+        std::printf(
+            "| Screen (640x1136, sw) | other: median ms | other: p90 ms | this: median ms | this: p90 ms | "
+            "this / other |\n|---|---|---|---|---|---|\n");
+        for (const Target& screen : targets()) {
+            if (!only.empty() && screen.name.find(only) == std::string::npos) continue;
+            std::vector<Timing> mine, theirs;
+            std::vector<double> ratios;
+            for (int k = 0; k < pairs; ++k) {
+                // In turn, each going first every other time, so neither always meets the same load.
+                if (k % 2 == 0) {
+                    mine.push_back(measure(screen, frames));
+                    theirs.push_back(measureWith(against, screen.name, frames));
+                } else {
+                    theirs.push_back(measureWith(against, screen.name, frames));
+                    mine.push_back(measure(screen, frames));
+                }
+                if (mine.back().ok && theirs.back().ok && theirs.back().median > 0)
+                    ratios.push_back(mine.back().median / theirs.back().median);
+            }
+            if (!mine.back().ok) ++failed;
+            std::string ratio = "-";
+            if (!ratios.empty()) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", percentile(ratios, 0.5));
+                ratio = text;
+            }
+            std::printf("| %s | %s | %s | %s | %s | %s |\n", screen.name.c_str(),
+                        range(theirs, &Timing::median).c_str(), range(theirs, &Timing::p90).c_str(),
+                        range(mine, &Timing::median).c_str(), range(mine, &Timing::p90).c_str(),
+                        ratio.c_str());
+            std::fflush(stdout);
+        }
+        return failed == 0 ? 0 : 1;
+    }
     std::printf("%-22s %9s %9s %9s %7s %7s %8s\n", "screen (640x1136, sw)", "median ms", "p90 ms", "max ms",
                 "frames", "layers", "redrawn");
-    int failed = 0;
     for (const Target& screen : targets()) {
         if (!only.empty() && screen.name.find(only) == std::string::npos) continue;
-        std::string error;
-        auto window = SdlWindow::CreateHeadless({}, &error);
-        if (!window) {
-            std::fprintf(stderr, "bench_screens: %s\n", error.c_str());
-            return 1;
-        }
-        game::GameOptions options;
-        options.autoplay = screen.autoplay;
-        options.headless = true;
-        bench::BenchGame game(options, &window->Renderer(), window->ViewportSize());
-        game.engine->SetDrawEveryFrame(true);
-        if (!game.BootToHome() || !screen.reach(game)) {
+        const Timing t = measure(screen, frames);
+        if (!t.ok) {
             std::printf("%-22s   did not get there\n", screen.name.c_str());
             ++failed;
             continue;
         }
-        const int n = screen.frames > 0 ? screen.frames : frames;
-        std::vector<double> ms;
-        SdlRenderDevice& device = window->Device();
-        const long builds = device.LayerBuildCount();
-        double redrawn = 0;
-        const IntSize size = window->ViewportSize();
-        for (int i = 0; i < n; ++i) {
-            const auto t0 = Clock::now();
-            game.Frame();
-            window->Present();
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            redrawn += double(device.DamagedPixels()) / double(std::max(1, size.w * size.h));
-        }
-        std::printf("%-22s %9.3f %9.3f %9.3f %7d %7ld %7.1f%%\n", screen.name.c_str(), percentile(ms, 0.5),
-                    percentile(ms, 0.9), percentile(ms, 1.0), n, device.LayerBuildCount() - builds,
-                    100.0 * redrawn / n);
+        std::printf("%-22s %9.3f %9.3f %9.3f %7d %7ld %7.1f%%\n", screen.name.c_str(), t.median, t.p90, t.max,
+                    screen.frames > 0 ? screen.frames : frames, t.layers, 100.0 * t.redrawn);
         std::fflush(stdout);
     }
     return failed == 0 ? 0 : 1;

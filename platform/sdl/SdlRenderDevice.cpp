@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlLibrary.h"
+#include "platform/sdl/SpanRaster.h"
 
 namespace mirabelto {
 namespace {
@@ -192,6 +193,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
     // exactly as it is, and keeps its old behaviour here.
     SDL_RendererInfo info{};
     m_scaledOn = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_software = m_spansOn = m_scaledOn;
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -199,6 +201,7 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
     if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
+    if (m_spanScratch) SDL_DestroyTexture(m_spanScratch);
     for (auto& [key, copy] : m_scaled) SDL_DestroyTexture(copy.texture);
     for (Face& face : m_faces)
         for (auto& [size, f] : face.sizes)
@@ -306,7 +309,20 @@ void SdlRenderDevice::SetStillLayer(bool on_) {
 }
 
 TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
+    SDL_Texture* tex = nullptr;
+    bool lockable = false;
+    // On the software renderer a streaming texture is the very surface SDL blits from, and
+    // locking it shows its texels to the span rasteriser at no cost.
+    if (m_software && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
+        tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                surface_->w, surface_->h);
+        if (tex && SDL_UpdateTexture(tex, nullptr, surface_->pixels, surface_->pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+        lockable = tex != nullptr;
+    }
+    if (!tex) tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -318,6 +334,7 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, b
     t.lastUsed = m_frame;
     t.textKey = std::move(key_);
     t.opaque = opaque_;
+    t.lockable = lockable;
     return id;
 }
 
@@ -697,10 +714,89 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     for (int i = 0; i < 4; ++i)
         p[i] = {quad_.corners[i].x * m_scaleX - shift_.x, quad_.corners[i].y * m_scaleY - shift_.y};
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    // SDL copies an upright rectangle by its (scaled) blit and fills anything else by triangles;
+    // only the triangles are the span rasteriser's.
+    const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
+                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (texture && m_spansOn && texture->lockable && !axisAligned &&
+        drawSpans(*texture, p, uv, c, texture->blend == SDL_BLENDMODE_BLEND))
+        return;
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p[i], c, uv[i]};
     static const int Indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, tex, v, 4, Indices, 6);
+}
+
+bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
+                                SDL_Color c_, bool blend_) {
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &view);
+    // What SDL would touch: the box of the truncated corners, inside the viewport and the clip.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(p_[i].x) < 1e6f) || !(std::fabs(p_[i].y) < 1e6f)) return false;
+        const int x = int(p_[i].x), y = int(p_[i].y);
+        x0 = i == 0 ? x : std::min(x0, x), x1 = i == 0 ? x : std::max(x1, x);
+        y0 = i == 0 ? y : std::min(y0, y), y1 = i == 0 ? y : std::max(y1, y);
+    }
+    SDL_Rect area{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    const SDL_Rect whole{0, 0, view.w, view.h};
+    if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+    if (SDL_RenderIsClipEnabled(m_renderer)) {
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_RenderGetClipRect(m_renderer, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    if (!m_spanScratch || m_spanScratchSize.w < area.w || m_spanScratchSize.h < area.h) {
+        if (m_spanScratch) SDL_DestroyTexture(m_spanScratch);
+        const IntSize size{std::max(area.w, m_spanScratchSize.w), std::max(area.h, m_spanScratchSize.h)};
+        m_spanScratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          size.w, size.h);
+        m_spanScratchSize = m_spanScratch ? size : IntSize{};
+        if (!m_spanScratch) {
+            Log::Error(std::string("cannot make the span rasteriser's texture, SDL draws turned pictures: ") +
+                       SDL_GetError());
+            m_spansOn = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(m_spanScratch, SDL_BLENDMODE_NONE);
+    }
+    void* texels = nullptr;
+    int texelPitch = 0;
+    if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    const SDL_Rect scratch{0, 0, area.w, area.h};
+    if (SDL_LockTexture(m_spanScratch, &scratch, &pixels, &pitch) != 0) {
+        SDL_UnlockTexture(texture_.texture);
+        return false;
+    }
+    // SDL reads the target in its own pixels, the viewport's origin included.
+    const SDL_Rect read{area.x + view.x, area.y + view.y, area.w, area.h};
+    const bool ok = SDL_RenderReadPixels(m_renderer, &read, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    if (ok) {
+        SpanPixels into;
+        into.pixels = static_cast<std::uint32_t*>(pixels);
+        into.pitch = pitch / 4;
+        into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
+        const SpanTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
+                              texture_.size.h};
+        SpanQuad q;
+        for (int i = 0; i < 4; ++i) {
+            q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;
+            q.uv[i][0] = uv_[i].x, q.uv[i][1] = uv_[i].y;
+        }
+        q.r = c_.r, q.g = c_.g, q.b = c_.b, q.a = c_.a;
+        q.blend = blend_;
+        q.offsetX = view.x, q.offsetY = view.y;
+        DrawSpanQuad(into, from, q);
+    }
+    SDL_UnlockTexture(m_spanScratch);
+    SDL_UnlockTexture(texture_.texture);
+    if (!ok) return false;
+    SDL_RenderCopy(m_renderer, m_spanScratch, &scratch, &area);
+    ++m_spanDrawsNow;
+    return true;
 }
 
 SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
@@ -1186,6 +1282,8 @@ void SdlRenderDevice::EndFrame() {
     }
     m_inFrame = false;
     m_buffered = false;
+    m_spanDraws = m_spanDrawsNow;
+    m_spanDrawsNow = 0;
     evictText();
 }
 

@@ -87,6 +87,13 @@ class SdlRenderDevice final : public RenderDevice {
     // own bounds. A frame whose draws changed order, size or clear colour, a new still layer, or a
     // target that may have lost its pixels, draws in full.
     void SetDamage(bool on_) { m_damageOn = on_; }
+    // Spans (on unless switched off; only on SDL's software renderer): a turned textured quad is
+    // drawn by the span rasteriser (SpanRaster.h) over the pixels read back from the target and
+    // copied back, instead of through SDL's triangle filler; the pixels are the same, the cost a
+    // fraction. Off, or where a picture cannot be read, SDL draws it.
+    void SetSpans(bool on_) { m_spansOn = on_ && m_software; }
+    // How many draws of the last finished frame went through the span rasteriser.
+    long SpanDrawCount() const { return m_spanDraws; }
     // The pixels the last finished frame rasterised anew (its damage, or the whole frame).
     long DamagedPixels() const { return m_damagedPixels; }
     // Where, in viewport pixels, the last rasterised frame differs from the one rasterised before
@@ -149,6 +156,7 @@ class SdlRenderDevice final : public RenderDevice {
         // TrimTile tiles, row by row: 0 clear, 1 opaque, 2 mixed; empty for an opaque picture.
         std::vector<unsigned char> tiles;
         int tileCols = 0, tileRows = 0;
+        bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
     };
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
@@ -201,6 +209,10 @@ class SdlRenderDevice final : public RenderDevice {
         long lastUsed = 0;
     };
     Scaled* scaledCopy(const Quad& quad_);
+    // Draws a turned textured quad through the span rasteriser; false when it cannot (SDL then
+    // draws it).
+    bool drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_,
+                   bool blend_);
     void drawItem(const Item& it_);
     // A draw as the frame keeps it: buffered, or rasterised at once.
     void emit(const Quad& quad_, bool opaque_);
@@ -276,6 +288,11 @@ class SdlRenderDevice final : public RenderDevice {
     long m_layerBuilds = 0;
     std::unordered_map<std::uint64_t, Scaled> m_scaled;
     bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
+    bool m_software = false;
+    bool m_spansOn = false;                // on the software renderer
+    SDL_Texture* m_spanScratch = nullptr;  // the pixels under a span draw, read back and written
+    IntSize m_spanScratchSize;
+    long m_spanDraws = 0, m_spanDrawsNow = 0;
     Cover m_cover;
     std::size_t m_stillDrawn = 0;
 

@@ -1,6 +1,7 @@
 // Drawing less must not show: pictures trimmed or cut into pieces (the clear stretches skipped, the
 // opaque ones copied without blending) and frames redrawn only where they changed must look as the
-// whole pictures redrawn in full did. On each real screen, a few frames apart, the same state is
+// whole pictures redrawn in full did, and turned pictures drawn by the span rasteriser must look as
+// SDL's triangle filler drew them. On each real screen, a few frames apart, the same state is
 // drawn both ways on the software renderer, the cheap way first (so its damage is measured against
 // the frame before), and the two are compared pixel by pixel: at the reference size and on a
 // larger screen, where the pieces are stretched and filtered.
@@ -117,7 +118,7 @@ const std::vector<Case>& cases() {
              g_.Frames(10);
              return true;
          }},
-        {"Pile", [](test::GameHarness& g_) { return moveTo(g_, ST::InGameEnd, pileOf(60), 90); }, true},
+        {"Pile", [](test::GameHarness& g_) { return moveTo(g_, ST::InGameEnd, pileOf(60), 200); }, true},
         {"Result",
          [](test::GameHarness& g_) {
              return moveTo(g_, ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)),
@@ -139,7 +140,8 @@ void compareScreens(IntSize size_) {
     SdlWindowOptions options;
     options.gameSize = size_;
     std::string error;
-    // The cheap way and, as the reference, the whole pictures redrawn in full every frame.
+    // The cheap way and, as the reference, the whole pictures redrawn in full every frame, the
+    // turned ones by SDL.
     auto window = SdlWindow::CreateHeadless(options, &error);
     auto reference = window ? SdlWindow::CreateHeadless(options, &error) : nullptr;
     if (!window || !reference) GTEST_SKIP() << "no software renderer: " << error;
@@ -147,11 +149,12 @@ void compareScreens(IntSize size_) {
     auto& whole = static_cast<SdlRenderDevice&>(reference->Renderer());
     whole.SetPieces(false);
     whole.SetDamage(false);
+    whole.SetSpans(false);
     test::TempDir temp;
     const char* lookDir = std::getenv("MIRABELTO_LOOK_DIR");
     const std::string dir = lookDir && *lookDir ? lookDir : temp.str();
     const std::string sizeName = std::to_string(size_.w) + "x" + std::to_string(size_.h);
-    long damaged = 0, drawn = 0;
+    long damaged = 0, drawn = 0, spans = 0;
     for (const Case& c : cases()) {
         if (!c.large && !(size_ == IntSize{640, 1136})) continue;
         SCOPED_TRACE(std::string(c.name) + " at " + sizeName);
@@ -165,6 +168,7 @@ void compareScreens(IntSize size_) {
             // Every frame drawn, as a window draws them, so each is measured against the last.
             for (int f = 0; f < 3; ++f) {
                 game.Frame();
+                spans += device.SpanDrawCount();
                 game.engine.RenderNow();
                 damaged += device.DamagedPixels();
                 drawn += long(size_.w) * size_.h;
@@ -189,6 +193,8 @@ void compareScreens(IntSize size_) {
         EXPECT_GT(device.CutTextureCount(), 0u);
     }
     EXPECT_LT(damaged, drawn);
+    // The swaying figures and the tumbling characters went through the span rasteriser.
+    EXPECT_GT(spans, 0);
 }
 
 }  // namespace

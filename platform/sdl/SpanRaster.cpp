@@ -1,0 +1,236 @@
+#include "platform/sdl/SpanRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mirabelto {
+namespace {
+
+struct Pt {
+    int x, y;
+};
+
+// SDL's triangle filler works on corners in half pixels, so a pixel's centre is a whole number.
+constexpr int FpBits = 1;
+
+int cross(const Pt& a_, const Pt& b_, int cx_, int cy_) {
+    return (b_.x - a_.x) * (cy_ - a_.y) - (b_.y - a_.y) * (cx_ - a_.x);
+}
+
+bool topLeft(const Pt& a_, const Pt& b_, bool clockwise_) {
+    if (clockwise_) return (a_.y == b_.y && a_.x < b_.x) || b_.y < a_.y;
+    return (a_.y == b_.y && b_.x < a_.x) || a_.y < b_.y;
+}
+
+std::int64_t floorDiv(std::int64_t n_, std::int64_t d_) {
+    std::int64_t q = n_ / d_;
+    if ((n_ % d_ != 0) && ((n_ < 0) != (d_ < 0))) --q;
+    return q;
+}
+
+// The range of steps k along a row (from 0) where v_ + k * s_ >= 0, clamped to [lo_, hi_).
+void narrow(std::int64_t v_, std::int64_t s_, std::int64_t& lo_, std::int64_t& hi_) {
+    if (s_ == 0) {
+        if (v_ < 0) hi_ = lo_;
+    } else if (s_ > 0) {
+        if (v_ < 0) lo_ = std::max(lo_, (-v_ + s_ - 1) / s_);
+    } else {
+        if (v_ < 0)
+            hi_ = lo_;
+        else
+            hi_ = std::min(hi_, v_ / -s_ + 1);
+    }
+}
+
+// A coordinate n / area stepped along a span: the quotient and remainder carried, so no division
+// is left per pixel (exact while n stays >= 0, which the caller checks).
+struct Stepper {
+    std::int64_t q = 0, r = 0, dq = 0, dr = 0, area = 1;
+    void start(std::int64_t n_, std::int64_t dn_, std::int64_t area_) {
+        area = area_;
+        q = n_ / area_;
+        r = n_ % area_;
+        dq = floorDiv(dn_, area_);
+        dr = dn_ - dq * area_;
+    }
+    void step() {
+        q += dq;
+        r += dr;
+        if (r >= area) {
+            r -= area;
+            ++q;
+        }
+    }
+};
+
+struct Shade {
+    unsigned r, g, b, a;
+};
+
+// SDL's per-pixel copy of one texel onto one pixel (its generic triangle blit), integer for integer.
+template <bool Blend, bool ModColor, bool ModAlpha>
+inline std::uint32_t shade(std::uint32_t src_, std::uint32_t dst_, const Shade& s_) {
+    unsigned sa = src_ >> 24;
+    if constexpr (!ModColor && !ModAlpha && Blend) {
+        // Untinted: a clear texel leaves the pixel, a full one replaces it.
+        if (sa == 0) return dst_;
+        if (sa == 255) return src_;
+    }
+    unsigned sr = (src_ >> 16) & 0xff, sg = (src_ >> 8) & 0xff, sb = src_ & 0xff;
+    if constexpr (ModColor) {
+        sr = sr * s_.r / 255;
+        sg = sg * s_.g / 255;
+        sb = sb * s_.b / 255;
+    }
+    if constexpr (ModAlpha) sa = sa * s_.a / 255;
+    if constexpr (!Blend) {
+        return (sa << 24) | (sr << 16) | (sg << 8) | sb;
+    } else {
+        if (sa == 0) return dst_;
+        if (sa < 255) {
+            sr = sr * sa / 255;
+            sg = sg * sa / 255;
+            sb = sb * sa / 255;
+        }
+        const unsigned inv = 255 - sa;
+        const unsigned dr = (dst_ >> 16) & 0xff, dg = (dst_ >> 8) & 0xff, db = dst_ & 0xff, da = dst_ >> 24;
+        const unsigned r = sr + inv * dr / 255, g = sg + inv * dg / 255, b = sb + inv * db / 255,
+                       a = sa + inv * da / 255;
+        return (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+template <bool Blend, bool ModColor, bool ModAlpha>
+long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& shade_, Pt d0, Pt d1, Pt d2,
+              Pt s0, Pt s1, Pt s2) {
+    int area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return 0;
+    // The texel interpolation reaches its largest values, so SDL pulls them in by one.
+    {
+        const int minx = std::min({s0.x, s1.x, s2.x}), maxx = std::max({s0.x, s1.x, s2.x});
+        const int miny = std::min({s0.y, s1.y, s2.y}), maxy = std::max({s0.y, s1.y, s2.y});
+        if (maxx > minx)
+            for (Pt* s : {&s0, &s1, &s2})
+                if (s->x == maxx) --s->x;
+        if (maxy > miny)
+            for (Pt* s : {&s0, &s1, &s2})
+                if (s->y == maxy) --s->y;
+    }
+    // The triangle's box in pixels, as SDL takes it, within what may be drawn.
+    const int bx0 = std::min({d0.x, d1.x, d2.x}) >> FpBits, by0 = std::min({d0.y, d1.y, d2.y}) >> FpBits;
+    const int bx1 = bx0 + ((std::max({d0.x, d1.x, d2.x}) - std::min({d0.x, d1.x, d2.x})) >> FpBits);
+    const int by1 = by0 + ((std::max({d0.y, d1.y, d2.y}) - std::min({d0.y, d1.y, d2.y})) >> FpBits);
+    const int x0 = std::max(bx0, into_.x), x1 = std::min(bx1, into_.x + into_.w);
+    const int y0 = std::max(by0, into_.y), y1 = std::min(by1, into_.y + into_.h);
+    if (x0 >= x1 || y0 >= y1) return 0;
+
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    int sx0 = (d1.y - d2.y) * 2, sx1 = (d2.y - d0.y) * 2, sx2 = (d0.y - d1.y) * 2;  // per pixel across
+    int sy0 = (d2.x - d1.x) * 2, sy1 = (d0.x - d2.x) * 2, sy2 = (d1.x - d0.x) * 2;  // per row down
+    const int px = (x0 << FpBits) + 1, py = (y0 << FpBits) + 1;
+    int w0r = cross(d1, d2, px, py), w1r = cross(d2, d0, px, py), w2r = cross(d0, d1, px, py);
+    if (!clockwise) {
+        sx0 = -sx0, sx1 = -sx1, sx2 = -sx2, sy0 = -sy0, sy1 = -sy1, sy2 = -sy2;
+        w0r = -w0r, w1r = -w1r, w2r = -w2r;
+    }
+    const int b0 = topLeft(d1, d2, clockwise) ? 0 : -1, b1 = topLeft(d2, d0, clockwise) ? 0 : -1,
+              b2 = topLeft(d0, d1, clockwise) ? 0 : -1;
+    const std::int64_t ux0 = s0.x - s2.x, ux1 = s1.x - s2.x, uy0 = s0.y - s2.y, uy1 = s1.y - s2.y;
+    // SDL keeps these products in an int; the wrap is kept so that the texels picked are its own.
+    const std::int64_t baseX = std::int32_t(std::uint32_t(s2.x) * std::uint32_t(area));
+    const std::int64_t baseY = std::int32_t(std::uint32_t(s2.y) * std::uint32_t(area));
+    const std::int64_t dnx = std::int64_t(sx0) * ux0 + std::int64_t(sx1) * ux1;
+    const std::int64_t dny = std::int64_t(sx0) * uy0 + std::int64_t(sx1) * uy1;
+    const int tw = from_.w, th = from_.h;
+    long drawn = 0;
+    for (int y = y0; y < y1; ++y, w0r += sy0, w1r += sy1, w2r += sy2) {
+        std::int64_t lo = 0, hi = x1 - x0;
+        narrow(std::int64_t(w0r) + b0, sx0, lo, hi);
+        narrow(std::int64_t(w1r) + b1, sx1, lo, hi);
+        narrow(std::int64_t(w2r) + b2, sx2, lo, hi);
+        if (lo >= hi) continue;
+        const std::int64_t w0 = w0r + lo * sx0, w1 = w1r + lo * sx1;
+        const std::int64_t nx = w0 * ux0 + w1 * ux1 + baseX, ny = w0 * uy0 + w1 * uy1 + baseY;
+        const std::int64_t n = hi - lo - 1;
+        std::uint32_t* out = into_.pixels + std::ptrdiff_t(y - into_.y) * into_.pitch + (x0 - into_.x) + lo;
+        drawn += long(hi - lo);
+        const std::int64_t ex = nx + n * dnx, ey = ny + n * dny;
+        const std::int64_t limX = std::int64_t(tw) * area, limY = std::int64_t(th) * area;
+        const std::uint32_t* texels = from_.pixels;
+        const std::ptrdiff_t tp = from_.pitch;
+        if (nx >= 0 && ny >= 0 && ex >= 0 && ey >= 0 && nx < limX && ny < limY && ex < limX && ey < limY) {
+            // The whole span reads inside the texture: stepped, no division and no clamp.
+            Stepper u, v;
+            u.start(nx, dnx, area);
+            v.start(ny, dny, area);
+            for (std::int64_t k = lo; k < hi; ++k, ++out) {
+                *out = shade<Blend, ModColor, ModAlpha>(
+                    texels[std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q)], *out, shade_);
+                u.step();
+                v.step();
+            }
+        } else {
+            // Off the texture's side of zero, where SDL's division rounds towards zero: per pixel.
+            for (std::int64_t k = 0; k <= n; ++k, ++out) {
+                const int tx = int(std::clamp<std::int64_t>((nx + k * dnx) / area, 0, tw - 1));
+                const int ty = int(std::clamp<std::int64_t>((ny + k * dny) / area, 0, th - 1));
+                *out = shade<Blend, ModColor, ModAlpha>(texels[std::ptrdiff_t(ty) * tp + tx], *out, shade_);
+            }
+        }
+    }
+    return drawn;
+}
+
+}  // namespace
+
+long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQuad& quad_) {
+    if (!into_.pixels || !from_.pixels || from_.w <= 0 || from_.h <= 0 || into_.w <= 0 || into_.h <= 0)
+        return 0;
+    Pt d[4], s[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = quad_.xy[i][0], y = quad_.xy[i][1];
+        if (!(std::fabs(x) < 1e6f) || !(std::fabs(y) < 1e6f)) return 0;
+        // As SDL queues a vertex: truncated, in half pixels, then moved by the viewport.
+        d[i] = {(int(x) << FpBits) + (quad_.offsetX << FpBits),
+                (int(y) << FpBits) + (quad_.offsetY << FpBits)};
+        s[i] = {int(quad_.uv[i][0] * float(from_.w)), int(quad_.uv[i][1] * float(from_.h))};
+    }
+    const Shade sh{quad_.r, quad_.g, quad_.b, quad_.a};
+    const bool modColor = quad_.r != 255 || quad_.g != 255 || quad_.b != 255, modAlpha = quad_.a != 255;
+    auto both = [&](auto tri_) {
+        return tri_(into_, from_, sh, d[0], d[1], d[2], s[0], s[1], s[2]) +
+               tri_(into_, from_, sh, d[0], d[2], d[3], s[0], s[2], s[3]);
+    };
+    long n = 0;
+    const int kind = (quad_.blend ? 4 : 0) | (modColor ? 2 : 0) | (modAlpha ? 1 : 0);
+    switch (kind) {
+        case 0:
+            n = both(triangle<false, false, false>);
+            break;
+        case 1:
+            n = both(triangle<false, false, true>);
+            break;
+        case 2:
+            n = both(triangle<false, true, false>);
+            break;
+        case 3:
+            n = both(triangle<false, true, true>);
+            break;
+        case 4:
+            n = both(triangle<true, false, false>);
+            break;
+        case 5:
+            n = both(triangle<true, false, true>);
+            break;
+        case 6:
+            n = both(triangle<true, true, false>);
+            break;
+        default:
+            n = both(triangle<true, true, true>);
+            break;
+    }
+    return n;
+}
+
+}  // namespace mirabelto

@@ -1,0 +1,39 @@
+// A turned textured quad drawn into 32-bit ARGB pixels by spans, giving the very pixels SDL's
+// software renderer gives for the same quad through SDL_RenderGeometry (as two triangles 0-1-2 and
+// 0-2-3): corners truncated to whole pixels, pixel centres inside by the top-left rule, the texel
+// picked by the same integer interpolation (nearest, no filtering), tinted and blended by the same
+// integer formulas. SDL tests every pixel of each triangle's bounding box and divides twice per
+// pixel in 64 bits through a generic per-pixel format path; here each row's span is solved once
+// and the texel is stepped along it, so a turned figure costs a few nanoseconds a pixel instead
+// of tens.
+#pragma once
+
+#include <cstdint>
+
+namespace mirabelto {
+
+struct SpanPixels {
+    std::uint32_t* pixels = nullptr;  // ARGB8888, row `pitch` pixels apart
+    int pitch = 0;
+    // Where pixels[0] sits and how much of it may be drawn, in the renderer's output pixels.
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct SpanTexels {
+    const std::uint32_t* pixels = nullptr;  // ARGB8888
+    int pitch = 0;                          // in pixels
+    int w = 0, h = 0;
+};
+
+struct SpanQuad {
+    float xy[4][2];  // corners as handed to SDL_RenderGeometry (viewport pixels)
+    float uv[4][2];  // texture coordinates, 0..1
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool blend = true;             // SDL_BLENDMODE_BLEND; false: the texel (tinted) replaces the pixel
+    int offsetX = 0, offsetY = 0;  // the viewport's origin, added after the corners are truncated
+};
+
+// Draws the quad into the part of `into_` it covers. Returns the pixels it wrote.
+long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQuad& quad_);
+
+}  // namespace mirabelto

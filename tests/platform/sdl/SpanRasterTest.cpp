@@ -1,0 +1,270 @@
+#include "platform/sdl/SpanRaster.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlRenderDevice.h"
+#include "support/TempDir.h"
+
+namespace mirabelto::test {
+namespace {
+
+// SDL's software renderer and the span rasteriser draw the same turned quads over the same
+// pixels; every pixel must come out the same.
+struct Canvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::uint32_t> texels;
+    int tw = 0, th = 0;
+
+    Canvas(int w_, int h_, Uint32 format_, int tw_, int th_, std::mt19937& rng_) : tw(tw_), th(th_) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, format_);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        // Clear, opaque and translucent texels, as a figure's picture has.
+        texels.resize(std::size_t(tw_) * std::size_t(th_));
+        for (auto& t : texels) {
+            const unsigned kind = rng_() % 4;
+            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng_() % 256;
+            t = (a << 24) | (rng_() & 0xffffff);
+        }
+        if (renderer) {
+            texture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw_, th_);
+            if (texture) SDL_UpdateTexture(texture, nullptr, texels.data(), tw_ * 4);
+        }
+    }
+    ~Canvas() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    void fill(std::mt19937& rng_) {
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) row[x] = rng_();
+        }
+    }
+    std::vector<std::uint32_t> pixels() const {
+        std::vector<std::uint32_t> out(std::size_t(surface->w) * std::size_t(surface->h));
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&out[std::size_t(y) * std::size_t(surface->w)],
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                        std::size_t(surface->w) * 4);
+        return out;
+    }
+};
+
+SpanQuad turned(std::mt19937& rng_, float cx_, float cy_, float span_, int tw_, int th_) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    const float angle = (unit(rng_) - 0.5f) * 6.4f, c = std::cos(angle), s = std::sin(angle);
+    const float hw = span_ * (0.2f + unit(rng_)), hh = span_ * (0.2f + unit(rng_));
+    const bool mirrored = rng_() % 4 == 0;
+    SpanQuad q;
+    const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
+    for (int i = 0; i < 4; ++i) {
+        const float x = mirrored ? -lx[i] : lx[i];
+        q.xy[i][0] = cx_ + x * c - ly[i] * s;
+        q.xy[i][1] = cy_ + x * s + ly[i] * c;
+    }
+    // A part of the texture, as an atlas sprite is, or all of it.
+    const int u0 = int(rng_() % unsigned(tw_ / 2)), v0 = int(rng_() % unsigned(th_ / 2));
+    const int u1 = rng_() % 3 == 0 ? tw_ : u0 + 1 + int(rng_() % unsigned(tw_ - u0));
+    const int v1 = rng_() % 3 == 0 ? th_ : v0 + 1 + int(rng_() % unsigned(th_ - v0));
+    const float uv[4][2] = {{float(u0) / float(tw_), float(v0) / float(th_)},
+                            {float(u1) / float(tw_), float(v0) / float(th_)},
+                            {float(u1) / float(tw_), float(v1) / float(th_)},
+                            {float(u0) / float(tw_), float(v1) / float(th_)}};
+    std::memcpy(q.uv, uv, sizeof uv);
+    switch (rng_() % 4) {
+        case 0:
+            break;  // untinted
+        case 1:
+            q.a = std::uint8_t(rng_() % 256);
+            break;
+        default:
+            q.r = std::uint8_t(rng_() % 256), q.g = std::uint8_t(rng_() % 256),
+            q.b = std::uint8_t(rng_() % 256);
+            q.a = std::uint8_t(rng_() % 2 ? 255 : rng_() % 256);
+    }
+    q.blend = rng_() % 5 != 0;
+    return q;
+}
+
+void drawWithSdl(Canvas& c_, const SpanQuad& q_, const SDL_Rect* clip_) {
+    SDL_SetTextureBlendMode(c_.texture, q_.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(c_.renderer, clip_);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = SDL_Vertex{{q_.xy[i][0], q_.xy[i][1]}, {q_.r, q_.g, q_.b, q_.a}, {q_.uv[i][0], q_.uv[i][1]}};
+    static const int Indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(c_.renderer, c_.texture, v, 4, Indices, 6);
+    SDL_RenderFlush(c_.renderer);
+}
+
+void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_) {
+    SpanPixels into;
+    into.pixels =
+        static_cast<std::uint32_t*>(c_.surface->pixels) + area_.y * (c_.surface->pitch / 4) + area_.x;
+    into.pitch = c_.surface->pitch / 4;
+    into.x = area_.x, into.y = area_.y, into.w = area_.w, into.h = area_.h;
+    SpanTexels from{c_.texels.data(), c_.tw, c_.tw, c_.th};
+    DrawSpanQuad(into, from, q_);
+}
+
+int differing(const std::vector<std::uint32_t>& a_, const std::vector<std::uint32_t>& b_,
+              std::uint32_t mask_) {
+    int n = 0;
+    for (std::size_t i = 0; i < a_.size(); ++i) n += (a_[i] & mask_) != (b_[i] & mask_);
+    return n;
+}
+
+TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
+    std::mt19937 rng(25);
+    struct Case {
+        const char* what;
+        Uint32 format;
+        std::uint32_t mask;  // what of a pixel is the picture
+        int tw, th;
+        float span;
+        bool clipped, offscreen;
+    };
+    const Case cases[] = {
+        {"a figure on a frame with alpha", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 172, 218, 60, false, false},
+        {"small characters on the opaque screen", SDL_PIXELFORMAT_RGB888, 0x00ffffff, 24, 32, 14, false,
+         false},
+        {"clipped to a damaged rectangle", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 64, 80, 40, true, false},
+        {"reaching past the edges", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 64, 80, 70, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas sdl(160, 200, c.format, c.tw, c.th, rng), spans(160, 200, c.format, c.tw, c.th, rng);
+        spans.texels = sdl.texels;
+        ASSERT_TRUE(sdl.texture) << SDL_GetError();
+        for (int round = 0; round < 60; ++round) {
+            std::mt19937 fillA{unsigned(round)}, fillB{unsigned(round)};
+            sdl.fill(fillA);
+            spans.fill(fillB);
+            const auto before = sdl.pixels();
+            std::uniform_real_distribution<float> at(c.offscreen ? -40.0f : 20.0f,
+                                                     c.offscreen ? 200.0f : 140.0f);
+            const SpanQuad q = turned(rng, at(rng), at(rng) * 1.2f, c.span, c.tw, c.th);
+            SDL_Rect area{0, 0, 160, 200};
+            if (c.clipped)
+                area = {int(rng() % 60), int(rng() % 80), 20 + int(rng() % 80), 20 + int(rng() % 100)};
+            drawWithSdl(sdl, q, c.clipped ? &area : nullptr);
+            SDL_Rect whole{0, 0, 160, 200};
+            SDL_IntersectRect(&area, &whole, &area);
+            drawWithSpans(spans, q, area);
+            const auto a = sdl.pixels(), b = spans.pixels();
+            ASSERT_EQ(differing(a, b, c.mask), 0)
+                << "round " << round << " tint " << int(q.r) << "," << int(q.g) << "," << int(q.b) << ","
+                << int(q.a) << " blend " << q.blend;
+            // It drew something, or the comparison proves nothing.
+            if (!c.clipped && !c.offscreen && !(q.blend && q.a == 0)) {
+                ASSERT_NE(differing(a, before, c.mask), 0) << "round " << round;
+            }
+        }
+    }
+}
+
+// The device hands the span rasteriser what SDL would draw on: the frame texture of a window, the
+// headless surface, a letterboxed viewport, a clip; with spans on and off the frames must match.
+TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
+    TempDir dir;
+    std::mt19937 rng(7);
+    {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 40, 52, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(picture);
+        for (int y = 0; y < picture->h; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+            for (int x = 0; x < picture->w; ++x) {
+                const unsigned kind = rng() % 3;
+                row[x] = ((kind == 0 ? 0u : kind == 1 ? 255u : rng() % 256) << 24) | (rng() & 0xffffff);
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(picture, dir.File("figure.png").c_str()), 0);
+        SDL_FreeSurface(picture);
+    }
+    struct Case {
+        const char* what;
+        SDL_Rect viewport;
+        bool offscreen;
+    };
+    const Case cases[] = {
+        {"the whole headless surface", {0, 0, 120, 150}, false},
+        {"a letterboxed viewport", {13, 21, 90, 110}, false},
+        {"a window's frame texture", {0, 0, 120, 150}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<std::uint32_t>> frames;
+        for (const bool spans : {false, true}) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, SDL_PIXELFORMAT_RGB888);
+            SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+            ASSERT_TRUE(renderer) << SDL_GetError();
+            std::vector<std::uint32_t> frame;
+            {
+                SdlRenderDevice device(renderer);
+                device.SetSpans(spans);
+                device.SetOutput(c.viewport, c.offscreen);
+                const TextureId figure = device.LoadTexture(dir.File("figure.png"));
+                ASSERT_NE(figure, 0u);
+                std::mt19937 same(11);
+                std::uniform_real_distribution<float> unit(0, 1);
+                // A few frames of figures turning, one clipped, so damage and the layer take part.
+                for (int f = 0; f < 12; ++f) {
+                    device.BeginFrame({90, 110}, {0.2f, 0.3f, 0.4f, 1});
+                    for (int i = 0; i < 4; ++i) {
+                        if (i == 3) device.SetClip({10, 20, 50, 40});
+                        const float angle = 0.1f * float(f) + float(i), cs = std::cos(angle),
+                                    sn = std::sin(angle);
+                        const float cx = 10 + 70 * unit(same), cy = 10 + 90 * unit(same), hw = 20, hh = 26;
+                        Quad q;
+                        const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
+                        for (int k = 0; k < 4; ++k)
+                            q.corners[k] = {cx + lx[k] * cs - ly[k] * sn, cy + lx[k] * sn + ly[k] * cs};
+                        q.texture = figure;
+                        q.color = i == 1 ? Color{1, 0.5f, 0.8f, 0.6f} : Color{1, 1, 1, 1};
+                        device.Draw(q);
+                    }
+                    device.SetClip({});
+                    device.EndFrame();
+                }
+                if (spans) {
+                    EXPECT_GT(device.SpanDrawCount(), 0);
+                }
+                const std::string file = dir.File(std::string("frame-") + (spans ? "spans" : "sdl") + ".png");
+                ASSERT_TRUE(device.SavePng(file));
+                SDL_Surface* loaded = IMG_Load(file.c_str());
+                ASSERT_TRUE(loaded);
+                SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(loaded);
+                for (int y = 0; y < argb->h; ++y)
+                    for (int x = 0; x < argb->w; ++x)
+                        frame.push_back(reinterpret_cast<const std::uint32_t*>(
+                            static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x]);
+                SDL_FreeSurface(argb);
+            }
+            SDL_DestroyRenderer(renderer);
+            SDL_FreeSurface(surface);
+            frames.push_back(std::move(frame));
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        ASSERT_FALSE(frames[0].empty());
+        EXPECT_EQ(differing(frames[0], frames[1], 0x00ffffff), 0);
+    }
+}
+
+}  // namespace
+}  // namespace mirabelto::test
