@@ -1,41 +1,35 @@
-# Script mode: one store screenshot, made by the built game itself, headless, on a fresh save.
-#   cmake -DGAME=<program> -DOUT=<png> -DWORK=<folder> -DUNTIL=<scene[+seconds]> [-DAUTOPLAY=<mode>]
-#         [-DSEED=<n>] -P Screenshot.cmake
-# Fails when the run ends any other way than on that screen (the time limit only guards against a
-# play that never gets there), so a screenshot of the wrong screen never reaches the metainfo.
-foreach(var GAME OUT WORK UNTIL)
+# Script mode: the store screenshots, taken from the look test that plays one seeded play state by
+# state (tests/look/PlayLookTest.cpp), on the software renderer, in English, with no ad filled.
+#   cmake -DLOOK_TESTS=<look test program> -DOUT_DIR=<folder> -DWORK=<folder> -DSHOTS=<a,b,...>
+#         -P Screenshot.cmake
+# Each name is a state of that play; its frame becomes <OUT_DIR>/<name>.png. Fails when the test
+# fails, or a state's frame is not there (a skipped test, with no software renderer, keeps none), so a picture of a wrong
+# screen, or one with an ad, never reaches the metainfo.
+foreach(var LOOK_TESTS OUT_DIR WORK SHOTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Screenshot.cmake needs -D${var}=...")
   endif()
 endforeach()
-if(NOT DEFINED SEED)
-  set(SEED 1)
-endif()
-# No ad is filled: a store picture shows the game, not the test placeholders of the ads stand-in.
-# In English whatever the build machine's locale: the metainfo's captions are English first.
-set(args --headless --seed "${SEED}" --ads nofill --until-scene "${UNTIL}" --seconds 600 --lang en)
-if(AUTOPLAY)
-  list(APPEND args --autoplay "${AUTOPLAY}")
-endif()
+string(REPLACE "," ";" shots "${SHOTS}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-set(trace "${WORK}/trace.jsonl")
-# A sanitizer build's leak report at exit is not this screenshot's business.
-set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+set(ENV{MIRABELTO_LOOK_DIR} "${WORK}")
+set(log "${WORK}/look.log")
 execute_process(
-  COMMAND "${GAME}" ${args} --data-dir "${WORK}/data" --trace "${trace}" --screenshot "${OUT}.tmp"
+  COMMAND "${LOOK_TESTS}" --gtest_filter=Play.FromHomeToTheResultStateByState --gtest_brief=1
   RESULT_VARIABLE code
-  ERROR_VARIABLE err)
+  OUTPUT_FILE "${log}"
+  ERROR_FILE "${log}")
 if(NOT code EQUAL 0)
-  message(FATAL_ERROR "the game failed to make ${OUT} (exit ${code}): ${err}")
+  file(READ "${log}" text)
+  message(FATAL_ERROR "the look test of the play failed (exit ${code}), no store screenshots:\n${text}")
 endif()
-file(STRINGS "${trace}" ends REGEX "\"ev\":\"run.end\"")
-if(NOT ends MATCHES "\"reason\":\"quit\"")
-  message(FATAL_ERROR "the game never stood on ${UNTIL} for ${OUT}: ${ends}")
-endif()
-file(STRINGS "${trace}" ads REGEX "\"ev\":\"ad\".*\"op\":\"(loaded|show)\"")
-if(ads)
-  message(FATAL_ERROR "an ad was filled or shown while making ${OUT}: ${ads}")
-endif()
-file(RENAME "${OUT}.tmp" "${OUT}")
+foreach(name IN LISTS shots)
+  if(NOT EXISTS "${WORK}/Play-${name}.png")
+    message(FATAL_ERROR "the look test of the play kept no frame of the state '${name}'")
+  endif()
+endforeach()
+foreach(name IN LISTS shots)
+  file(RENAME "${WORK}/Play-${name}.png" "${OUT_DIR}/${name}.png")
+endforeach()
 file(REMOVE_RECURSE "${WORK}")

@@ -33,7 +33,10 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/SceneArgs.h"
 #include "game/flow/AppSceneManager.h"
+#include "game/scenes/common/AppSceneCommon.h"
 #include "game/scenes/home/HomeGallery.h"
+#include "game/services/AppResourceManager.h"
+#include "game/ui/UIDialogHelpMain.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
@@ -423,6 +426,30 @@ TEST_P(Screens, NoBoxCrossesABorderAndPairsAreMirrored) {
     check("pile");
     moveTo(ST::Result, std::make_shared<SceneArgs>(SceneArgs().Set(SceneArgs::SCORE, 12)), 60);
     check("result", resultPairs);
+}
+
+// Every dialog template, open over Home, the ones the walk above does not reach (the help line, the
+// retry question, the gallery's confirmation) among them.
+TEST_P(Screens, NoDialogTemplateCrossesABorder) {
+    for (const char* name :
+         {"DialogConfig", "DialogHowTo", "DialogHelp", "DialogRetry", "DialogGalleryConfirm", "DialogQuit"}) {
+        GameObject* obj = AppResourceManager::CreatePrefab(
+            std::string("Dialog/") + name, AppSceneCommon::Instance()->GetCanvas(AppScene::Layer::UI));
+        ASSERT_TRUE(obj) << name;
+        UIDialog* dialog = obj->GetComponent<UIDialog>();
+        ASSERT_TRUE(dialog) << name;
+        if (auto* help = dynamic_cast<UIDialogHelpMain*>(dialog)) {
+            help->Set("キ");
+            help->Play();
+        }
+        bool open = false;
+        dialog->In([&] { open = true; });
+        ASSERT_TRUE(game->RunUntil([&] { return open; }, 120)) << name;
+        game->Frames(20);
+        check(std::string("template-") + name);
+        game->engine.Destroy(obj);
+        game->Frames(2);
+    }
 }
 
 // With no banner to make room for, the buttons sit as low above the frame's line as the board's top
