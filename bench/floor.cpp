@@ -72,8 +72,12 @@ int floorChild(bool windowed_) {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     if (windowed_) {
-        window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w / 2,
-                                  size.h / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // The size the game's window opens at: a present costs by the pixel.
+        const IntSize fitted = SdlWindow::FitToDisplay(size, SdlWindowOptions{}.heightOfDisplay);
+        const int w = std::max(fitted.w, SdlWindow::MinimumSize.w),
+                  h = std::max(fitted.h, SdlWindow::MinimumSize.h);
+        window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         // As the game's window: the software renderer asked for by name presents without GL.
         const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         if (wanted && SDL_strcasecmp(wanted, "software") == 0)

@@ -286,6 +286,7 @@ struct Run {
     SdlWindowOptions windowOptions;
     fs::path placementFile;  // empty: the window's place is not remembered
     std::unique_ptr<SdlWindow> window;
+    std::optional<AudioDeviceOpening> audioOpening;  // begun before the window, had after it
     float dt = 0;
     std::uint64_t seed = 0;
     std::unique_ptr<AudioDevice> audio;
@@ -442,7 +443,7 @@ void openDevices(Run& run_) {
     if (!options.seed && !(replay && replay->seed) && !options.headless) run_.seed = std::random_device{}();
     Random::Seed(run_.seed);
 
-    run_.audio = OpenAudioDevice(options.headless);
+    run_.audio = run_.audioOpening->Get();
     // Nothing is heard headless: the sounds are measured, not decoded.
     AudioClipAsset::SetStreamEverything(options.headless);
     run_.prefs = std::make_unique<FilePreferenceStore>(run_.dataFolder);
@@ -622,6 +623,8 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Run run(options_, std::move(gameOptions_));
     if (const int stop = openFiles(run)) return stop;
     if (const int stop = openContent(run)) return stop;
+    // The sound system starts while the window opens.
+    run.audioOpening.emplace(options_.headless);
     if (const int stop = openWindow(run)) return stop;
     openDevices(run);
     const int code = playGame(run);

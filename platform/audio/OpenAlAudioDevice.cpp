@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "platform/audio/OpenAlContext.h"
@@ -169,11 +170,34 @@ std::vector<float> OpenAlAudioDevice::Render(int frames_) {
 }
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool headless_) {
-    if (headless_) return std::make_unique<SilentAudioDevice>();
+    return AudioDeviceOpening(headless_).Get();
+}
+
+AudioDeviceOpening::AudioDeviceOpening(bool headless_) : m_headless(headless_) {
+    if (headless_) return;
+    // On this thread: it sets the environment, which the other threads may be reading.
     quietSoundLibraries();
-    std::string why;
-    if (auto device = OpenAlAudioDevice::Open(&why)) return device;
-    Log::Error("audio: " + why + "; playing silently");
+    try {
+        m_thread = std::thread([this] { m_device = OpenAlAudioDevice::Open(&m_why); });
+    } catch (const std::system_error&) {
+        // No thread: Get opens the device itself.
+    }
+}
+
+AudioDeviceOpening::~AudioDeviceOpening() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+std::unique_ptr<AudioDevice> AudioDeviceOpening::Get() {
+    if (m_taken) return nullptr;
+    m_taken = true;
+    if (m_headless) return std::make_unique<SilentAudioDevice>();
+    if (m_thread.joinable())
+        m_thread.join();
+    else
+        m_device = OpenAlAudioDevice::Open(&m_why);
+    if (m_device) return std::move(m_device);
+    Log::Error("audio: " + m_why + "; playing silently");
     return std::make_unique<SilentAudioDevice>();
 }
 

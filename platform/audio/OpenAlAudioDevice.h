@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -62,5 +63,26 @@ class OpenAlAudioDevice final : public AudioDevice {
 // output, falling back to the silent device (with one log line) when no device opens. The sound
 // libraries' own complaints on the way (ALSA's, OpenAL Soft's) are kept off stderr.
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool headless_);
+
+// OpenAudioDevice begun on a thread of its own, so that the sound system starts while the window
+// opens (OpenAL Soft probes its backends for a good part of a start-up). Get, on the thread that
+// made it, waits for the device and says its one line there. Without a thread to be had the
+// device opens in Get. Dropped without Get, it waits for the opening and closes the device.
+class AudioDeviceOpening {
+  public:
+    explicit AudioDeviceOpening(bool headless_);
+    ~AudioDeviceOpening();
+    AudioDeviceOpening(const AudioDeviceOpening&) = delete;
+    AudioDeviceOpening& operator=(const AudioDeviceOpening&) = delete;
+    // The device, once; nullptr after that.
+    std::unique_ptr<AudioDevice> Get();
+
+  private:
+    bool m_headless;
+    bool m_taken = false;
+    std::thread m_thread;
+    std::unique_ptr<OpenAlAudioDevice> m_device;  // filled by the thread
+    std::string m_why;                            // why it did not open
+};
 
 }  // namespace mirabelto

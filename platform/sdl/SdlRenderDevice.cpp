@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "engine/assets/PngSize.h"
@@ -197,6 +198,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    m_ahead.reset();  // its threads stopped before anything else goes
     for (auto& [id, t] : m_textures)
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
@@ -338,6 +340,21 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, b
     return id;
 }
 
+void SdlRenderDevice::SetDecoding(Decoding decoding_, int threads_) {
+    m_decoding = decoding_;
+    m_ahead.reset();
+    if (decoding_ == Decoding::Ahead)
+        m_ahead = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+}
+
+int SdlRenderDevice::AheadThreads() {
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
+}
+
+std::size_t SdlRenderDevice::DecodingThreadCount() const {
+    return m_ahead ? m_ahead->ThreadCount() : 0;
+}
+
 TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     if (auto it = m_fileIds.find(file_); it != m_fileIds.end()) return it->second;
     TextureId id = 0;
@@ -347,13 +364,14 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     if (!size && why == PngTooLarge) {
         Log::Error("cannot load image " + file_ + ": it " + why + " (" + std::to_string(MaxTextureSide) +
                    " pixels a side at most)");
-    } else if (m_decodeWhenDrawn && size) {
+    } else if (m_decoding != Decoding::AtLoad && size) {
         id = m_nextId++;
         Texture t;
         t.size = *size;
         t.lastUsed = m_frame;
         t.pending = file_;
         m_textures[id] = std::move(t);
+        if (m_ahead) m_ahead->Put(file_);
     } else {
         id = decode(file_, 0);
     }
@@ -362,22 +380,44 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
     return id;
 }
 
-TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
-    TextureId id = 0;
-    if (SDL_Surface* s = IMG_Load(file_.c_str())) {
-        bool opaque = false;
-        SDL_Surface* argb = toArgb(s, &opaque);
-        SDL_FreeSurface(s);
-        if (argb) {
-            id = addTexture(argb, {}, opaque, id_);
-            if (id != 0 && !opaque) cut(argb, m_textures[id]);
-            SDL_FreeSurface(argb);
-        }
-        if (id == 0) Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
-    } else {
-        Log::Error("cannot load image " + file_ + ": " + IMG_GetError());
+SdlRenderDevice::Decoded SdlRenderDevice::decodeFile(const std::string& file_) {
+    Decoded d;
+    SDL_Surface* s = IMG_Load(file_.c_str());
+    if (!s) {
+        d.error = "cannot load image " + file_ + ": " + IMG_GetError();
+        return d;
     }
+    SDL_Surface* argb = toArgb(s, &d.opaque);
+    SDL_FreeSurface(s);
+    if (!argb) {
+        d.error = "cannot make a texture of " + file_ + ": " + SDL_GetError();
+        return d;
+    }
+    d.argb.reset(argb);
+    if (!d.opaque) cut(argb, d.shape);
+    return d;
+}
+
+TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, TextureId id_) {
+    if (!decoded_.argb) {
+        Log::Error(decoded_.error);
+        return 0;
+    }
+    const TextureId id = addTexture(decoded_.argb.get(), {}, decoded_.opaque, id_);
+    if (id == 0) {
+        Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
+        return 0;
+    }
+    Texture& t = m_textures[id];
+    t.tiles = std::move(decoded_.shape.tiles);
+    t.tileCols = decoded_.shape.tileCols;
+    t.tileRows = decoded_.shape.tileRows;
+    t.pieces = std::move(decoded_.shape.pieces);
     return id;
+}
+
+TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
+    return adopt(file_, m_ahead ? m_ahead->Take(file_) : decodeFile(file_), id_);
 }
 
 IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "platform/sdl/WorkPool.h"
 
 namespace mirabelto {
 
@@ -67,11 +69,21 @@ class SdlRenderDevice final : public RenderDevice {
     // The file that draws that style, searched for now if it has not been yet; empty: none.
     const std::string& FontFile(FontStyle style_);
 
-    // When to decode images. Off (a window): LoadTexture decodes at once, so the scene that
-    // loads a picture pays for it, not its first frame. On (headless, where most frames are never
-    // drawn): LoadTexture reads only the PNG header, and an image is decoded when first drawn; a
-    // file whose header reads but whose data does not is then logged and draws nothing.
-    void SetDecodeWhenDrawn(bool on_) { m_decodeWhenDrawn = on_; }
+    // When to decode images. AtLoad: LoadTexture decodes at once, so the scene that loads a
+    // picture pays for it, not its first frame. WhenDrawn (headless, where most frames are never
+    // drawn): LoadTexture reads only the PNG header, and an image is decoded when first drawn.
+    // Ahead (a window): LoadTexture reads the header and hands the decoding to `threads_` threads
+    // of the device, in the order the pictures were asked for, while the scenes go on loading; the
+    // first draw of a picture takes it when done, waits for it when a thread has it in hand, or
+    // decodes it itself when no thread has begun it (and every one itself with no thread to be
+    // had). After WhenDrawn or Ahead, a file whose header reads but whose data does not is logged
+    // on its first draw and draws nothing. Set before the first LoadTexture.
+    enum class Decoding { AtLoad, WhenDrawn, Ahead };
+    void SetDecoding(Decoding decoding_, int threads_ = AheadThreads());
+    // A few threads, leaving a core to the game's own: at most 4, at least 1.
+    static int AheadThreads();
+    // How many threads decode ahead (0 unless Ahead, or when none could be started).
+    std::size_t DecodingThreadCount() const;
     // Pieces (on unless switched off). Every picture with transparency is mapped at decode in
     // tiles of TrimTile texels: clear, opaque or mixed. A quad that copies it one to one onto whole
     // pixels draws only the part of its source that holds a tile that is not clear (its clear
@@ -158,6 +170,20 @@ class SdlRenderDevice final : public RenderDevice {
         int tileCols = 0, tileRows = 0;
         bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
     };
+
+    struct FreeSurface {
+        void operator()(SDL_Surface* s_) const { SDL_FreeSurface(s_); }
+    };
+    // A picture decoded on any thread, before it becomes a texture on the device's own.
+    struct Decoded {
+        std::unique_ptr<SDL_Surface, FreeSurface> argb;  // null when it failed
+        bool opaque = false;
+        Texture shape;      // its tiles and pieces
+        std::string error;  // the log line of a failure
+    };
+    static Decoded decodeFile(const std::string& file_);
+    // The decoded picture into the texture `id_` (0: a new id); 0 with one log line when it failed.
+    TextureId adopt(const std::string& file_, Decoded decoded_, TextureId id_);
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
     struct Command {
@@ -253,7 +279,8 @@ class SdlRenderDevice final : public RenderDevice {
     void evictText();
 
     SDL_Renderer* m_renderer;
-    bool m_decodeWhenDrawn = false;
+    Decoding m_decoding = Decoding::AtLoad;
+    std::unique_ptr<WorkPool<Decoded>> m_ahead;  // the threads of Decoding::Ahead
     bool m_piecesOn = true;
     bool m_damageOn = true;
     bool m_letterboxed = false;      // direct output with bars, which BeginFrame wipes

@@ -43,6 +43,20 @@ IntSize SdlWindow::GameShape(IntSize screen_) {
     return widerThanReference ? ReferenceSize : screen_;
 }
 
+IntSize SdlWindow::FitToDisplay(IntSize shape_, float heightOfDisplay_) {
+    // Fit the portrait shape into the display with room for panels and title bars.
+    int height = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        height = std::max(200, int(std::lround(usable.h * std::clamp(heightOfDisplay_, 0.1f, 1.0f))));
+    int width = int(std::lround(double(height) * shape_.w / shape_.h));
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && width > usable.w) {
+        width = usable.w;
+        height = int(std::lround(double(width) * shape_.h / shape_.w));
+    }
+    return {width, height};
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& options_, std::string* error_) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->m_headless = true;
@@ -58,7 +72,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
         return nullptr;
     }
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
-    w->m_device->SetDecodeWhenDrawn(true);
+    w->m_device->SetDecoding(SdlRenderDevice::Decoding::WhenDrawn);
     w->updateGeometry();
     return w;
 }
@@ -87,16 +101,8 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
-    // Fit the portrait shape into the display with room for panels and title bars.
-    int height = 960;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        height = std::max(200, int(std::lround(usable.h * std::clamp(options_.heightOfDisplay, 0.1f, 1.0f))));
-    int width = int(std::lround(double(height) * shape.w / shape.h));
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && width > usable.w) {
-        width = usable.w;
-        height = int(std::lround(double(width) * shape.h / shape.w));
-    }
+    const IntSize fitted = FitToDisplay(shape, options_.heightOfDisplay);
+    int width = fitted.w, height = fitted.h;
     // The size the player left it at, unless the command line asks for a shape.
     const std::optional<WindowPlacement>& last = options_.placement;
     if (last && last->size.w > 0 && last->size.h > 0 && options_.gameSize.w <= 0) {
@@ -144,6 +150,9 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     // hints of the first one.
     SDL_SetWindowMinimumSize(w->m_window, MinimumSize.w, MinimumSize.h);
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+    // The pictures of the first screen decode beside each other while its scene loads, and the
+    // rest while it shows; the window is not held blank for the whole game's pictures.
+    w->m_device->SetDecoding(SdlRenderDevice::Decoding::Ahead);
     SDL_RendererInfo info{};
     w->m_surfaceRects =
         SDL_GetRendererInfo(w->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

@@ -56,6 +56,9 @@ class SdlWindow final : public Window {
     // reference otherwise, so that a landscape or squarish screen never stretches the portrait
     // picture but shows it whole between bars.
     static IntSize GameShape(IntSize screen_);
+    // The size a new window of `shape_` opens at on the first display (SDL's video started): its
+    // share `heightOfDisplay_` of the usable height, narrowed to the usable width if need be.
+    static IntSize FitToDisplay(IntSize shape_, float heightOfDisplay_);
 
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
+#include "engine/core/Trace.h"
 #include "platform/audio/OpenAlContext.h"
 #include "support/AudioTestTones.h"
 
@@ -260,6 +263,29 @@ TEST(OpenAudioDevice, HeadlessIsSilentButKeepsTime) {
     EXPECT_TRUE(voice->IsPlaying());
     device->Update(0.02);
     EXPECT_FALSE(voice->IsPlaying());
+}
+
+// Opened on a thread of its own, the device is had once, where it was asked for, and says there why
+// it plays silently if it does; dropped unasked, the opening is waited for and closed.
+TEST(AudioDeviceOpening, GivesTheDeviceOnceOnTheThreadThatAsks) {
+    std::ostringstream trace;
+    Trace::OpenStream(&trace);
+    {
+        AudioDeviceOpening opening(false);
+        auto device = opening.Get();
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(opening.Get(), nullptr);
+        const bool silent = device->Name() == "silent";
+        EXPECT_EQ(trace.str().find("playing silently") != std::string::npos, silent) << trace.str();
+        auto voice = device->CreateVoice();
+        ASSERT_NE(voice, nullptr);
+    }
+    { AudioDeviceOpening dropped(false); }
+    AudioDeviceOpening headless(true);
+    auto device = headless.Get();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Name(), "silent");
+    Trace::Close();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Trace.h"
+#include "mirabelto/BuildTree.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlTestSupport.h"
 
@@ -158,9 +159,10 @@ TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlen
 }
 
 // Headless, pictures wait for their first draw (most headless frames are never drawn); in a window
-// they are decoded when loaded. Either way a picture draws the same, and one whose header reads
-// but whose data is damaged logs one line and draws nothing, once or every frame.
-TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedOrWhenFirstDrawnAlike) {
+// threads decode them ahead while the scenes load; or they decode when loaded. Every way a picture
+// draws the same, and one whose header reads but whose data is damaged logs one line and draws
+// nothing, once or every frame.
+TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) {
     const std::string good = QuadrantPng();
     std::string bytes;
     {
@@ -169,11 +171,22 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedOrWhenFirstDrawnAlike) {
     }
     const std::string damaged =
         m_dir.Write("damaged.png", bytes.substr(0, 33) + std::string(40, '\x13')).string();
-    for (bool whenDrawn : {true, false}) {
-        SCOPED_TRACE(whenDrawn ? "decoded when drawn" : "decoded when loaded");
+    using D = SdlRenderDevice::Decoding;
+    const struct {
+        const char* name;
+        D decoding;
+        int threads;
+    } ways[] = {{"decoded when drawn", D::WhenDrawn, 0},
+                {"decoded when loaded", D::AtLoad, 0},
+                {"decoded ahead by threads", D::Ahead, 3},
+                {"ahead, with no thread to be had", D::Ahead, 0}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
         auto window = MakeHeadless({64, 64});
         ASSERT_TRUE(window);
-        window->Device().SetDecodeWhenDrawn(whenDrawn);
+        window->Device().SetDecoding(way.decoding, way.threads);
+        EXPECT_EQ(window->Device().DecodingThreadCount(), std::size_t(way.threads));
+        const bool whenDrawn = way.decoding != D::AtLoad;
         RenderDevice& dev = window->Renderer();
         std::ostringstream trace;
         Trace::OpenStream(&trace);
@@ -201,6 +214,51 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedOrWhenFirstDrawnAlike) {
             mentions += line.find(damaged) != std::string::npos;
         EXPECT_EQ(mentions, 1) << trace.str();
     }
+}
+
+// The game's own pictures (opaque, clear-bordered, cut into pieces) decoded ahead by threads draw
+// the very pixels of the same pictures decoded when loaded, drawn one to one (trimmed and cut) and
+// stretched, with the same pictures cut.
+TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded) {
+    std::vector<std::string> files;
+    for (const char* folder : {"Sprite/Img/Home", "Sprite/Img/Common", "Sprite/Img/Background"})
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::string(build::GeneratedContentDir) + "/" + folder))
+            if (e.path().extension() == ".png") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 8u);
+    const IntSize size{640, 1136};
+    auto draw = [&](SdlRenderDevice::Decoding decoding_, std::size_t* cut_) {
+        auto window = MakeHeadless(size);
+        window->Device().SetDecoding(decoding_, 3);
+        RenderDevice& dev = window->Renderer();
+        std::vector<TextureId> ids;
+        for (const std::string& f : files) ids.push_back(dev.LoadTexture(f));
+        dev.BeginFrame(size, Black);
+        // Last first, so that the first draws find pictures queued, in hand and done.
+        for (std::size_t i = ids.size(); i-- > 0;) {
+            const IntSize t = dev.TextureSize(ids[i]);
+            const float x = float(i % 4) * 160, y = float(i / 4 % 7) * 160;
+            dev.Draw(RectQuad({x, y, float(t.w), float(t.h)}, {1, 1, 1, 1}, ids[i]));
+            dev.Draw(RectQuad({x, y, 150, 150}, {1, 1, 1, 0.5f}, ids[i]));
+        }
+        dev.EndFrame();
+        *cut_ = window->Device().CutTextureCount();
+        return Snapshot(*window, m_dir);
+    };
+    std::size_t cutAtLoad = 0, cutAhead = 0;
+    const Picture atLoad = draw(SdlRenderDevice::Decoding::AtLoad, &cutAtLoad);
+    const Picture ahead = draw(SdlRenderDevice::Decoding::Ahead, &cutAhead);
+    ASSERT_TRUE(atLoad.surface && ahead.surface);
+    EXPECT_GT(cutAtLoad, 0u) << "some picture is cut into pieces";
+    EXPECT_EQ(cutAhead, cutAtLoad);
+    long off = 0;
+    for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x) {
+            const SDL_Color a = atLoad.At(x, y), b = ahead.At(x, y);
+            off += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+        }
+    EXPECT_EQ(off, 0);
 }
 
 // The decoder never sees a PNG whose header claims more than a texture can be: it would allocate

@@ -1,0 +1,117 @@
+// Work done ahead by a few threads, asked for by name: jobs start in the order they were put, and
+// whoever needs a result first gets it at once if it is done, waits for it if a thread has it in
+// hand, or does it itself if no thread has begun it yet. What nobody took is dropped with the pool.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace mirabelto {
+
+template <class Result>
+class WorkPool {
+  public:
+    using Job = std::function<Result(const std::string&)>;
+
+    // `job_` runs on the pool's threads and on callers of Take, so it must be safe to run on any
+    // thread and for several names at once. With no thread to be had (`threads_` 0, or none could
+    // be started) every Take does its job itself.
+    WorkPool(Job job_, int threads_) : m_job(std::move(job_)) {
+        for (int i = 0; i < threads_; ++i) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads, or none: the work is then done when it is asked for
+            }
+        }
+    }
+    ~WorkPool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+    WorkPool(const WorkPool&) = delete;
+    WorkPool& operator=(const WorkPool&) = delete;
+
+    std::size_t ThreadCount() const { return m_threads.size(); }
+
+    // Queues the job for `name_`, unless it is queued or done already.
+    void Put(const std::string& name_) {
+        if (m_threads.empty()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_state.emplace(name_, Entry{}).second) return;
+            m_queue.push_back(name_);
+        }
+        m_changed.notify_one();
+    }
+
+    // The result for `name_`, which leaves the pool.
+    Result Take(const std::string& name_) {
+        std::unique_lock lock(m_mutex);
+        auto it = m_state.find(name_);
+        if (it != m_state.end() && it->second.stage == Stage::Queued) {
+            // Nobody has begun it: this thread does it now rather than wait its turn.
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), name_));
+            m_state.erase(it);
+            it = m_state.end();
+        }
+        if (it == m_state.end()) {
+            lock.unlock();
+            return m_job(name_);
+        }
+        // Looked up anew: the table may have grown while this thread waited.
+        m_changed.wait(lock, [&] { return m_state.find(name_)->second.stage == Stage::Done; });
+        it = m_state.find(name_);
+        Result r = std::move(it->second.result);
+        m_state.erase(it);
+        return r;
+    }
+
+  private:
+    enum class Stage { Queued, Running, Done };
+    struct Entry {
+        Stage stage = Stage::Queued;
+        Result result{};
+    };
+
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            if (m_stop) return;
+            const std::string name = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_state[name].stage = Stage::Running;
+            lock.unlock();
+            Result r = m_job(name);
+            lock.lock();
+            Entry& e = m_state[name];
+            e.result = std::move(r);
+            e.stage = Stage::Done;
+            m_changed.notify_all();
+        }
+    }
+
+    Job m_job;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_queue;
+    std::unordered_map<std::string, Entry> m_state;  // queued, running or done, until taken
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace mirabelto
