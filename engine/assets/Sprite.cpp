@@ -89,7 +89,7 @@ const Sprite::Texels& Sprite::Best(int scale_) const {
         std::lock_guard<std::mutex> lock(g_reportedMutex);
         if (g_reported.insert(s).second)
             Log::Error("pictures: the " + std::to_string(s) + "x set has no \"" + m_name + "\" (" +
-                       m_textureFile +
+                       setFile(m_textureFile, s) +
                        "); it and any other picture that set lacks are drawn from a smaller set");
     }
     return m_own;

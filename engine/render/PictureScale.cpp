@@ -15,13 +15,19 @@ PictureScale::PictureScale() {
 
 int PictureScale::For(IntSize pixels_, int largest_) {
     if (pixels_.w <= 0 || pixels_.h <= 0) return 1;
-    const float perUnit =
-        std::max(float(pixels_.w) / REFERENCE_CANVAS.x, float(pixels_.h) / REFERENCE_CANVAS.y);
-    const int set = int(std::ceil(perUnit - 0.25f));
-    return std::clamp(set, 1, std::max(1, largest_));
+    return ForPixels(std::max(float(pixels_.w) / REFERENCE_CANVAS.x, float(pixels_.h) / REFERENCE_CANVAS.y),
+                     largest_);
+}
+
+int PictureScale::ForPixels(float pixelsPerTexel_, int largest_) {
+    // NaN or a picture squashed to nothing takes 1x.
+    if (!(pixelsPerTexel_ > 0)) return 1;
+    const float set = std::ceil(std::min(pixelsPerTexel_, float(LARGEST + 1)) - 0.25f);
+    return std::clamp(int(set), 1, std::max(1, largest_));
 }
 
 bool PictureScale::Follow(IntSize pixels_) {
+    screen = pixels_;
     const int set = For(pixels_, largest);
     if (set == scale) return false;
     scale = set;
@@ -29,9 +35,12 @@ bool PictureScale::Follow(IntSize pixels_) {
 }
 
 int PictureScale::Current() {
-    if (Engine::Exists())
-        if (const PictureScale* p = Engine::Get().GetService<PictureScale>()) return std::max(1, p->scale);
+    if (const PictureScale* p = Service()) return std::max(1, p->scale);
     return 1;
+}
+
+const PictureScale* PictureScale::Service() {
+    return Engine::Exists() ? Engine::Get().GetService<PictureScale>() : nullptr;
 }
 
 }  // namespace mirabelto

@@ -37,13 +37,15 @@ Rect SpriteRenderer::LocalRect() const {
 void SpriteRenderer::Draw(RenderDevice& device_, const Affine2& toScreen_) {
     const std::shared_ptr<Sprite>& s = sprite();
     if (!s) return;
-    const TextureId tex = m_source.Texture(device_);
+    const Rect local = LocalRect();
+    const TextureId tex =
+        m_source.Texture(device_, SpriteSource::PixelsPerTexel(toScreen_, local, s->size()));
     if (tex == 0) return;
     Affine2 m = toScreen_;
     // Mirroring about the pivot: the same quad through a mirrored matrix.
     if (m_flipX || m_flipY)
         m = toScreen_ * Affine2::Trs({0, 0}, 0, {m_flipX ? -1.0f : 1.0f, m_flipY ? -1.0f : 1.0f});
-    device_.Draw(MakeQuad(m, LocalRect(), m_source.SourceRect(), tex, m_color));
+    device_.Draw(MakeQuad(m, local, m_source.SourceRect(), tex, m_color));
 }
 
 void SpriteRenderer::Deserialize(FieldReader& fields_) {

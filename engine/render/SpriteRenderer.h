@@ -17,9 +17,11 @@
 
 namespace mirabelto {
 
-class SpriteRenderer final : public Component, public AlphaTarget {
+class SpriteRenderer final : public Component, public AlphaTarget, public PictureOwner {
     MIRABELTO_COMPONENT(SpriteRenderer)
   public:
+    SpriteRenderer() : m_source(this) {}
+
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
     // Which texture and set the picture is drawn from.
     const SpriteSource& spriteSource() const { return m_source; }
@@ -60,6 +62,9 @@ class SpriteRenderer final : public Component, public AlphaTarget {
     static const std::vector<SpriteRenderer*>& Enabled();
 
     void Deserialize(FieldReader& fields_) override;
+
+    const GameObject* pictureObject() const override { return &gameObject(); }
+    Rect pictureRect() const override { return LocalRect(); }
 
   protected:
     void OnEnable() override;

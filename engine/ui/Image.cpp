@@ -24,18 +24,12 @@ void Image::SetNativeSize() {
     rt->SetSizeDelta(rt->sizeDelta() + (size - now));
 }
 
-void Image::Draw(RenderDevice& device_, const Affine2& toScreen_) {
+Rect Image::pictureRect() const {
     const RectTransform* rt = gameObject().rectTransform();
-    if (!rt) return;
+    if (!rt) return {};
     Rect r = rt->LocalRect();
     const std::shared_ptr<Sprite>& s = sprite();
-    if (!s) {
-        if (!m_source.referenced()) device_.Draw(MakeQuad(toScreen_, r, {}, 0, color()));
-        return;
-    }
-    const TextureId tex = m_source.Texture(device_);
-    if (tex == 0) return;
-    if (m_preserveAspect) {
+    if (s && m_preserveAspect) {
         const Vec2 size = s->size();
         if (size.x > 0 && size.y > 0 && r.w > 0 && r.h > 0) {
             const float k = std::min(r.w / size.x, r.h / size.y);
@@ -43,6 +37,20 @@ void Image::Draw(RenderDevice& device_, const Affine2& toScreen_) {
             r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
         }
     }
+    return r;
+}
+
+void Image::Draw(RenderDevice& device_, const Affine2& toScreen_) {
+    const RectTransform* rt = gameObject().rectTransform();
+    if (!rt) return;
+    const std::shared_ptr<Sprite>& s = sprite();
+    if (!s) {
+        if (!m_source.referenced()) device_.Draw(MakeQuad(toScreen_, rt->LocalRect(), {}, 0, color()));
+        return;
+    }
+    const Rect r = pictureRect();
+    const TextureId tex = m_source.Texture(device_, SpriteSource::PixelsPerTexel(toScreen_, r, s->size()));
+    if (tex == 0) return;
     device_.Draw(MakeQuad(toScreen_, r, m_source.SourceRect(), tex, color()));
 }
 

@@ -14,9 +14,11 @@
 
 namespace mirabelto {
 
-class Image final : public Graphic {
+class Image final : public Graphic, public PictureOwner {
     MIRABELTO_COMPONENT(Image)
   public:
+    Image() : m_source(this) {}
+
     const std::shared_ptr<Sprite>& sprite() const { return m_source.sprite(); }
     // Which texture and set the picture is drawn from.
     const SpriteSource& spriteSource() const { return m_source; }
@@ -38,6 +40,10 @@ class Image final : public Graphic {
 
     void Draw(RenderDevice& device_, const Affine2& toScreen_) override;
     void Deserialize(FieldReader& fields_) override;
+
+    const GameObject* pictureObject() const override { return &gameObject(); }
+    // The rectangle the sprite covers: the element's, or the part of it the fitted sprite fills.
+    Rect pictureRect() const override;
 
   private:
     SpriteSource m_source;

@@ -87,7 +87,11 @@ void ParticleEmitter::Draw(RenderDevice& device_, const Affine2& toScreen_) {
     const Rect r = rt ? rt->LocalRect() : Rect{};
     const Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     const std::shared_ptr<Sprite>& s = m_source.sprite();
-    const TextureId tex = s ? m_source.Texture(device_) : 0;
+    // The largest a particle grows to, so the set never changes over a particle's life.
+    const float largest = std::max(m_size.x, m_size.y);
+    const TextureId tex = s ? m_source.Texture(device_, SpriteSource::PixelsPerTexel(
+                                                            toScreen_, {0, 0, largest, largest}, s->size()))
+                            : 0;
     if (s && tex == 0) return;
     for (const Particle& p : m_particles) {
         const float t = std::clamp(p.age / m_lifetime, 0.0f, 1.0f);

@@ -291,11 +291,23 @@ void UiSystem::OnLateFrame() {
     // Without a render device nothing else would size the canvases to a changed screen.
     refreshCanvases();
     followScreen();
+    preparePictures();
 }
 
 void UiSystem::OnRender() {
     followScreen();
-    if (RenderDevice* device = Engine::Get().GetService<RenderDevice>()) m_renderer.Render(*device);
+    if (RenderDevice* device = Engine::Get().GetService<RenderDevice>()) {
+        preparePictures();
+        m_renderer.Render(*device);
+    }
+}
+
+void UiSystem::preparePictures() {
+    // The pictures set this frame, now that their objects are placed: each is loaded (and decoded
+    // ahead, in this order) in the set it is shown at.
+    if (RenderDevice* device = Engine::Get().GetService<RenderDevice>())
+        SpriteSource::PrepareSetPictures(
+            *device, [this](const GameObject& object_) { return m_renderer.ObjectToScreen(object_); });
 }
 
 void UiSystem::followScreen() {

@@ -101,6 +101,7 @@ class UiSystem final : public EngineSystem {
 
     // Follows the screen before anything is loaded or drawn for a frame.
     void followScreen();
+    void preparePictures();
 
     SceneRenderer m_renderer;
     Press m_press;

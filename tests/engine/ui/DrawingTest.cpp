@@ -240,14 +240,12 @@ TEST_F(DrawingTest, ImagesResolveSpritesFromContentAndSurviveMissingOnes) {
     const std::string log = err.Text();
     EXPECT_NE(log.find("Sprite/Img/NoSuchThing"), std::string::npos) << log;
     EXPECT_NE(log.find("SpriteAtlas/InGame#nope"), std::string::npos) << log;
-    // The pictures are asked of the device while the canvas is built, not by the first frame.
-    auto asked = [&](const std::string& file_) {
-        return std::any_of(device.loaded.begin(), device.loaded.end(),
-                           [&](const std::string& f_) { return f_.find(file_) != std::string::npos; });
-    };
-    EXPECT_TRUE(asked("DeviceWall.png"));
-    EXPECT_TRUE(asked("InGame.png"));
     engine.Frame(1.0f / 60);
+    // The pictures are asked of the device before the frame draws them, in the order the canvas
+    // was built, each once: the set asked for ahead is the one drawn.
+    ASSERT_EQ(device.loaded.size(), 2u);
+    EXPECT_NE(device.loaded[0].find("DeviceWall.png"), std::string::npos) << device.loaded[0];
+    EXPECT_NE(device.loaded[1].find("InGame.png"), std::string::npos) << device.loaded[1];
     ASSERT_EQ(device.drawn.size(), 2u);
     EXPECT_NE(device.drawn[0].texture.find("DeviceWall.png"), std::string::npos);
     EXPECT_NE(device.drawn[1].texture.find("InGame.png"), std::string::npos);

@@ -1,10 +1,13 @@
 // The picture sets: which set a screen takes, that a larger set draws the same rectangles on screen
 // from its own files, and that a set missing from the content falls back without a crash.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "UiTestSupport.h"
 #include "engine/core/AssetStore.h"
+#include "engine/core/Transform.h"
 #include "engine/render/PictureScale.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
@@ -177,4 +180,99 @@ TEST_F(PictureSetsTest, AMissingOrWrongSetFallsBackTo1xWithOneLogLine) {
     EXPECT_EQ(lines, 1u) << log;
     EXPECT_NE(log.find("BtnConfig@2x.png is"), std::string::npos) << log;
     EXPECT_NE(log.find("SpriteAtlas/InGame@2x"), std::string::npos) << log;
+}
+
+// Each picture takes the set its own size on screen needs, not the screen's alone: a character
+// shown at 1.4 x its 1x picture on the reference screen draws from 2x over the very rectangle it
+// covers drawn from 1x, one shown at 1x (or smaller) stays 1x, and the host's cap holds.
+TEST_F(PictureSetsTest, APictureTakesTheSetItsOwnSizeOnScreenNeeds) {
+    engine.assets().SetRoots({build::GeneratedContentDir});
+    struct Case {
+        float scale;
+        int largest;
+        const char* want;
+    };
+    const Case cases[] = {
+        {1.0f, 3, ""},    {0.7f, 3, ""},    {1.25f, 3, ""},  // within a quarter of 1x: sharp enough
+        {1.4f, 3, "@2x"}, {2.6f, 3, "@3x"}, {2.6f, 2, "@2x"}, {1.4f, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + ", largest " + std::to_string(c.largest));
+        engine.GetService<PictureScale>()->largest = c.largest;
+        auto drawnAt = [&](int largest_) {
+            engine.GetService<PictureScale>()->largest = largest_;
+            GameObject* chara =
+                Build(R"({ "name": "Chara", "transform": { "pos": [80, -120, 0], "scale": [)" +
+                      std::to_string(c.scale) + ", " + std::to_string(c.scale) + R"(, 1] },
+                "components": [ { "type": "SpriteRenderer", "atlas": "SpriteAtlas/InGame", "sprite": "normal_3" } ] })");
+            drawAt(REFERENCE_SIZE);
+            const auto* d = find(device, "InGame");
+            const auto out = d ? std::optional(*d) : std::nullopt;
+            engine.Destroy(chara);
+            engine.Frame(1.0f / 60);
+            return out;
+        };
+        const auto reference = drawnAt(1);
+        const auto drawn = drawnAt(c.largest);
+        ASSERT_TRUE(reference && drawn);
+        EXPECT_EQ(suffixOf(drawn->texture), c.want);
+        const float set = *c.want ? float(c.want[1] - '0') : 1.0f;
+        EXPECT_NEAR(drawn->quad.src.w, reference->quad.src.w * set, 1.0f);
+        EXPECT_NEAR(drawn->quad.src.h, reference->quad.src.h * set, 1.0f);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(drawn->quad.corners[i].x, reference->quad.corners[i].x) << "corner " << i;
+            EXPECT_FLOAT_EQ(drawn->quad.corners[i].y, reference->quad.corners[i].y) << "corner " << i;
+        }
+    }
+}
+
+// A pop that swells past 1.25 and settles at 1x keeps the set of its largest size instead of
+// switching back and forth (each switch would load a texture); a new screen size chooses afresh.
+TEST_F(PictureSetsTest, AScaleAnimationKeepsTheSetOfItsLargestSizeUntilTheScreenChanges) {
+    engine.assets().SetRoots({build::GeneratedContentDir});
+    GameObject* chara = Build(WORLD);
+    ASSERT_NE(chara, nullptr);
+    std::vector<std::string> sets;
+    for (float scale : {0.2f, 0.8f, 1.3f, 1.45f, 1.2f, 1.0f, 1.3f, 1.0f}) {
+        chara->transform().SetLocalScale({scale, scale, 1});
+        drawAt(REFERENCE_SIZE);
+        const auto* d = find(device, "InGame");
+        ASSERT_NE(d, nullptr);
+        sets.push_back(suffixOf(d->texture));
+    }
+    EXPECT_EQ(sets, (std::vector<std::string>{"", "", "@2x", "@2x", "@2x", "@2x", "@2x", "@2x"}));
+    EXPECT_EQ(
+        std::count_if(device.loaded.begin(), device.loaded.end(),
+                      [](const std::string& f_) { return f_.find("InGame@2x.png") != std::string::npos; }),
+        1);
+    // A smaller window: the picture at 1x on it is drawn from 1x again.
+    drawAt({REFERENCE_SIZE.w / 2 + 100, REFERENCE_SIZE.h / 2 + 200});
+    EXPECT_EQ(suffixOf(find(device, "InGame")->texture), "");
+}
+
+// A picture is asked of the device (where a window decodes it ahead) at the end of the frame it
+// was set in, once its object is placed, in the set it is then shown at: a copy made at 1x and put
+// into a slot that shows it at 1.4x asks for the 2x picture alone, before any frame draws it.
+TEST_F(PictureSetsTest, APictureIsAskedForInTheSetItIsShownAtBeforeItIsDrawn) {
+    engine.assets().SetRoots({build::GeneratedContentDir});
+    GameObject* slot = Build(R"({ "name": "Slot", "transform": { "scale": [0.35, 0.35, 1] } })");
+    GameObject* chara = Build(R"({ "name": "Chara", "transform": { "scale": [4, 4, 1] },
+        "components": [ { "type": "SpriteRenderer", "atlas": "SpriteAtlas/InGame", "sprite": "normal_3" } ] })");
+    ASSERT_TRUE(slot && chara);
+    EXPECT_TRUE(device.loaded.empty()) << device.loaded.front();
+    chara->SetParent(slot, false);
+    // A frame that is not drawn, as a scene loads while the screen before it still shows.
+    engine.SetDrawEveryFrame(false);
+    screen.size = REFERENCE_SIZE;
+    const int framesBefore = device.frames;
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(device.frames, framesBefore);
+    ASSERT_EQ(device.loaded.size(), 1u);
+    EXPECT_NE(device.loaded[0].find("InGame@2x.png"), std::string::npos) << device.loaded[0];
+    // The first draw takes it and asks for nothing more.
+    engine.SetDrawEveryFrame(true);
+    engine.Frame(1.0f / 60);
+    ASSERT_NE(find(device, "InGame"), nullptr);
+    EXPECT_EQ(suffixOf(find(device, "InGame")->texture), "@2x");
+    EXPECT_EQ(device.loaded.size(), 1u);
 }

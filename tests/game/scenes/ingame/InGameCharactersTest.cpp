@@ -125,10 +125,11 @@ TEST_F(Line, DepthOrdersTheDrawingBackToFront) {
     };
     game->Frame();
     ASSERT_EQ(device.drawn.size(), 21u);
-    const char* const perSlot[] = {"Belt.png", "GroundShadow.png", "InGame.png"};
+    // From whichever set each slot's size takes (the front one is shown larger than 1x).
+    const char* const perSlot[] = {"Img/InGame/Belt", "Common/GroundShadow", "SpriteAtlas/InGame"};
     for (std::size_t k = 0; k < 21; ++k)
         EXPECT_NE(device.drawn[k].texture.find(perSlot[k % 3]), std::string::npos) << k;
-    const std::vector<float> pictures = bottoms("SpriteAtlas/InGame.png");
+    const std::vector<float> pictures = bottoms("SpriteAtlas/InGame");
     ASSERT_EQ(pictures.size(), 7u);
     for (std::size_t k = 1; k < 7; ++k) EXPECT_GT(pictures[k], pictures[k - 1]) << "further down the screen";
 
@@ -136,7 +137,7 @@ TEST_F(Line, DepthOrdersTheDrawingBackToFront) {
     ASSERT_TRUE(leaving);
     game->Frame();
     ASSERT_GE(device.drawn.size(), 1u);
-    EXPECT_NE(device.drawn.back().texture.find("InGame.png"), std::string::npos);
+    EXPECT_NE(device.drawn.back().texture.find("SpriteAtlas/InGame"), std::string::npos);
     EXPECT_EQ(device.drawn.size(), 22u)
         << "seven in line with belts and shadows, and the leaving one without";
     game->engine.SetService<RenderDevice>(&game->renderer);
