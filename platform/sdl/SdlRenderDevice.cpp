@@ -413,6 +413,8 @@ TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, Tex
     t.tileCols = decoded_.shape.tileCols;
     t.tileRows = decoded_.shape.tileRows;
     t.pieces = std::move(decoded_.shape.pieces);
+    t.rowFirst = std::move(decoded_.shape.rowFirst);
+    t.rowLast = std::move(decoded_.shape.rowLast);
     return id;
 }
 
@@ -608,6 +610,16 @@ void SdlRenderDevice::cut(const SDL_Surface* surface_, Texture& into_) {
     kind.assign(std::size_t(cols) * std::size_t(rows), 0);
     into_.tileCols = cols;
     into_.tileRows = rows;
+    into_.rowFirst.assign(std::size_t(h), w);
+    into_.rowLast.assign(std::size_t(h), -1);
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                            y * surface_->pitch);
+        int first = 0, last = w - 1;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        while (last > first && (row[last] >> 24) == 0) --last;
+        if (first < w) into_.rowFirst[std::size_t(y)] = first, into_.rowLast[std::size_t(y)] = last;
+    }
     for (int ty = 0; ty < rows; ++ty) {
         for (int tx = 0; tx < cols; ++tx) {
             bool clear = true, full = true;
@@ -819,8 +831,13 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         into.pixels = static_cast<std::uint32_t*>(pixels);
         into.pitch = pitch / 4;
         into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
-        const SpanTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
-                              texture_.size.h};
+        SpanTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
+                        texture_.size.h};
+        if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
+            texture_.rowLast.size() == std::size_t(texture_.size.h)) {
+            from.rowFirst = texture_.rowFirst.data();
+            from.rowLast = texture_.rowLast.data();
+        }
         SpanQuad q;
         for (int i = 0; i < 4; ++i) {
             q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;

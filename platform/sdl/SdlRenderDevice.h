@@ -168,6 +168,8 @@ class SdlRenderDevice final : public RenderDevice {
         // TrimTile tiles, row by row: 0 clear, 1 opaque, 2 mixed; empty for an opaque picture.
         std::vector<unsigned char> tiles;
         int tileCols = 0, tileRows = 0;
+        // Per texel row, the first and last column whose alpha is not 0; empty for an opaque picture.
+        std::vector<std::int32_t> rowFirst, rowLast;
         bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
     };
 

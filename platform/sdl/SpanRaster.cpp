@@ -161,10 +161,35 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
         const std::ptrdiff_t tp = from_.pitch;
         if (nx >= 0 && ny >= 0 && ex >= 0 && ey >= 0 && nx < limX && ny < limY && ex < limX && ey < limY) {
             // The whole span reads inside the texture: stepped, no division and no clamp.
+            std::int64_t from = nx, fromY = ny, count = hi - lo;
+            if constexpr (Blend) {
+                if (from_.rowFirst && from_.rowLast) {
+                    // The span's texels lie in rows va..vb (the coordinates are linear along it), so
+                    // only those between the rows' first and last shown columns can change a pixel.
+                    const std::int64_t va = std::min(ny, ey) / area, vb = std::max(ny, ey) / area;
+                    std::int64_t u0 = tw, u1 = -1;
+                    for (std::int64_t r = va; r <= vb; ++r) {
+                        u0 = std::min<std::int64_t>(u0, from_.rowFirst[r]);
+                        u1 = std::max<std::int64_t>(u1, from_.rowLast[r]);
+                    }
+                    std::int64_t k0 = 0, k1 = count;
+                    if (u0 > u1) {
+                        k1 = 0;
+                    } else {
+                        narrow(nx - u0 * area, dnx, k0, k1);             // u >= u0
+                        narrow((u1 + 1) * area - 1 - nx, -dnx, k0, k1);  // u <= u1
+                    }
+                    if (k0 >= k1) continue;
+                    from += k0 * dnx;
+                    fromY += k0 * dny;
+                    out += k0;
+                    count = k1 - k0;
+                }
+            }
             Stepper u, v;
-            u.start(nx, dnx, area);
-            v.start(ny, dny, area);
-            for (std::int64_t k = lo; k < hi; ++k, ++out) {
+            u.start(from, dnx, area);
+            v.start(fromY, dny, area);
+            for (std::int64_t k = 0; k < count; ++k, ++out) {
                 *out = shade<Blend, ModColor, ModAlpha>(
                     texels[std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q)], *out, shade_);
                 u.step();

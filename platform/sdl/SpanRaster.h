@@ -23,6 +23,11 @@ struct SpanTexels {
     const std::uint32_t* pixels = nullptr;  // ARGB8888
     int pitch = 0;                          // in pixels
     int w = 0, h = 0;
+    // Optional, `h` entries each: the first and last column of each row whose alpha is not 0 (first
+    // past last for a clear row). A blended quad then skips the pixels that can only pick clear
+    // texels, which leave the pixel as it was: a figure's picture is mostly clear around it.
+    const std::int32_t* rowFirst = nullptr;
+    const std::int32_t* rowLast = nullptr;
 };
 
 struct SpanQuad {

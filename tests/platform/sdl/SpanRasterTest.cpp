@@ -24,18 +24,33 @@ struct Canvas {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::vector<std::uint32_t> texels;
+    std::vector<std::int32_t> rowFirst, rowLast;  // each row's shown columns, for the spans to skip by
     int tw = 0, th = 0;
 
-    Canvas(int w_, int h_, Uint32 format_, int tw_, int th_, std::mt19937& rng_) : tw(tw_), th(th_) {
+    Canvas(int w_, int h_, Uint32 format_, int tw_, int th_, std::mt19937& rng_, bool shaped_ = false)
+        : tw(tw_), th(th_) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, format_);
         renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         // Clear, opaque and translucent texels, as a figure's picture has.
         texels.resize(std::size_t(tw_) * std::size_t(th_));
-        for (auto& t : texels) {
-            const unsigned kind = rng_() % 4;
-            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng_() % 256;
-            t = (a << 24) | (rng_() & 0xffffff);
-        }
+        for (int y = 0; y < th_; ++y)
+            for (int x = 0; x < tw_; ++x) {
+                const unsigned kind = rng_() % 4;
+                std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng_() % 256;
+                // Shaped: clear outside an ellipse and along a band across it, as around a figure.
+                const float ex = (float(x) + 0.5f) / float(tw_) * 2 - 1,
+                            ey = (float(y) + 0.5f) / float(th_) * 2 - 1;
+                if (shaped_ && (ex * ex + ey * ey > 0.8f || (y > th_ / 2 && y < th_ / 2 + 4))) a = 0;
+                texels[std::size_t(y) * std::size_t(tw_) + std::size_t(x)] = (a << 24) | (rng_() & 0xffffff);
+            }
+        rowFirst.assign(std::size_t(th_), tw_);
+        rowLast.assign(std::size_t(th_), -1);
+        for (int y = 0; y < th_; ++y)
+            for (int x = 0; x < tw_; ++x)
+                if (texels[std::size_t(y) * std::size_t(tw_) + std::size_t(x)] >> 24) {
+                    if (rowFirst[std::size_t(y)] == tw_) rowFirst[std::size_t(y)] = x;
+                    rowLast[std::size_t(y)] = x;
+                }
         if (renderer) {
             texture =
                 SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw_, th_);
@@ -111,13 +126,14 @@ void drawWithSdl(Canvas& c_, const SpanQuad& q_, const SDL_Rect* clip_) {
     SDL_RenderFlush(c_.renderer);
 }
 
-void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_) {
+void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool rows_) {
     SpanPixels into;
     into.pixels =
         static_cast<std::uint32_t*>(c_.surface->pixels) + area_.y * (c_.surface->pitch / 4) + area_.x;
     into.pitch = c_.surface->pitch / 4;
     into.x = area_.x, into.y = area_.y, into.w = area_.w, into.h = area_.h;
     SpanTexels from{c_.texels.data(), c_.tw, c_.tw, c_.th};
+    if (rows_) from.rowFirst = c_.rowFirst.data(), from.rowLast = c_.rowLast.data();
     DrawSpanQuad(into, from, q_);
 }
 
@@ -137,6 +153,7 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
         int tw, th;
         float span;
         bool clipped, offscreen;
+        bool shaped = false;  // clear around and across the picture
     };
     const Case cases[] = {
         {"a figure on a frame with alpha", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 172, 218, 60, false, false},
@@ -144,37 +161,52 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
          false},
         {"clipped to a damaged rectangle", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 64, 80, 40, true, false},
         {"reaching past the edges", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 64, 80, 70, false, true},
+        {"a figure clear around it", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 172, 218, 60, false, false, true},
+        {"a figure clear around it, clipped", SDL_PIXELFORMAT_RGB888, 0x00ffffff, 90, 120, 50, true, false,
+         true},
+        {"a figure clear around it, past the edges", SDL_PIXELFORMAT_ARGB8888, 0xffffffff, 64, 80, 70, false,
+         true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Canvas sdl(160, 200, c.format, c.tw, c.th, rng), spans(160, 200, c.format, c.tw, c.th, rng);
-        spans.texels = sdl.texels;
-        ASSERT_TRUE(sdl.texture) << SDL_GetError();
-        for (int round = 0; round < 60; ++round) {
-            std::mt19937 fillA{unsigned(round)}, fillB{unsigned(round)};
-            sdl.fill(fillA);
-            spans.fill(fillB);
-            const auto before = sdl.pixels();
-            std::uniform_real_distribution<float> at(c.offscreen ? -40.0f : 20.0f,
-                                                     c.offscreen ? 200.0f : 140.0f);
-            const SpanQuad q = turned(rng, at(rng), at(rng) * 1.2f, c.span, c.tw, c.th);
-            SDL_Rect area{0, 0, 160, 200};
-            if (c.clipped)
-                area = {int(rng() % 60), int(rng() % 80), 20 + int(rng() % 80), 20 + int(rng() % 100)};
-            drawWithSdl(sdl, q, c.clipped ? &area : nullptr);
-            SDL_Rect whole{0, 0, 160, 200};
-            SDL_IntersectRect(&area, &whole, &area);
-            drawWithSpans(spans, q, area);
-            const auto a = sdl.pixels(), b = spans.pixels();
-            ASSERT_EQ(differing(a, b, c.mask), 0)
-                << "round " << round << " tint " << int(q.r) << "," << int(q.g) << "," << int(q.b) << ","
-                << int(q.a) << " blend " << q.blend;
-            // It drew something, or the comparison proves nothing.
-            if (!c.clipped && !c.offscreen && !(q.blend && q.a == 0)) {
-                ASSERT_NE(differing(a, before, c.mask), 0) << "round " << round;
+    // With each row's shown columns the spans skip what can only pick clear texels; same pixels.
+    for (const bool rows : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rows ? ", skipping clear texels" : ""));
+            Canvas sdl(160, 200, c.format, c.tw, c.th, rng, c.shaped),
+                spans(160, 200, c.format, c.tw, c.th, rng);
+            spans.texels = sdl.texels;
+            spans.rowFirst = sdl.rowFirst;
+            spans.rowLast = sdl.rowLast;
+            ASSERT_TRUE(sdl.texture) << SDL_GetError();
+            int drawn = 0;
+            for (int round = 0; round < 60; ++round) {
+                std::mt19937 fillA{unsigned(round)}, fillB{unsigned(round)};
+                sdl.fill(fillA);
+                spans.fill(fillB);
+                const auto before = sdl.pixels();
+                std::uniform_real_distribution<float> at(c.offscreen ? -40.0f : 20.0f,
+                                                         c.offscreen ? 200.0f : 140.0f);
+                const SpanQuad q = turned(rng, at(rng), at(rng) * 1.2f, c.span, c.tw, c.th);
+                SDL_Rect area{0, 0, 160, 200};
+                if (c.clipped)
+                    area = {int(rng() % 60), int(rng() % 80), 20 + int(rng() % 80), 20 + int(rng() % 100)};
+                drawWithSdl(sdl, q, c.clipped ? &area : nullptr);
+                SDL_Rect whole{0, 0, 160, 200};
+                SDL_IntersectRect(&area, &whole, &area);
+                drawWithSpans(spans, q, area, rows);
+                const auto a = sdl.pixels(), b = spans.pixels();
+                ASSERT_EQ(differing(a, b, c.mask), 0)
+                    << "round " << round << " tint " << int(q.r) << "," << int(q.g) << "," << int(q.b) << ","
+                    << int(q.a) << " blend " << q.blend;
+                // It drew something, or the comparison proves nothing (a shaped picture's part may
+                // be all clear, so there most rounds must have drawn).
+                const bool drew = differing(a, before, c.mask) != 0;
+                drawn += drew ? 1 : 0;
+                if (!c.shaped && !c.clipped && !c.offscreen && !(q.blend && q.a == 0)) {
+                    ASSERT_TRUE(drew) << "round " << round;
+                }
             }
+            EXPECT_GT(drawn, 30);
         }
-    }
 }
 
 // The device hands the span rasteriser what SDL would draw on: the frame texture of a window, the
