@@ -770,13 +770,57 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     // only the triangles are the span rasteriser's.
     const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
                              (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
-    if (texture && m_spansOn && texture->lockable && !axisAligned &&
-        drawSpans(*texture, p, uv, c, texture->blend == SDL_BLENDMODE_BLEND))
+    if (axisAligned || !texture || !m_software) {
+        fillTriangles(tex, p, uv, c);
         return;
+    }
+    // SDL's software filler keeps a texel coordinate times the triangle's area (in half pixels) in
+    // an int: a large turned picture from a large texture wraps it and picks wrong texels (a 3x
+    // figure on a 4K screen). Such a quad is drawn as four smaller ones, the same way on both paths.
+    turnedPieces(texture, tex, p, uv, c, 0);
+}
+
+void SdlRenderDevice::turnedPieces(Texture* texture_, SDL_Texture* tex_, const SDL_FPoint (&p_)[4],
+                                   const SDL_FPoint (&uv_)[4], SDL_Color c_, int depth_) {
+    const float ax = p_[1].x - p_[0].x, ay = p_[1].y - p_[0].y, bx = p_[3].x - p_[0].x,
+                by = p_[3].y - p_[0].y;
+    const double area = std::fabs(double(ax) * by - double(ay) * bx);
+    double texel = 0;
+    for (const SDL_FPoint& t : uv_)
+        texel = std::max({texel, double(t.x) * texture_->size.w, double(t.y) * texture_->size.h});
+    // 8 = the half-pixel fixed point squared, times two for a triangle's doubled area; half the
+    // int's range keeps a margin for the corners' rounding.
+    if (area * 8.0 * (texel + 1) > 1073741824.0 && depth_ < 6) {
+        auto mid = [](SDL_FPoint a_, SDL_FPoint b_) {
+            return SDL_FPoint{(a_.x + b_.x) / 2, (a_.y + b_.y) / 2};
+        };
+        const SDL_FPoint pm[4] = {mid(p_[0], p_[1]), mid(p_[1], p_[2]), mid(p_[2], p_[3]), mid(p_[3], p_[0])};
+        const SDL_FPoint tm[4] = {mid(uv_[0], uv_[1]), mid(uv_[1], uv_[2]), mid(uv_[2], uv_[3]),
+                                  mid(uv_[3], uv_[0])};
+        const SDL_FPoint pc = mid(pm[0], pm[2]), tc = mid(tm[0], tm[2]);
+        const SDL_FPoint pieces[4][4] = {{p_[0], pm[0], pc, pm[3]},
+                                         {pm[0], p_[1], pm[1], pc},
+                                         {pc, pm[1], p_[2], pm[2]},
+                                         {pm[3], pc, pm[2], p_[3]}};
+        const SDL_FPoint texels[4][4] = {{uv_[0], tm[0], tc, tm[3]},
+                                         {tm[0], uv_[1], tm[1], tc},
+                                         {tc, tm[1], uv_[2], tm[2]},
+                                         {tm[3], tc, tm[2], uv_[3]}};
+        for (int i = 0; i < 4; ++i) turnedPieces(texture_, tex_, pieces[i], texels[i], c_, depth_ + 1);
+        return;
+    }
+    if (m_spansOn && texture_->lockable &&
+        drawSpans(*texture_, p_, uv_, c_, texture_->blend == SDL_BLENDMODE_BLEND))
+        return;
+    fillTriangles(tex_, p_, uv_, c_);
+}
+
+void SdlRenderDevice::fillTriangles(SDL_Texture* tex_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
+                                    SDL_Color c_) {
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p[i], c, uv[i]};
+    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p_[i], c_, uv_[i]};
     static const int Indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(m_renderer, tex, v, 4, Indices, 6);
+    SDL_RenderGeometry(m_renderer, tex_, v, 4, Indices, 6);
 }
 
 bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],

@@ -239,6 +239,12 @@ class SdlRenderDevice final : public RenderDevice {
     Scaled* scaledCopy(const Quad& quad_);
     // Draws a turned textured quad through the span rasteriser; false when it cannot (SDL then
     // draws it).
+    // A turned textured quad on the software renderer, cut in four while it is too large for SDL's
+    // filler, each piece by the spans or SDL.
+    void turnedPieces(Texture* texture_, SDL_Texture* tex_, const SDL_FPoint (&p_)[4],
+                      const SDL_FPoint (&uv_)[4], SDL_Color c_, int depth_);
+    void fillTriangles(SDL_Texture* tex_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
+                       SDL_Color c_);
     bool drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_,
                    bool blend_);
     void drawItem(const Item& it_);

@@ -139,10 +139,8 @@ TEST(PictureSets, A2xScreenShowsTheSameScreenFromThe2xPictures) {
         test::GameHarness game({}, window->ViewportSize());
         game.engine.SetService<RenderDevice>(&window->Renderer());
         game.engine.SetPersistentDataPath((temp / ("data" + std::to_string(scale))).string());
-        // At most 2x, as the web ships: the figures are stretched a little past 2.25 pixels a
-        // texel on this screen and would take 3x, whose swaying 900 x 1080 pictures SDL's software
-        // renderer cannot turn (its texel arithmetic overflows, garbling them).
-        game.engine.GetService<PictureScale>()->largest = 2;
+        // The figures are stretched a little past 2.25 pixels a texel here and take 3x: large
+        // turned pictures, which the software renderer must draw in pieces.
         game.Boot();
         ASSERT_TRUE(game.RunUntil([] { return test::GameHarness::SettledIn(ST::Home); }));
         game.Frames(30);

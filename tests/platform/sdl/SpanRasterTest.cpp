@@ -298,5 +298,76 @@ TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
     }
 }
 
+// SDL's filler keeps a texel coordinate times a triangle's area in an int, so a large turned
+// picture cut from a large texture and blended (a 3x figure on a 4K screen) would pick wrong
+// texels; the device draws it in pieces, on either path, and every part shows its own texels.
+TEST(SpanRaster, ALargeTurnedPictureShowsItsOwnTexelsOnEitherPath) {
+    TempDir dir;
+    const int tw = 1200, th = 1600;
+    {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(picture);
+        for (int y = 0; y < th; ++y) {
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+            for (int x = 0; x < tw; ++x)
+                row[x] = 0xfe000000u | (std::uint32_t(x * 255 / (tw - 1)) << 16) |
+                         (std::uint32_t(y * 255 / (th - 1)) << 8);
+        }
+        ASSERT_EQ(IMG_SavePNG(picture, dir.File("large.png").c_str()), 0);
+        SDL_FreeSurface(picture);
+    }
+    const int sw = 1400, sh = 1800;
+    const float cx = 700, cy = 900, angle = 0.05f, cs = std::cos(angle), sn = std::sin(angle);
+    auto onScreen = [&](float a_, float b_) {
+        const float lx = (a_ - 0.5f) * float(tw), ly = (b_ - 0.5f) * float(th);
+        return SDL_Point{int(cx + lx * cs - ly * sn), int(cy + lx * sn + ly * cs)};
+    };
+    for (const bool spans : {false, true}) {
+        SCOPED_TRACE(spans ? "spans" : "SDL");
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        {
+            SdlRenderDevice device(renderer);
+            device.SetSpans(spans);
+            device.SetOutput({0, 0, sw, sh}, false);
+            const TextureId large = device.LoadTexture(dir.File("large.png"));
+            ASSERT_NE(large, 0u);
+            device.BeginFrame({sw, sh}, {0, 0, 1, 1});
+            Quad q;
+            const float lx[4] = {-tw / 2.f, tw / 2.f, tw / 2.f, -tw / 2.f};
+            const float ly[4] = {-th / 2.f, -th / 2.f, th / 2.f, th / 2.f};
+            for (int k = 0; k < 4; ++k)
+                q.corners[k] = {cx + lx[k] * cs - ly[k] * sn, cy + lx[k] * sn + ly[k] * cs};
+            q.texture = large;
+            q.color = Color{1, 1, 1, 1};
+            device.Draw(q);
+            device.EndFrame();
+            if (spans) {
+                EXPECT_GT(device.SpanDrawCount(), 0);
+            }
+            const std::string file = dir.File(std::string("large-") + (spans ? "spans" : "sdl") + ".png");
+            ASSERT_TRUE(device.SavePng(file));
+            SDL_Surface* loaded = IMG_Load(file.c_str());
+            ASSERT_TRUE(loaded);
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+            ASSERT_TRUE(argb);
+            for (const float a : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f})
+                for (const float b : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+                    const SDL_Point at = onScreen(a, b);
+                    const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const Uint8*>(argb->pixels) + at.y * argb->pitch)[at.x];
+                    EXPECT_NEAR(double((px >> 16) & 0xff), a * 255.0, 4.0) << "at " << a << ", " << b;
+                    EXPECT_NEAR(double((px >> 8) & 0xff), b * 255.0, 4.0) << "at " << a << ", " << b;
+                }
+            SDL_FreeSurface(argb);
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+}
+
 }  // namespace
 }  // namespace mirabelto::test
