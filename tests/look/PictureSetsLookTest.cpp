@@ -23,6 +23,7 @@
 #include "mirabelto/BuildTree.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/GameHarness.h"
+#include "support/PngPixels.h"
 #include "support/TempDir.h"
 
 using namespace mirabelto;
@@ -31,29 +32,7 @@ using namespace mirabelto::game;
 namespace {
 using ST = AppScene::SceneType;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<Uint32> pixels;  // ARGB
-    Uint32 at(int x_, int y_) const { return pixels[std::size_t(y_) * std::size_t(w) + std::size_t(x_)]; }
-};
-
-Picture load(const std::string& file_) {
-    Picture p;
-    SDL_Surface* loaded = IMG_Load(file_.c_str());
-    if (!loaded) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return p;
-    p.w = s->w;
-    p.h = s->h;
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        p.pixels.insert(p.pixels.end(), row, row + s->w);
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using Picture = test::PngPixels;
 
 int alpha(Uint32 argb_) {
     return int(argb_ >> 24);
@@ -73,7 +52,7 @@ TEST(PictureSets, CharacterPicturesCarryNoGroundShadowInAnySet) {
         for (const char* set : {"", "@2x", "@3x"}) {
             const std::string file = std::string(build::GeneratedContentDir) + "/" + rel + set + ".png";
             SCOPED_TRACE(file);
-            const Picture p = load(file);
+            const Picture p = test::LoadPngPixels(file);
             ASSERT_GT(p.h, 0) << IMG_GetError();
             const int band = p.h - p.h * 98 / 100;
             int shadowed = 0, shoes = 0;
@@ -148,7 +127,7 @@ TEST(PictureSets, A2xScreenShowsTheSameScreenFromThe2xPictures) {
         game.engine.RenderNow();
         const std::string file = dir + "/pictures-home-" + std::to_string(scale) + "x.png";
         ASSERT_TRUE(window->Renderer().SavePng(file));
-        frames[scale - 1] = load(file);
+        frames[scale - 1] = test::LoadPngPixels(file);
     }
     const Picture& one = frames[0];
     const Picture& two = frames[1];

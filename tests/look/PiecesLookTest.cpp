@@ -23,6 +23,7 @@
 #include "platform/sdl/SdlRenderDevice.h"
 #include "platform/sdl/SdlWindow.h"
 #include "support/GameHarness.h"
+#include "support/PngPixels.h"
 #include "support/TempDir.h"
 
 using namespace mirabelto;
@@ -31,28 +32,7 @@ using namespace mirabelto::game;
 namespace {
 using ST = AppScene::SceneType;
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<Uint32> pixels;  // ARGB
-};
-
-Frame load(const std::string& file_) {
-    Frame f;
-    SDL_Surface* loaded = IMG_Load(file_.c_str());
-    if (!loaded) return f;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return f;
-    f.w = s->w;
-    f.h = s->h;
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        f.pixels.insert(f.pixels.end(), row, row + s->w);
-    }
-    SDL_FreeSurface(s);
-    return f;
-}
+using Frame = test::PngPixels;
 
 // How many pixels differ by more than `tolerance_` in some channel.
 long differing(const Frame& a_, const Frame& b_, int tolerance_) {
@@ -133,7 +113,7 @@ Frame drawOn(test::GameHarness& game_, SdlWindow& window_, const std::string& fi
     game_.engine.SetService<RenderDevice>(&window_.Renderer());
     game_.engine.RenderNow();
     if (!window_.Renderer().SavePng(file_)) return {};
-    return load(file_);
+    return test::LoadPngPixels(file_);
 }
 
 void compareScreens(IntSize size_) {
