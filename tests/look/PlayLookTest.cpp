@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +42,7 @@
 #include "sdk/ads/MobileAds.h"
 #include "support/GameHarness.h"
 #include "support/LogLines.h"
+#include "support/PngPixels.h"
 #include "support/TempDir.h"
 
 using namespace mirabelto;
@@ -72,20 +72,11 @@ struct Picture {
 };
 
 Picture load(const std::string& file_) {
+    const test::PngPixels png = test::LoadPngPixels(file_);
     Picture p;
-    SDL_Surface* loaded = IMG_Load(file_.c_str());
-    if (!loaded) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return p;
-    p.w = s->w;
-    p.h = s->h;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            const Uint8* c = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-            p.px.push_back({c[0], c[1], c[2]});
-        }
-    SDL_FreeSurface(s);
+    p.w = png.w;
+    p.h = png.h;
+    for (const Uint32 c : png.pixels) p.px.push_back({Uint8(c >> 16), Uint8(c >> 8), Uint8(c)});
     return p;
 }
 
