@@ -258,4 +258,41 @@ long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQu
     return n;
 }
 
+long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_) {
+    if (!into_.pixels || fill_.w <= 0 || fill_.h <= 0) return 0;
+    const int x0 = std::max(fill_.x, into_.x), x1 = std::min(fill_.x + fill_.w, into_.x + into_.w);
+    const int y0 = std::max(fill_.y, into_.y), y1 = std::min(fill_.y + fill_.h, into_.y + into_.h);
+    if (x0 >= x1 || y0 >= y1) return 0;
+    const int n = x1 - x0;
+    auto row = [&](int y_) {
+        return into_.pixels + std::ptrdiff_t(y_ - into_.y) * into_.pitch + (x0 - into_.x);
+    };
+    if (!fill_.blend || fill_.a == 255) {
+        // Full alpha blends to the colour itself (the premultiplied colour is the colour).
+        const std::uint32_t c = (fill_.alpha ? std::uint32_t(fill_.a) << 24 : 0u) |
+                                (std::uint32_t(fill_.r) << 16) | (std::uint32_t(fill_.g) << 8) | fill_.b;
+        for (int y = y0; y < y1; ++y) std::fill_n(row(y), n, c);
+        return long(n) * (y1 - y0);
+    }
+    // One table a channel: what a byte of the pixel becomes, SDL's integer formula looked up.
+    const unsigned inv = 255u - fill_.a;
+    std::uint32_t tr[256], tg[256], tb[256], ta[256];
+    const unsigned pr = fill_.r * unsigned(fill_.a) / 255, pg = fill_.g * unsigned(fill_.a) / 255,
+                   pb = fill_.b * unsigned(fill_.a) / 255;
+    for (unsigned v = 0; v < 256; ++v) {
+        tr[v] = (inv * v / 255 + pr) << 16;
+        tg[v] = (inv * v / 255 + pg) << 8;
+        tb[v] = inv * v / 255 + pb;
+        ta[v] = fill_.alpha ? (inv * v / 255 + fill_.a) << 24 : 0u;
+    }
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* p = row(y);
+        for (int k = 0; k < n; ++k) {
+            const std::uint32_t d = p[k];
+            p[k] = ta[d >> 24] | tr[(d >> 16) & 0xff] | tg[(d >> 8) & 0xff] | tb[d & 0xff];
+        }
+    }
+    return long(n) * (y1 - y0);
+}
+
 }  // namespace mirabelto
