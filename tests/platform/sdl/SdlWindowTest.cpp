@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -67,12 +68,51 @@ TEST(SdlWindow, WindowedFrameIsLetterboxedAndReadableAfterPresent) {
     EXPECT_TRUE(Near(p.At(size.w * 3 / 4, size.h / 2), {0, 0, 255, 255}));
 }
 
+// What the virtual display really shows, read from the file Xvfb keeps its screen in (-fbdir, an
+// XWD picture: a header of big-endian words, a colour map, then the rows): the RGB of each pixel of
+// `area_` in root coordinates, row after row. Empty when there is no such file
+// (MIRABELTO_SCREEN_FILE unset) or it is not a 32-bit screen.
+std::vector<Uint32> ScreenPixels(const SDL_Rect& area_) {
+    const char* file = std::getenv("MIRABELTO_SCREEN_FILE");
+    if (!file || !*file) return {};
+    std::FILE* f = std::fopen(file, "rb");
+    if (!f) return {};
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    auto word = [&](std::size_t i_) -> Uint32 {
+        if (bytes.size() < i_ * 4 + 4) return 0;
+        const unsigned char* b = &bytes[i_ * 4];
+        return Uint32(b[0]) << 24 | Uint32(b[1]) << 16 | Uint32(b[2]) << 8 | b[3];
+    };
+    const Uint32 headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7), bpp = word(11),
+                 bytesPerLine = word(12), colours = word(19);
+    if (bpp != 32 || area_.x < 0 || area_.y < 0 || Uint32(area_.x + area_.w) > width ||
+        Uint32(area_.y + area_.h) > height)
+        return {};
+    const std::size_t start = std::size_t(headerSize) + std::size_t(colours) * 12;
+    if (bytes.size() < start + std::size_t(bytesPerLine) * height) return {};
+    std::vector<Uint32> out;
+    out.reserve(std::size_t(area_.w) * std::size_t(area_.h));
+    for (int y = area_.y; y < area_.y + area_.h; ++y)
+        for (int x = area_.x; x < area_.x + area_.w; ++x) {
+            const unsigned char* p = &bytes[start + std::size_t(y) * bytesPerLine + std::size_t(x) * 4];
+            const Uint32 v = byteOrder == 0 ? Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16
+                                            : Uint32(p[3]) | Uint32(p[2]) << 8 | Uint32(p[1]) << 16;
+            out.push_back(v & 0xffffff);
+        }
+    return out;
+}
+
 // With the software renderer the device draws straight into the window's surface and the window
 // shows only the rectangles where a frame changed. After every present the surface must hold the
 // very frame SDL alone draws (a headless device with no memory, spans or own fills), every pixel
 // that changed since the last present must lie in a rectangle that was shown (so what is on screen
-// is what a whole present would show), and a resize, which makes the surface anew and letterboxes
-// the frame, must be drawn whole, bars and all. Needs a display; skipped without one.
+// is what a whole present would show; on a virtual display that keeps its screen in a file, the
+// screen itself is read and must show the surface), and a resize, which makes the surface anew and
+// letterboxes the frame, must be drawn whole, bars and all. Needs a display; skipped without one.
 TEST(SdlWindow, AFrameShownInPartLeavesTheWindowHoldingTheWholeFrame) {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
@@ -114,13 +154,13 @@ TEST(SdlWindow, AFrameShownInPartLeavesTheWindowHoldingTheWholeFrame) {
         dev_.EndFrame();
     };
     std::vector<Uint32> before;  // the surface after the last present
-    long partial = 0, spans = 0;
+    long partial = 0, spans = 0, read = 0;
     for (int i = 0; i < 24; ++i) {
         if (i == 14) {
             // Wider: the surface is made anew and the frame sits between bars.
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window->Handle(), &ww, &wh);
-            SDL_SetWindowSize(window->Handle(), ww * 2, wh);
+            SDL_SetWindowSize(window->Handle(), ww * 3 / 2, wh);
             std::vector<InputEvent> events;
             for (int k = 0; k < 100 && window->Viewport().x == 0; ++k) {
                 window->PollEvents(events);
@@ -180,7 +220,20 @@ TEST(SdlWindow, AFrameShownInPartLeavesTheWindowHoldingTheWholeFrame) {
         EXPECT_EQ(off, 0) << "frame " << i << ": the surface is not the frame";
         EXPECT_EQ(unshown, 0) << "frame " << i << ": pixels changed outside the rectangles shown";
         EXPECT_EQ(bars, 0) << "frame " << i << ": the bars are not black";
+        // Without a window manager the window's inside sits where SDL says, and nothing covers it.
+        SDL_Rect onScreen{0, 0, shown->w, shown->h};
+        SDL_GetWindowPosition(window->Handle(), &onScreen.x, &onScreen.y);
+        const std::vector<Uint32> screen = ScreenPixels(onScreen);
+        if (!screen.empty()) {
+            ++read;
+            long wrong = 0;
+            for (std::size_t k = 0; k < screen.size(); ++k) wrong += screen[k] != now[k] ? 1 : 0;
+            EXPECT_EQ(wrong, 0) << "frame " << i << ": the screen does not show the frame";
+        }
         before = std::move(now);
+    }
+    if (std::getenv("MIRABELTO_SCREEN_FILE")) {
+        EXPECT_EQ(read, 24) << "the virtual display's screen could not be read";
     }
     EXPECT_GT(partial, 12) << "the frames were not shown in part";
     EXPECT_GT(spans, 0) << "the turned picture did not go through the span rasteriser";
