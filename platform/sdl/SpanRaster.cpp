@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mirabelto {
 namespace {
+
+// Sixteen bytes, and sixteen of them widened: the compiler's own vectors (SSE2 here, WebAssembly's or
+// plain code elsewhere).
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
 
 struct Pt {
     int x, y;
@@ -274,23 +280,34 @@ long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_) {
         for (int y = y0; y < y1; ++y) std::fill_n(row(y), n, c);
         return long(n) * (y1 - y0);
     }
-    // One table a channel: what a byte of the pixel becomes, SDL's integer formula looked up.
-    const unsigned inv = 255u - fill_.a;
-    std::uint32_t tr[256], tg[256], tb[256], ta[256];
-    const unsigned pr = fill_.r * unsigned(fill_.a) / 255, pg = fill_.g * unsigned(fill_.a) / 255,
-                   pb = fill_.b * unsigned(fill_.a) / 255;
-    for (unsigned v = 0; v < 256; ++v) {
-        tr[v] = (inv * v / 255 + pr) << 16;
-        tg[v] = (inv * v / 255 + pg) << 8;
-        tb[v] = inv * v / 255 + pb;
-        ta[v] = fill_.alpha ? (inv * v / 255 + fill_.a) << 24 : 0u;
-    }
-    for (int y = y0; y < y1; ++y) {
-        std::uint32_t* p = row(y);
-        for (int k = 0; k < n; ++k) {
-            const std::uint32_t d = p[k];
-            p[k] = ta[d >> 24] | tr[(d >> 16) & 0xff] | tg[(d >> 8) & 0xff] | tb[d & 0xff];
+    // Byte by byte in memory order (B, G, R, then alpha or the unused byte, which SDL zeroes):
+    // c * (255 - a) / 255 plus the premultiplied colour. The division by 255 is exact as
+    // (t + 1 + (t >> 8)) >> 8 for every product of two bytes; sixteen bytes go at once.
+    const std::uint16_t inv = std::uint16_t(255u - fill_.a);
+    const std::uint16_t add[4] = {
+        std::uint16_t(fill_.b * unsigned(fill_.a) / 255), std::uint16_t(fill_.g * unsigned(fill_.a) / 255),
+        std::uint16_t(fill_.r * unsigned(fill_.a) / 255), std::uint16_t(fill_.alpha ? fill_.a : 0)};
+    const std::uint16_t mul[4] = {inv, inv, inv, std::uint16_t(fill_.alpha ? inv : 0)};
+    U16x16 mulv, addv;
+    for (int i = 0; i < 16; ++i) mulv[i] = mul[i % 4], addv[i] = add[i % 4];
+    auto one = [&](std::uint8_t* b_) {
+        for (int c = 0; c < 4; ++c) {
+            const unsigned t = unsigned(mul[c]) * b_[c];
+            b_[c] = std::uint8_t(((t + 1 + (t >> 8)) >> 8) + add[c]);
         }
+    };
+    for (int y = y0; y < y1; ++y) {
+        auto* b = reinterpret_cast<std::uint8_t*>(row(y));
+        int k = 0;
+        for (; k + 4 <= n; k += 4, b += 16) {
+            U8x16 d;
+            std::memcpy(&d, b, 16);
+            U16x16 t = __builtin_convertvector(d, U16x16) * mulv;
+            t = ((t + 1 + (t >> 8)) >> 8) + addv;
+            const U8x16 o = __builtin_convertvector(t, U8x16);
+            std::memcpy(b, &o, 16);
+        }
+        for (; k < n; ++k, b += 4) one(b);
     }
     return long(n) * (y1 - y0);
 }

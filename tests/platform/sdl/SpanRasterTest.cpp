@@ -236,6 +236,41 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
         }
 }
 
+// Plain fills of every alpha, blended or not, over random pixels of both layouts and rows of every
+// length modulo the sixteen bytes done at once: every byte as SDL's own fill leaves it (the unused
+// byte of XRGB8888 included, which SDL zeroes).
+TEST(SpanRaster, PlainFillsGiveSdlsVeryBytes) {
+    std::mt19937 rng(5);
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SCOPED_TRACE(format == SDL_PIXELFORMAT_RGB888 ? "XRGB8888" : "ARGB8888");
+        Canvas sdl(37, 23, format, 2, 2, rng), ours(37, 23, format, 2, 2, rng);
+        ASSERT_TRUE(sdl.renderer && ours.surface);
+        for (int a = 0; a < 256; ++a) {
+            sdl.fill(rng);
+            std::memcpy(ours.surface->pixels, sdl.surface->pixels, std::size_t(sdl.surface->pitch) * 23);
+            SpanFill f;
+            f.x = int(rng() % 8), f.y = int(rng() % 6);
+            f.w = 1 + int(rng() % 29), f.h = 1 + int(rng() % 17);
+            f.r = std::uint8_t(rng()), f.g = std::uint8_t(rng()), f.b = std::uint8_t(rng()),
+            f.a = std::uint8_t(a);
+            f.blend = a % 7 != 3;
+            f.alpha = format == SDL_PIXELFORMAT_ARGB8888;
+            SDL_SetRenderDrawBlendMode(sdl.renderer, f.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl.renderer, f.r, f.g, f.b, f.a);
+            const SDL_Rect r{f.x, f.y, f.w, f.h};
+            SDL_RenderFillRect(sdl.renderer, &r);
+            SDL_RenderFlush(sdl.renderer);
+            SpanPixels into;
+            into.pixels = static_cast<std::uint32_t*>(ours.surface->pixels);
+            into.pitch = ours.surface->pitch / 4;
+            into.w = 37, into.h = 23;
+            EXPECT_EQ(FillSpanRect(into, f), long(f.w) * f.h);
+            ASSERT_EQ(differing(sdl.pixels(), ours.pixels(), 0xffffffff), 0)
+                << "alpha " << a << (f.blend ? " blended" : " copied") << ", " << f.w << " wide";
+        }
+    }
+}
+
 // The device hands the span rasteriser what SDL would draw on: the frame texture of a window, the
 // headless surface or a window's surface as plain memory (of either layout), a letterboxed viewport,
 // a clip; it fills plain rectangles into memory itself and copies the still layer in by rows. Every
