@@ -18,6 +18,8 @@ struct Pt {
 
 // SDL's triangle filler works on corners in half pixels, so a pixel's centre is a whole number.
 constexpr int FpBits = 1;
+// One texel fetched ahead every so many pixels: a cache line holds sixteen.
+constexpr int PrefetchStep = 12;
 
 int cross(const Pt& a_, const Pt& b_, int cx_, int cy_) {
     return (b_.x - a_.x) * (cy_ - a_.y) - (b_.y - a_.y) * (cx_ - a_.x);
@@ -149,6 +151,9 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
     const std::int64_t dnx = std::int64_t(sx0) * ux0 + std::int64_t(sx1) * ux1;
     const std::int64_t dny = std::int64_t(sx0) * uy0 + std::int64_t(sx1) * uy1;
     const int tw = from_.w, th = from_.h;
+    // How the texel under a pixel moves from one row to the next.
+    const std::int64_t rowX = std::int64_t(sy0) * ux0 + std::int64_t(sy1) * ux1;
+    const std::int64_t rowY = std::int64_t(sy0) * uy0 + std::int64_t(sy1) * uy1;
     long drawn = 0;
     for (int y = y0; y < y1; ++y, w0r += sy0, w1r += sy1, w2r += sy2) {
         std::int64_t lo = 0, hi = x1 - x0;
@@ -163,6 +168,20 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
         drawn += long(hi - lo);
         const std::int64_t ex = nx + n * dnx, ey = ny + n * dny;
         const std::int64_t limX = std::int64_t(tw) * area, limY = std::int64_t(th) * area;
+        {
+            // The texels the next row will read, asked of memory now: the loop below waits on its
+            // reads, and a row's first ones start a stream the hardware does not foresee.
+            const std::int64_t rx = nx + rowX, ry = ny + rowY;
+            if (rx >= 0 && ry >= 0 && rx < limX && ry < limY) {
+                Stepper pu, pv;
+                pu.start(rx, dnx * PrefetchStep, area);
+                pv.start(ry, dny * PrefetchStep, area);
+                for (std::int64_t k = 0; k <= n; k += PrefetchStep, pu.step(), pv.step()) {
+                    if (pu.q < 0 || pv.q < 0 || pu.q >= tw || pv.q >= th) break;
+                    __builtin_prefetch(from_.pixels + std::ptrdiff_t(pv.q) * from_.pitch + std::ptrdiff_t(pu.q));
+                }
+            }
+        }
         const std::uint32_t* texels = from_.pixels;
         const std::ptrdiff_t tp = from_.pitch;
         if (nx >= 0 && ny >= 0 && ex >= 0 && ey >= 0 && nx < limX && ny < limY && ex < limX && ey < limY) {
