@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -1238,10 +1239,15 @@ bool SdlRenderDevice::buildLayer() {
     // Into a memory frame the layer is copied by rows, in the frame's own layout.
     m_layerPixels.clear();
     if (m_memory) {
-        m_layerPixels.resize(std::size_t(m_viewport.w) * std::size_t(m_viewport.h));
+        try {
+            m_layerPixels.resize(std::size_t(m_viewport.w) * std::size_t(m_viewport.h));
+        } catch (const std::bad_alloc&) {
+            // Short of memory: SDL copies the layer's texture in, as without the memory frame.
+            m_layerPixels = {};
+        }
         m_layerPixelsFormat = m_memory->format->format;
-        if (SDL_RenderReadPixels(m_renderer, nullptr, m_layerPixelsFormat, m_layerPixels.data(),
-                                 m_viewport.w * 4) != 0)
+        if (!m_layerPixels.empty() && SDL_RenderReadPixels(m_renderer, nullptr, m_layerPixelsFormat,
+                                                           m_layerPixels.data(), m_viewport.w * 4) != 0)
             m_layerPixels.clear();
     }
     m_layerValid = true;
