@@ -178,7 +178,8 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
                 pv.start(ry, dny * PrefetchStep, area);
                 for (std::int64_t k = 0; k <= n; k += PrefetchStep, pu.step(), pv.step()) {
                     if (pu.q < 0 || pv.q < 0 || pu.q >= tw || pv.q >= th) break;
-                    __builtin_prefetch(from_.pixels + std::ptrdiff_t(pv.q) * from_.pitch + std::ptrdiff_t(pu.q));
+                    __builtin_prefetch(from_.pixels + std::ptrdiff_t(pv.q) * from_.pitch +
+                                       std::ptrdiff_t(pu.q));
                 }
             }
         }
