@@ -1237,18 +1237,20 @@ bool SdlRenderDevice::buildLayer() {
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     // Into a memory frame the layer is copied by rows, in the frame's own layout.
-    m_layerPixels.clear();
+    // Read as the texture holds them (a plain copy of rows, no conversion), into a buffer kept from
+    // one layer to the next and never cleared first: the frame's unused byte, if it has one, may
+    // take the layer's alpha, which nothing reads.
+    const std::size_t texels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
+    m_layerPixelsValid = false;
     if (m_memory) {
-        try {
-            m_layerPixels.resize(std::size_t(m_viewport.w) * std::size_t(m_viewport.h));
-        } catch (const std::bad_alloc&) {
-            // Short of memory: SDL copies the layer's texture in, as without the memory frame.
-            m_layerPixels = {};
+        if (m_layerPixelsSize != texels) {
+            m_layerPixels.reset(new (std::nothrow) std::uint32_t[texels]);
+            m_layerPixelsSize = m_layerPixels ? texels : 0;
         }
-        m_layerPixelsFormat = m_memory->format->format;
-        if (!m_layerPixels.empty() && SDL_RenderReadPixels(m_renderer, nullptr, m_layerPixelsFormat,
-                                                           m_layerPixels.data(), m_viewport.w * 4) != 0)
-            m_layerPixels.clear();
+        // Short of memory there is no buffer, and SDL copies the layer's texture in.
+        m_layerPixelsValid =
+            m_layerPixels && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                  m_layerPixels.get(), m_viewport.w * 4) == 0;
     }
     m_layerValid = true;
     m_layerFrameSize = m_frameSize;
@@ -1347,10 +1349,10 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
 
 void SdlRenderDevice::copyLayer(const SDL_Rect& area_) {
     int pitch = 0;
-    std::uint32_t* base = m_layerPixels.size() == std::size_t(m_viewport.w) * std::size_t(m_viewport.h) &&
-                                  m_memory && m_layerPixelsFormat == m_memory->format->format
-                              ? memoryTarget(&pitch)
-                              : nullptr;
+    std::uint32_t* base =
+        m_layerPixelsValid && m_layerPixelsSize == std::size_t(m_viewport.w) * std::size_t(m_viewport.h)
+            ? memoryTarget(&pitch)
+            : nullptr;
     if (!base) {
         SDL_RenderCopy(m_renderer, m_layerTexture, &area_, &area_);
         return;
@@ -1360,7 +1362,7 @@ void SdlRenderDevice::copyLayer(const SDL_Rect& area_) {
     if (!SDL_IntersectRect(&area_, &whole, &r)) return;
     for (int y = r.y; y < r.y + r.h; ++y)
         std::memcpy(base + std::ptrdiff_t(y + m_viewport.y) * pitch + m_viewport.x + r.x,
-                    &m_layerPixels[std::size_t(y) * std::size_t(m_viewport.w) + std::size_t(r.x)],
+                    m_layerPixels.get() + std::size_t(y) * std::size_t(m_viewport.w) + std::size_t(r.x),
                     std::size_t(r.w) * 4);
 }
 

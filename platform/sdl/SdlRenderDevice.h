@@ -355,10 +355,11 @@ class SdlRenderDevice final : public RenderDevice {
     IntSize m_memorySize;
     Uint32 m_memoryFormat = 0;
     bool m_ownFills = true;
-    // The still layer's pixels in the memory frame's layout, row after row; empty when the layer
-    // is copied by SDL.
-    std::vector<std::uint32_t> m_layerPixels;
-    Uint32 m_layerPixelsFormat = 0;
+    // The still layer's pixels (ARGB8888, row after row) for a memory frame; not valid when the
+    // layer is copied in by SDL.
+    std::unique_ptr<std::uint32_t[]> m_layerPixels;
+    std::size_t m_layerPixelsSize = 0;
+    bool m_layerPixelsValid = false;
     // The memory frame's pixels at the viewport's origin, or nullptr when the current target is
     // not the memory frame (a texture, or no memory).
     std::uint32_t* memoryTarget(int* pitch_);
