@@ -1236,26 +1236,29 @@ bool SdlRenderDevice::buildLayer() {
         m_layer.push_back(it);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    // Into a memory frame the layer is copied by rows, in the frame's own layout.
-    // Read as the texture holds them (a plain copy of rows, no conversion), into a buffer kept from
-    // one layer to the next and never cleared first: the frame's unused byte, if it has one, may
-    // take the layer's alpha, which nothing reads.
-    const std::size_t texels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
+    // A new layer is copied in by SDL until it has lasted a few frames (readLayer).
     m_layerPixelsValid = false;
-    if (m_memory) {
-        if (m_layerPixelsSize != texels) {
-            m_layerPixels.reset(new (std::nothrow) std::uint32_t[texels]);
-            m_layerPixelsSize = m_layerPixels ? texels : 0;
-        }
-        // Short of memory there is no buffer, and SDL copies the layer's texture in.
-        m_layerPixelsValid =
-            m_layerPixels && SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                                  m_layerPixels.get(), m_viewport.w * 4) == 0;
-    }
+    m_layerUses = 0;
     m_layerValid = true;
     m_layerFrameSize = m_frameSize;
     m_layerClear = m_clear;
     return true;
+}
+
+void SdlRenderDevice::readLayer() {
+    // Read as the texture holds them (a plain copy of rows, no conversion), into a buffer kept from
+    // one layer to the next and never cleared first: the frame's unused byte, if it has one, may
+    // take the layer's alpha, which nothing reads.
+    const std::size_t texels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
+    if (m_layerPixelsSize != texels) {
+        m_layerPixels.reset(new (std::nothrow) std::uint32_t[texels]);
+        m_layerPixelsSize = m_layerPixels ? texels : 0;
+    }
+    // Short of memory there is no buffer, and SDL goes on copying the layer's texture in.
+    if (!m_layerPixels || SDL_SetRenderTarget(m_renderer, m_layerTexture) != 0) return;
+    m_layerPixelsValid = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                              m_layerPixels.get(), m_viewport.w * 4) == 0;
+    SDL_SetRenderTarget(m_renderer, nullptr);
 }
 
 bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
@@ -1389,6 +1392,9 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // came to rest over the background the layer was made of).
     const bool matched = matchLayer() && selectRepeating(false) <= m_layer.size();
     const bool layer = matched || buildLayer();
+    // Reading the layer costs about a whole frame's copy, and each frame after saves most of the
+    // damage's: worth it for a layer that has lasted a few frames, not one made anew every few.
+    if (matched && m_memory && !m_layerPixelsValid && ++m_layerUses == LayerReadAfter) readLayer();
     // Outside the damage the target keeps the last frame, whose draws there were the same; inside
     // it the layer (new or not) holds exactly this frame's still draws.
     const bool partial = !m_redrawNeeded && damage(m_damage, layer);

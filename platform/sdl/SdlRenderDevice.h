@@ -360,6 +360,9 @@ class SdlRenderDevice final : public RenderDevice {
     std::unique_ptr<std::uint32_t[]> m_layerPixels;
     std::size_t m_layerPixelsSize = 0;
     bool m_layerPixelsValid = false;
+    int m_layerUses = 0;  // frames the layer was copied in by SDL since it was made
+    static constexpr int LayerReadAfter = 6;
+    void readLayer();
     // The memory frame's pixels at the viewport's origin, or nullptr when the current target is
     // not the memory frame (a texture, or no memory).
     std::uint32_t* memoryTarget(int* pitch_);

@@ -312,7 +312,7 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
          true,
          SDL_PIXELFORMAT_ARGB8888},
     };
-    const int frameCount = 14;
+    const int frameCount = 22;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [SDL, ours][frame]
