@@ -56,13 +56,15 @@ int PhysicsWorld::AwakeBodyCount() const {
 }
 
 void PhysicsWorld::OnFixedStep(float dt_) {
+    // Fresh for each pass: code may have moved anything since the last one.
+    ParentPlacement pulled, pushed;
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled())
-            if (PhysicsBody* link = linkOf(b)) link->Pull();
+            if (PhysicsBody* link = linkOf(b)) link->Pull(pulled);
     m_world->Step(dt_, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
-            if (PhysicsBody* link = linkOf(b)) link->Push();
+            if (PhysicsBody* link = linkOf(b)) link->Push(pushed);
     restStillGroups(dt_);
 }
 
