@@ -269,7 +269,7 @@ TEST_F(PhysicsTest, BodiesUnderMovingParentsStandWhereTheyAreSimulated) {
     Rigidbody2D* second = Box("Second", {200, 300}, {40, 40}, holder);
     carrier->AddComponent<BoxCollider2D>()->SetSize({60, 60});
     Rigidbody2D* carried = carrier->AddComponent<Rigidbody2D>();
-    Rigidbody2D* first = Box("First", {-200, 300}, {40, 40}, holder);
+    Box("First", {-200, 300}, {40, 40}, holder);
     const Vec2 start = second->position();
     float beforeMove = 0;
     for (int i = 0; i < 40; ++i) {
