@@ -343,8 +343,48 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, b
 void SdlRenderDevice::SetDecoding(Decoding decoding_, int threads_) {
     m_decoding = decoding_;
     m_ahead.reset();
-    if (decoding_ == Decoding::Ahead)
-        m_ahead = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+    m_unasked.clear();
+    if (decoding_ != Decoding::Ahead) return;
+    if (Early& e = early(); e.pool) {
+        m_ahead = std::move(e.pool);
+        m_unasked = std::move(e.files);
+        e.files.clear();
+        return;
+    }
+    m_ahead = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+}
+
+SdlRenderDevice::Early& SdlRenderDevice::early() {
+    static Early e;
+    return e;
+}
+
+void SdlRenderDevice::DecodeEarly(const std::vector<std::string>& files_, int threads_) {
+    Early& e = early();
+    // Here, before SDL starts: IMG_Load starts the PNG loader itself, which is not safe against
+    // the main thread doing so at once.
+    IMG_Init(IMG_INIT_PNG);
+    if (!e.pool) e.pool = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+    // The largest first: the first frame waits for the one that ends last.
+    std::vector<std::pair<long long, std::string>> sized;
+    for (const std::string& f : files_) {
+        if (e.files.count(f)) continue;
+        std::string why;
+        if (const std::optional<IntSize> size = ReadPngSize(f, &why))
+            sized.emplace_back(-(long long)size->w * size->h, f);
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a_, const auto& b_) { return a_.first < b_.first; });
+    for (const auto& [area, f] : sized) {
+        e.pool->Put(f);
+        e.files.insert(f);
+    }
+}
+
+void SdlRenderDevice::ForgetUnasked() {
+    if (m_ahead)
+        for (const std::string& f : m_unasked) m_ahead->Forget(f);
+    m_unasked.clear();
 }
 
 int SdlRenderDevice::AheadThreads() {
@@ -372,6 +412,7 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
         t.pending = file_;
         m_textures[id] = std::move(t);
         if (m_ahead) m_ahead->Put(file_);
+        m_unasked.erase(file_);
     } else {
         id = decode(file_, 0);
     }
@@ -419,7 +460,9 @@ TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, Tex
 }
 
 TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
-    return adopt(file_, m_ahead ? m_ahead->Take(file_) : decodeFile(file_), id_);
+    const TextureId id = adopt(file_, m_ahead ? m_ahead->Take(file_) : decodeFile(file_), id_);
+    if (id != 0) m_decodedFiles.push_back(file_);
+    return id;
 }
 
 IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {
