@@ -159,9 +159,11 @@ TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlen
 }
 
 // Headless, pictures wait for their first draw (most headless frames are never drawn); in a window
-// threads decode them ahead while the scenes load; or they decode when loaded. Every way a picture
-// draws the same, and one whose header reads but whose data is damaged logs one line and draws
-// nothing, once or every frame.
+// threads decode them ahead while the scenes load, or from before the device exists (the first
+// screen's, remembered); or they decode when loaded. Every way a picture draws the same, and one
+// whose header reads but whose data is damaged logs one line, on its first draw, and draws
+// nothing, once or every frame. A picture decoded early that nobody asked for is dropped and, asked
+// for later after all, decoded then.
 TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) {
     const std::string good = QuadrantPng();
     std::string bytes;
@@ -172,24 +174,29 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
     const std::string damaged =
         m_dir.Write("damaged.png", bytes.substr(0, 33) + std::string(40, '\x13')).string();
     using D = SdlRenderDevice::Decoding;
+    const std::string unasked = m_dir.Write("unasked.png", bytes).string();
     const struct {
         const char* name;
         D decoding;
         int threads;
-    } ways[] = {{"decoded when drawn", D::WhenDrawn, 0},
-                {"decoded when loaded", D::AtLoad, 0},
-                {"decoded ahead by threads", D::Ahead, 3},
-                {"ahead, with no thread to be had", D::Ahead, 0}};
+        bool early;
+    } ways[] = {{"decoded when drawn", D::WhenDrawn, 0, false},
+                {"decoded when loaded", D::AtLoad, 0, false},
+                {"decoded ahead by threads", D::Ahead, 3, false},
+                {"ahead, with no thread to be had", D::Ahead, 0, false},
+                {"decoded early, before the device", D::Ahead, 3, true},
+                {"early, with no thread to be had", D::Ahead, 0, true}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
+        std::ostringstream trace;
+        Trace::OpenStream(&trace);
+        if (way.early) SdlRenderDevice::DecodeEarly({unasked, damaged, good}, way.threads);
         auto window = MakeHeadless({64, 64});
         ASSERT_TRUE(window);
-        window->Device().SetDecoding(way.decoding, way.threads);
+        window->Device().SetDecoding(way.decoding, way.early ? 99 : way.threads);
         EXPECT_EQ(window->Device().DecodingThreadCount(), std::size_t(way.threads));
         const bool whenDrawn = way.decoding != D::AtLoad;
         RenderDevice& dev = window->Renderer();
-        std::ostringstream trace;
-        Trace::OpenStream(&trace);
         const TextureId tex = dev.LoadTexture(good);
         const TextureId bad = dev.LoadTexture(damaged);
         ASSERT_NE(tex, 0u);
@@ -203,11 +210,21 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
             dev.Draw(RectQuad({0, 32, 64, 32}, {1, 1, 1, 1}, tex, {0, 1, 2, 1}));
             dev.EndFrame();
         }
-        Trace::Close();
+        EXPECT_EQ(window->Device().DecodedFiles(), std::vector<std::string>{good})
+            << "the pictures drawn, and only those that decoded";
         const Picture p = Snapshot(*window, m_dir);
         EXPECT_TRUE(Near(p.At(32, 16), {255, 0, 0, 255})) << "the damaged picture draws nothing";
         EXPECT_TRUE(Near(p.At(4, 48), {0, 0, 255, 255}));
         EXPECT_TRUE(Near(p.At(60, 48), {255, 255, 255, 255}));
+        window->Device().ForgetUnasked();
+        const TextureId late = dev.LoadTexture(unasked);
+        dev.BeginFrame({64, 64}, Black);
+        dev.Draw(RectQuad({0, 0, 64, 64}, {1, 1, 1, 1}, late, {0, 1, 2, 1}));
+        dev.EndFrame();
+        Trace::Close();
+        const Picture q = Snapshot(*window, m_dir);
+        EXPECT_TRUE(Near(q.At(4, 32), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(q.At(60, 32), {255, 255, 255, 255}));
         std::istringstream lines(trace.str());
         int mentions = 0;
         for (std::string line; std::getline(lines, line);)
