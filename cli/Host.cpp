@@ -285,7 +285,7 @@ struct Run {
     fs::path dataFolder;  // empty: saves stay in memory
     std::vector<std::string> roots;
     SdlWindowOptions windowOptions;
-    fs::path placementFile;  // empty: the window's place is not remembered
+    fs::path placementFile;                  // empty: the window's place is not remembered
     std::optional<FirstScreen> firstScreen;  // what the first frame drew last time, when it fits
     std::unique_ptr<SdlWindow> window;
     std::optional<AudioDeviceOpening> audioOpening;  // begun before the window, had after it
@@ -440,10 +440,12 @@ void rememberFirstScreen(Run& run_) {
     seen.window = place->size;
     seen.fullscreen = place->fullscreen;
     const std::vector<std::string>& drawn = device.DecodedFiles();
-    seen.pictures.assign(drawn.begin(), drawn.begin() + long(std::min(drawn.size(), FirstScreen::MaxPictures)));
+    seen.pictures.assign(drawn.begin(),
+                         drawn.begin() + long(std::min(drawn.size(), FirstScreen::MaxPictures)));
     if (run_.firstScreen && run_.firstScreen->ToJson() == seen.ToJson()) return;
     std::string why;
-    if (!seen.Save(run_.dataFolder / FirstScreen::FileName, &why)) Log::Error("first screen not remembered: " + why);
+    if (!seen.Save(run_.dataFolder / FirstScreen::FileName, &why))
+        Log::Error("first screen not remembered: " + why);
 }
 
 // The window, or the surface of a headless run. Returns the exit code to stop with, or 0 to go on.

@@ -364,7 +364,8 @@ void SdlRenderDevice::DecodeEarly(const std::vector<std::string>& files_, int th
     // Here, before SDL starts: IMG_Load starts the PNG loader itself, which is not safe against
     // the main thread doing so at once.
     IMG_Init(IMG_INIT_PNG);
-    if (!e.pool) e.pool = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+    if (!e.pool)
+        e.pool = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
     // The largest first: the first frame waits for the one that ends last.
     std::vector<std::pair<long long, std::string>> sized;
     for (const std::string& f : files_) {

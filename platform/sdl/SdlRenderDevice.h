@@ -306,7 +306,7 @@ class SdlRenderDevice final : public RenderDevice {
     SDL_Renderer* m_renderer;
     Decoding m_decoding = Decoding::AtLoad;
     std::unique_ptr<WorkPool<Decoded>> m_ahead;  // the threads of Decoding::Ahead
-    std::unordered_set<std::string> m_unasked;    // begun by DecodeEarly, not asked for yet
+    std::unordered_set<std::string> m_unasked;   // begun by DecodeEarly, not asked for yet
     std::vector<std::string> m_decodedFiles;
     bool m_piecesOn = true;
     bool m_damageOn = true;

@@ -28,7 +28,8 @@ bool intIn(const nlohmann::json& j_, const char* key_, int lo_, int hi_, int& ou
 
 // The JSON object in a small regular file; discarded with the reason in `why_` when there
 // is none, or no reason when there is no file at all.
-nlohmann::json readObject(const fs::path& file_, long long maxBytes_, const char* tooLarge_, std::string* why_) {
+nlohmann::json readObject(const fs::path& file_, long long maxBytes_, const char* tooLarge_,
+                          std::string* why_) {
     std::error_code ec;
     const fs::file_status status = fs::status(file_, ec);
     if (ec || status.type() == fs::file_type::not_found) return nlohmann::json::value_t::discarded;
@@ -59,7 +60,8 @@ bool writeAtomically(const fs::path& file_, const std::string& text_, bool sync_
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return fail("cannot clear " + temp.string());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + temp.string());
-    bool ok = ::write(fd, text_.data(), text_.size()) == ssize_t(text_.size()) && (!sync_ || ::fsync(fd) == 0);
+    bool ok =
+        ::write(fd, text_.data(), text_.size()) == ssize_t(text_.size()) && (!sync_ || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
         const int saved = errno;

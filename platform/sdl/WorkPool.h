@@ -103,7 +103,8 @@ class WorkPool {
             it->second.forgotten = true;
             return;
         }
-        if (it->second.stage == Stage::Queued) m_queue.erase(std::find(m_queue.begin(), m_queue.end(), name_));
+        if (it->second.stage == Stage::Queued)
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), name_));
         m_state.erase(it);
     }
 
