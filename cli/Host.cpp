@@ -561,6 +561,7 @@ FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
         if (!play_.presented && !run_.options.headless) {
             play_.presented = true;
             if (Trace::Enabled()) Trace::Emit("present.first");
+            run_.window->FinishOpening();
             rememberFirstScreen(run_);
         }
         run_.prefs->FlushDue(play_.engine.Time());
