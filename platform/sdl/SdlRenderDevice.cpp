@@ -16,6 +16,7 @@
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
 #include "platform/sdl/FontLocator.h"
+#include "platform/sdl/PngDecode.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/sdl/SpanRaster.h"
 
@@ -157,6 +158,18 @@ bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes
 // fast loops (an RGB texture under blending goes through its slowest generic loop, an order of
 // magnitude slower for a full-screen background). `opaque_` says whether every texel has full
 // alpha, so the image can be drawn without blending at all. nullptr when SDL cannot convert.
+// Whether every texel of a 32-bit ARGB picture has full alpha: images with an alpha channel that
+// happens to be full everywhere are common.
+bool fullAlpha(const SDL_Surface* argb_) {
+    for (int y = 0; y < argb_->h; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb_->pixels) + y * argb_->pitch);
+        for (int x = 0; x < argb_->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     Uint32 key = 0;
     const bool keyed = SDL_GetColorKey(surface_, &key) == 0;
@@ -165,23 +178,7 @@ SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     SDL_Surface* out = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
     *opaque_ = false;
     if (!out) return nullptr;
-    if (!alpha) {
-        *opaque_ = true;
-        return out;
-    }
-    // Images with an alpha channel that happens to be full everywhere are common too.
-    bool full = true;
-    for (int y = 0; y < out->h && full; ++y) {
-        const Uint32* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < out->w; ++x) {
-            if ((row[x] >> 24) != 0xff) {
-                full = false;
-                break;
-            }
-        }
-    }
-    *opaque_ = full;
+    *opaque_ = !alpha || fullAlpha(out);
     return out;
 }
 
@@ -424,6 +421,13 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
 
 SdlRenderDevice::Decoded SdlRenderDevice::decodeFile(const std::string& file_) {
     Decoded d;
+    bool alpha = false;
+    if (SDL_Surface* argb = DecodePngArgb(file_, &alpha)) {
+        d.opaque = !alpha || fullAlpha(argb);
+        d.argb.reset(argb);
+        if (!d.opaque) cut(argb, d.shape);
+        return d;
+    }
     SDL_Surface* s = IMG_Load(file_.c_str());
     if (!s) {
         d.error = "cannot load image " + file_ + ": " + IMG_GetError();
