@@ -1,5 +1,7 @@
 #include "cli/Host.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -563,6 +565,10 @@ FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
             if (Trace::Enabled()) Trace::Emit("present.first");
             run_.window->FinishOpening();
             rememberFirstScreen(run_);
+            // The first screen's pictures were decoded on the pool's threads and freed here once
+            // they became textures: their threads' heaps keep the pages (some 10 MB) until told.
+            // Once, 3-4 ms, after the first frame is on screen.
+            malloc_trim(0);
         }
         run_.prefs->FlushDue(play_.engine.Time());
     };
