@@ -128,7 +128,8 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     w->m_windowed.hasPosition = x != int(SDL_WINDOWPOS_CENTERED);
     w->m_windowed.x = x;
     w->m_windowed.y = y;
-    w->m_iconFile = options_.iconFile;
+    // Set before the window shows: a dock reads it when the window maps.
+    w->setIcon(options_.iconFile);
     // The software renderer asked for by name (SDL_RENDER_DRIVER=software) draws into the window's
     // own surface. Left to itself SDL would show that surface through a GL texture: the GL driver
     // loaded for nothing, and without a GPU a software GL busy on every core for each present.
@@ -163,7 +164,6 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
 void SdlWindow::FinishOpening() {
     if (m_headless || m_finished) return;
     m_finished = true;
-    setIcon(m_iconFile);
     SdlLibrary::StartInputDevices();
     openAccelerometer();
 }

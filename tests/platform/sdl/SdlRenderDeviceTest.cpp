@@ -233,9 +233,9 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
     }
 }
 
-// The game's own pictures (opaque, clear-bordered, cut into pieces) decoded ahead by threads draw
-// the very pixels of the same pictures decoded when loaded, drawn one to one (trimmed and cut) and
-// stretched, with the same pictures cut.
+// The game's own pictures (opaque, clear-bordered, cut into pieces) decoded ahead by threads, or
+// early before the device, draw the very pixels of the same pictures decoded when loaded, drawn one
+// to one (trimmed and cut) and stretched, with the same pictures cut.
 TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded) {
     std::vector<std::string> files;
     for (const char* folder : {"Sprite/Img/Home", "Sprite/Img/Common", "Sprite/Img/Background"})
@@ -245,7 +245,9 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded)
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 8u);
     const IntSize size{640, 1136};
-    auto draw = [&](SdlRenderDevice::Decoding decoding_, std::size_t* cut_) {
+    auto draw = [&](SdlRenderDevice::Decoding decoding_, std::size_t* cut_, bool early_ = false) {
+        // Early: begun before the device, so the first draws find them queued, in hand or done too.
+        if (early_) SdlRenderDevice::DecodeEarly(files, 3);
         auto window = MakeHeadless(size);
         window->Device().SetDecoding(decoding_, 3);
         RenderDevice& dev = window->Renderer();
@@ -263,19 +265,23 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded)
         *cut_ = window->Device().CutTextureCount();
         return Snapshot(*window, m_dir);
     };
-    std::size_t cutAtLoad = 0, cutAhead = 0;
+    std::size_t cutAtLoad = 0, cutAhead = 0, cutEarly = 0;
     const Picture atLoad = draw(SdlRenderDevice::Decoding::AtLoad, &cutAtLoad);
     const Picture ahead = draw(SdlRenderDevice::Decoding::Ahead, &cutAhead);
-    ASSERT_TRUE(atLoad.surface && ahead.surface);
+    const Picture early = draw(SdlRenderDevice::Decoding::Ahead, &cutEarly, true);
+    ASSERT_TRUE(atLoad.surface && ahead.surface && early.surface);
     EXPECT_GT(cutAtLoad, 0u) << "some picture is cut into pieces";
     EXPECT_EQ(cutAhead, cutAtLoad);
-    long off = 0;
-    for (int y = 0; y < size.h; ++y)
-        for (int x = 0; x < size.w; ++x) {
-            const SDL_Color a = atLoad.At(x, y), b = ahead.At(x, y);
-            off += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
-        }
-    EXPECT_EQ(off, 0);
+    EXPECT_EQ(cutEarly, cutAtLoad);
+    for (const Picture* p : {&ahead, &early}) {
+        long off = 0;
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const SDL_Color a = atLoad.At(x, y), b = p->At(x, y);
+                off += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(off, 0) << (p == &early ? "decoded early" : "decoded ahead");
+    }
 }
 
 // The decoder never sees a PNG whose header claims more than a texture can be: it would allocate
