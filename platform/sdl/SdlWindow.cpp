@@ -153,9 +153,16 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     // hints of the first one.
     SDL_SetWindowMinimumSize(w->m_window, MinimumSize.w, MinimumSize.h);
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
+#ifdef __EMSCRIPTEN__
+    // A page decodes each picture when first drawn. Its threads are a few pre-started workers,
+    // which the ads and analytics stand-ins need; decoding threads beside them left a page frozen
+    // on its first screen now and then, its main thread spinning in a wait.
+    w->m_device->SetDecoding(SdlRenderDevice::Decoding::WhenDrawn);
+#else
     // The pictures of the first screen decode beside each other while its scene loads, and the
     // rest while it shows; the window is not held blank for the whole game's pictures.
     w->m_device->SetDecoding(SdlRenderDevice::Decoding::Ahead);
+#endif
     SDL_RendererInfo info{};
     w->m_surfaceRects =
         SDL_GetRendererInfo(w->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
