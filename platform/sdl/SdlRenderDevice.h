@@ -54,12 +54,15 @@ class SdlRenderDevice final : public RenderDevice {
     // settled draws than the layer holds. A figure that holds still for a frame or two between
     // moves never joins, so the layer is not made anew (a full-screen cost) on each such move.
     void SetStillLayer(bool on_);
-    static constexpr int SettleFrames = 8;
+    static constexpr int SettleFrames = 30;
     // How many draws of the last finished frame were not rasterised anew (from the still layer,
     // or all of them when an offscreen frame repeats the last).
     std::size_t StillDrawCount() const { return m_stillDrawn; }
     // How many times the still layer was made (each time every draw it holds is rasterised).
     long LayerBuildCount() const { return m_layerBuilds; }
+    // The pixels the last making of the still layer rasterised: the whole frame, or only where
+    // draws joined or left a layer that was already there.
+    long LayerPixels() const { return m_layerPixels; }
 
     // The font file for text of one style (or, without a style, of both); an empty name means
     // there is no font (text draws nothing). Without this call the font is searched for
@@ -99,6 +102,8 @@ class SdlRenderDevice final : public RenderDevice {
     // own bounds. A frame whose draws changed order, size or clear colour, a new still layer, or a
     // target that may have lost its pixels, draws in full.
     void SetDamage(bool on_) { m_damageOn = on_; }
+    // At most this many damaged rectangles a frame; past that the two nearest become one.
+    static constexpr std::size_t MaxDamageRects = 8;
     // Spans (on unless switched off; only on SDL's software renderer): a turned textured quad is
     // drawn by the span rasteriser (SpanRaster.h) over the pixels read back from the target and
     // copied back, instead of through SDL's triangle filler; the pixels are the same, the cost a
@@ -118,6 +123,10 @@ class SdlRenderDevice final : public RenderDevice {
                                          [](const auto& t_) { return !t_.second.pieces.empty(); }));
     }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
+    // How many text textures were rasterised, and how many times a font was opened at a size,
+    // since the device was made.
+    long TextRenderCount() const { return m_textRenders; }
+    long FontOpenCount() const { return m_fontOpens; }
     // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
     // recently used of them is closed.
     static constexpr std::size_t MaxOpenFonts = 6;
@@ -208,8 +217,15 @@ class SdlRenderDevice final : public RenderDevice {
         // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
         bool scaled = false;  // drawn from its scaled copy where the damage cuts it
+        // What decides its pixels (shape()), and a hash of that and the clip: two draws of the
+        // same key give the same picture, so one that moved by less than that is no change.
+        Quad shape;
+        std::uint64_t key = 0;
         bool operator==(const Item& o_) const;
     };
+    // The quad as far as the pixels it gives go: a turned one on the software renderer with its
+    // corners truncated to whole pixels, as SDL and the span rasteriser place it; else the quad.
+    Quad shape(const Quad& quad_) const;
     // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
     // not move below the draws that took it.
     class Cover {
@@ -270,6 +286,12 @@ class SdlRenderDevice final : public RenderDevice {
     // frame's; false when the frame must be drawn in full.
     // `layer_`: the still draws come from the layer.
     bool damage(std::vector<SDL_Rect>& out_, bool layer_);
+    // Where the draws `is_` give other pixels than `was_` (both in drawing order): the boxes of
+    // those that appeared or went, merged; `skipStill_`: the still ones come from the layer and
+    // clip exactly. False when they must be drawn in full (the shared draws changed order, or
+    // the rectangles are most of the screen).
+    bool changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
+                 std::vector<SDL_Rect>& out_) const;
     void collectItems();
     bool matchLayer();
     // The draws that repeat a draw of the last frame and no other draw before them overlaps;
@@ -321,6 +343,7 @@ class SdlRenderDevice final : public RenderDevice {
     // For each draw of the last frame (hashed), for how many frames in a row it has been drawn.
     std::unordered_map<std::uint64_t, int> m_runs;
     long m_layerBuilds = 0;
+    long m_layerPixels = 0;
     std::unordered_map<std::uint64_t, Scaled> m_scaled;
     bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
     bool m_software = false;
@@ -348,6 +371,7 @@ class SdlRenderDevice final : public RenderDevice {
     };
     Face m_faces[2];  // by FontStyle
     long m_fontUse = 0;
+    long m_textRenders = 0, m_fontOpens = 0;
     int m_saveError = 0;
 };
 
