@@ -1375,18 +1375,15 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // it the layer (new or not) holds exactly this frame's still draws.
     const bool partial = !m_redrawNeeded && (target_ || !m_letterboxed) && damage(m_damage, layer);
     if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
-    // The scaled copies the damage needs, made before the target is chosen (each is one): only
-    // for a draw that a damage rectangle cuts, since one wholly inside draws itself as it is.
+    // The scaled copies the damage needs, made before the target is chosen (each is one). One
+    // wholly inside the damage is drawn from its copy too: SDL blends a stretched picture by
+    // stretching it into a surface of its own first, every draw, where the copy is stretched once.
     if (partial)
         for (Item& it : m_items) {
             if (!it.scaled || (layer && it.still) || !m_scaledOn) continue;
-            bool cut = false;
-            for (const SDL_Rect& area : m_damage) {
-                SDL_Rect in{0, 0, 0, 0};
-                if (SDL_IntersectRect(&it.box, &area, &in) && (in.w != it.box.w || in.h != it.box.h))
-                    cut = true;
-            }
-            it.scaled = cut && scaledCopy(it.quad);
+            bool touched = false;
+            for (const SDL_Rect& area : m_damage) touched = touched || SDL_HasIntersection(&it.box, &area);
+            it.scaled = touched && scaledCopy(it.quad);
         }
     SDL_SetRenderTarget(m_renderer, target_);
     if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);
