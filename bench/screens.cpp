@@ -104,6 +104,9 @@ std::vector<Target> targets() {
     s.push_back({"Pre-game", "", [](bench::BenchGame& g_) {
                      return press(g_, "BtnStart", 0) && g_.RunUntil(ST::InGamePrev) && (steps(g_, 30), true);
                  }});
+    // The 3-2-1 before a round: each number grows from a fifth of its size, a text size a frame.
+    s.push_back({"Round, countdown", "right",
+                 [](bench::BenchGame& g_) { return g_.RunUntil(ST::InGame, 1200); }, 180});
     // The autoplayer presses on after a second on each screen, then calls every 0.25 s.
     s.push_back({"Round (right calls)", "right", [](bench::BenchGame& g_) {
                      return g_.RunUntil(ST::InGame, 1200) && (steps(g_, 60 * 4), true);
