@@ -49,10 +49,12 @@ class SdlRenderDevice final : public RenderDevice {
     // frame's size, together with the clear colour. A later frame that draws every one of them
     // again, in the same order and with no other draw before it overlapping it, copies the layer
     // and rasterises only the other draws on top; the picture is the one the draws alone would
-    // give. A frame that misses any of them draws in full and makes a new layer of its draws that
-    // settled (drawn unchanged for the last SettleFrames frames), as does a frame that has more
-    // settled draws than the layer holds. A figure that holds still for a frame or two between
-    // moves never joins, so the layer is not made anew (a full-screen cost) on each such move.
+    // give. A frame that misses any of them makes a new layer of its draws that settled (drawn
+    // unchanged for the last SettleFrames frames, half a second), as does a frame that has more
+    // settled draws than the layer holds; a layer of the same size and clear colour is made anew
+    // only inside the boxes of the draws that joined or left it. A figure that holds still for a
+    // moment between moves (the round's line, stepping every quarter second) never joins, so the
+    // layer is not made anew on each such move.
     void SetStillLayer(bool on_);
     static constexpr int SettleFrames = 30;
     // How many draws of the last finished frame were not rasterised anew (from the still layer,
