@@ -914,7 +914,7 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     return true;
 }
 
-SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
+std::uint64_t SdlRenderDevice::scaledKey(const Quad& quad_, SDL_FPoint* at_, SDL_FPoint* far_) const {
     float x0 = quad_.corners[0].x * m_scaleX, y0 = quad_.corners[0].y * m_scaleY, x1 = x0, y1 = y0;
     for (const Vec2& c : quad_.corners) {
         x0 = std::fmin(x0, c.x * m_scaleX), x1 = std::fmax(x1, c.x * m_scaleX);
@@ -925,7 +925,15 @@ SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
     Quad local = quad_;
     local.color = {1, 1, 1, 1};
     for (Vec2& c : local.corners) c = {c.x * m_scaleX - at.x, c.y * m_scaleY - at.y};
-    const std::uint64_t key = itemKey(local, {});
+    if (at_) *at_ = at;
+    if (far_) *far_ = {x1, y1};
+    return itemKey(local, {});
+}
+
+SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
+    SDL_FPoint at{0, 0}, far{0, 0};
+    const std::uint64_t key = scaledKey(quad_, &at, &far);
+    const float x1 = far.x, y1 = far.y;
     auto found = m_scaled.find(key);
     if (found == m_scaled.end()) {
         const int w = int(std::ceil(x1 - at.x)) + 2, h = int(std::ceil(y1 - at.y)) + 2;
@@ -1086,8 +1094,15 @@ void SdlRenderDevice::collectItems() {
             // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
             // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
             const bool inside = std::fmin(q[0].x, q[2].x) >= 0 && std::fmin(q[0].y, q[2].y) >= 0;
-            if (!it.clipExact && inside && m_scaledOn && m_damageOn && m_runs.count(it.key))
-                it.clipExact = it.scaled = true;
+            if (!it.clipExact && inside && m_scaledOn && m_damageOn) {
+                // Or one that was drawn a few frames ago (a face that swaps between two poses):
+                // its copy, once made, serves every time it comes back.
+                it.stretchKey = scaledKey(c.quad);
+                const auto seen = m_stretchSeen.find(it.stretchKey);
+                if (m_runs.count(it.key) || m_scaled.count(it.stretchKey) ||
+                    (seen != m_stretchSeen.end() && m_frame - seen->second <= ReturnFrames))
+                    it.clipExact = it.scaled = true;
+            }
         }
         float x0 = c.quad.corners[0].x, x1 = x0, y0 = c.quad.corners[0].y, y1 = y0;
         for (const Vec2& p : c.quad.corners) {
@@ -1430,6 +1445,10 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         runs[k] = before == m_runs.end() ? 1 : std::min(before->second + 1, SettleFrames);
     }
     m_runs.swap(runs);
+    for (const Item& it : m_items)
+        if (it.stretchKey != 0) m_stretchSeen[it.stretchKey] = m_frame;
+    for (auto it = m_stretchSeen.begin(); it != m_stretchSeen.end();)
+        it = m_frame - it->second > ReturnFrames ? m_stretchSeen.erase(it) : std::next(it);
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         if (m_frame - it->second.lastUsed <= TextKeepFrames) {
             ++it;

@@ -129,6 +129,13 @@ class SdlRenderDevice final : public RenderDevice {
     // since the device was made.
     long TextRenderCount() const { return m_textRenders; }
     long FontOpenCount() const { return m_fontOpens; }
+    // How many scaled copies of stretched pictures are kept, and their texels.
+    std::size_t ScaledCopyCount() const { return m_scaled.size(); }
+    long ScaledCopyTexels() const {
+        long n = 0;
+        for (const auto& [key, copy] : m_scaled) n += long(copy.w) * copy.h;
+        return n;
+    }
     // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
     // recently used of them is closed.
     static constexpr std::size_t MaxOpenFonts = 6;
@@ -223,6 +230,7 @@ class SdlRenderDevice final : public RenderDevice {
         // same key give the same picture, so one that moved by less than that is no change.
         Quad shape;
         std::uint64_t key = 0;
+        std::uint64_t stretchKey = 0;  // a stretched upright draw's scaledKey, else 0
         bool operator==(const Item& o_) const;
     };
     // The quad as far as the pixels it gives go: a turned one on the software renderer with its
@@ -255,6 +263,12 @@ class SdlRenderDevice final : public RenderDevice {
         long lastUsed = 0;
     };
     Scaled* scaledCopy(const Quad& quad_);
+    // What names a quad's scaled copy: the quad moved by whole pixels to its box's corner (`at_`;
+    // `far_`: the box's far corner), untinted.
+    std::uint64_t scaledKey(const Quad& quad_, SDL_FPoint* at_ = nullptr, SDL_FPoint* far_ = nullptr) const;
+    // A stretched draw that comes back within this many frames is drawn from a scaled copy.
+    static constexpr long ReturnFrames = 8;
+    std::unordered_map<std::uint64_t, long> m_stretchSeen;  // stretched draws by scaledKey: last frame drawn
     // Draws a turned textured quad through the span rasteriser; false when it cannot (SDL then
     // draws it).
     // A turned textured quad on the software renderer, cut in four while it is too large for SDL's

@@ -263,6 +263,27 @@ TEST_P(SdlStillLayerTest, AStretchedPictureThatGrowsAsItFadesLeavesNothingBehind
     }
 }
 
+// A stretched picture that swaps between two poses every third frame (the angry face) is drawn
+// from a scaled copy of each pose once both were seen: each frame is still the picture of every
+// draw rasterised, in the middle and across the frame's edges, with a figure turning beside it.
+TEST_P(SdlStillLayerTest, AStretchedPictureThatSwapsPosesShowsEachAsItIs) {
+    const Vec2 places[] = {{48, 64}, {90, 64}, {48, 124}};
+    for (const Vec2 at : places) {
+        Scene scene;
+        scene.figures.push_back({{20, 20}, 0, 1});
+        scene.figures.push_back({at, 0, 0, {1, 1, 1, 1}, true, 1.37f});
+        scene.figures.push_back({{70, 100}, 30, 1});
+        for (int i = 0; i < 30; ++i) {
+            if (i % 3 == 0) scene.figures[1].cell = 1 - scene.figures[1].cell;
+            scene.figures[2].degrees += 3;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << "at " << at.x << "," << at.y << ", frame " << i;
+        }
+        EXPECT_GE(m_cached->Device().ScaledCopyCount(), 2u) << "at " << at.x << "," << at.y;
+    }
+}
+
 // A turned figure lands on whole pixels (SDL truncates its corners, the spans too): one that
 // drifts by less than that between frames gives the same pixels and is not drawn again, one that
 // crosses a pixel is. Every frame is still the picture of every draw rasterised.
