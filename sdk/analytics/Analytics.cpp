@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -159,6 +160,29 @@ std::uint64_t Analytics::EventCount() const {
 
 void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
     std::FILE* out = nullptr;
+    try {
+        writeEvents(*channel_, file_, out);
+    } catch (const std::exception& e) {
+        // Short of memory (a tight ulimit): the events go, the game does not; an exception that
+        // left this thread would abort the whole program. Out of memory is the program's own line
+        // to say, once, if it stops for it.
+        if (!dynamic_cast<const std::bad_alloc*>(&e))
+            std::fprintf(stderr, "analytics: the writer stopped (%s); events are dropped\n", e.what());
+        for (;;) {
+            std::unique_lock lock(channel_->mutex);
+            channel_->wake.wait(lock, [&] { return channel_->stopping || !channel_->queue.empty(); });
+            channel_->queue.clear();
+            if (channel_->stopping) break;
+        }
+    }
+    if (out) std::fclose(out);
+    std::lock_guard lock(channel_->mutex);
+    channel_->done = true;
+    channel_->finished.notify_all();
+}
+
+void Analytics::writeEvents(Channel& channel_, const fs::path& file_, std::FILE*& out_) {
+    std::FILE*& out = out_;
     std::uintmax_t size = 0;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
@@ -198,21 +222,21 @@ void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
     for (;;) {
         bool stop = false;
         {
-            std::unique_lock lock(channel_->mutex);
-            channel_->wake.wait(lock, [&] { return channel_->stopping || !channel_->queue.empty(); });
-            batch.swap(channel_->queue);
-            stop = channel_->stopping;
+            std::unique_lock lock(channel_.mutex);
+            channel_.wake.wait(lock, [&] { return channel_.stopping || !channel_.queue.empty(); });
+            batch.swap(channel_.queue);
+            stop = channel_.stopping;
         }
         // Formatting and writing happen outside the lock so LogEvent callers never wait on the disk.
         if (out && !batch.empty()) {
-            if (channel_->writeHook) channel_->writeHook();
+            if (channel_.writeHook) channel_.writeHook();
             std::string text;
             for (const Event& e : batch) {
                 nlohmann::ordered_json line = {
                     {"name", e.name}, {"param", e.param}, {"value", e.value}, {"seq", e.seq}};
                 std::string one = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 one += '\n';
-                if (size + text.size() > 0 && size + text.size() + one.size() > channel_->maxBytes) {
+                if (size + text.size() > 0 && size + text.size() + one.size() > channel_.maxBytes) {
                     write(text);
                     text.clear();
                     if (out) rotate();
@@ -226,10 +250,6 @@ void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
         // The queue was emptied under the same lock that saw stopping, so nothing is left behind.
         if (stop) break;
     }
-    if (out) std::fclose(out);
-    std::lock_guard lock(channel_->mutex);
-    channel_->done = true;
-    channel_->finished.notify_all();
 }
 
 }  // namespace mirabelto::sdk::analytics

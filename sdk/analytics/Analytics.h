@@ -25,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ class Analytics {
     struct Channel;
 
     static void writerLoop(std::shared_ptr<Channel> channel_, std::filesystem::path file_);
+    // The writer's work until it is stopped; `out_` is the file it writes, closed by the caller.
+    static void writeEvents(Channel& channel_, const std::filesystem::path& file_, std::FILE*& out_);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopped;  // Shutdown callers: the writer has finished
