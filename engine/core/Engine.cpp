@@ -62,6 +62,7 @@ void Engine::Destroy(GameObject* object_) {
         for (auto& child : subtree[i]->m_children) subtree.push_back(child.get());
     for (GameObject* o : subtree) {
         o->m_destroyed = true;
+        GameObject::hierarchyChanged();
         for (auto& c : o->m_components) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) m_routines.KillOwnedBy(b);
             if (!c->m_destroyed) {

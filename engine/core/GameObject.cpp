@@ -19,7 +19,7 @@ GameObject::GameObject(std::string name_, bool rect_) : m_name(std::move(name_))
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::walkActive() const {
     if (m_destroyed) return false;
     for (const GameObject* o = this; o; o = o->m_parent)
         if (!o->m_activeSelf) return false;
@@ -45,6 +45,7 @@ void GameObject::SetActive(bool active_) {
     if (m_activeSelf == active_ || m_destroyed) return;
     const bool parentActive = !m_parent || m_parent->activeInHierarchy();
     m_activeSelf = active_;
+    hierarchyChanged();
     if (parentActive) propagateActivation(active_);
 }
 
@@ -111,6 +112,7 @@ std::unique_ptr<GameObject> GameObject::detach() {
     std::unique_ptr<GameObject> self = std::move(*it);
     list->erase(it);
     m_parent = nullptr;
+    hierarchyChanged();
     return self;
 }
 
@@ -132,6 +134,7 @@ void GameObject::SetParent(GameObject* parent_, bool worldPositionStays_) {
     if (parent_) {
         parent_->m_children.push_back(std::move(self));
         m_parent = parent_;
+        hierarchyChanged();
         setSceneRecursive(parent_->m_scene);
     } else {
         Scene* target = scene ? scene : &Engine::Get().scenes().SceneForNewObjects();
@@ -163,6 +166,7 @@ GameObject* GameObject::CreateChild(std::string name_, bool rect_) {
     auto child = std::make_unique<GameObject>(std::move(name_), rect_);
     GameObject* raw = child.get();
     raw->m_parent = this;
+    hierarchyChanged();
     raw->m_scene = m_scene;
     m_children.push_back(std::move(child));
     return raw;

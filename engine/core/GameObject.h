@@ -3,6 +3,7 @@
 // empties every Ref to it and its components; the memory goes at the end of the frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,7 +38,15 @@ class GameObject final : public Object {
     }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Asked for every behaviour several times a frame: the answer of the last walk to the root is
+    // kept until some object's active flag, parent or end changes anywhere.
+    bool activeInHierarchy() const {
+        if (m_activeEpoch != s_hierarchyEpoch) {
+            m_activeCached = walkActive();
+            m_activeEpoch = s_hierarchyEpoch;
+        }
+        return m_activeCached;
+    }
     void SetActive(bool active_);
 
     Transform& transform() const { return *m_transform; }
@@ -108,6 +117,9 @@ class GameObject final : public Object {
     void wake(Component& c_);
     std::unique_ptr<GameObject> detach();
     void setSceneRecursive(Scene* scene_);
+    bool walkActive() const;
+    // Every change that can turn an object's activeInHierarchy bumps it.
+    static void hierarchyChanged() { ++s_hierarchyEpoch; }
 
     std::string m_name;
     int m_layer = 0;
@@ -118,6 +130,9 @@ class GameObject final : public Object {
     std::vector<std::unique_ptr<GameObject>> m_children;
     GameObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
+    inline static std::uint64_t s_hierarchyEpoch = 1;
+    mutable std::uint64_t m_activeEpoch = 0;
+    mutable bool m_activeCached = false;
 };
 
 }  // namespace mirabelto

@@ -61,10 +61,62 @@ void PhysicsBody::notePlacement() {
     m_rotation = t.Rotation();
 }
 
-void PhysicsBody::Pull() {
+void ParentPlacement::Use(const GameObject& parent_) {
+    if (m_parent == &parent_) return;
+    m_parent = &parent_;
+    m_haveInverse = false;
+    m_chain.clear();
+    for (const GameObject* p = &parent_; p; p = p->parent()) {
+        const Transform& t = p->transform();
+        m_chain.push_back({t.LocalMatrix(), t.localRotation()});
+    }
+    // As Transform::Rotation() adds them up: the parent's own, then each ancestor's in turn.
+    m_parentRotation = m_chain.front().rotation;
+    for (std::size_t i = 1; i < m_chain.size(); ++i) m_parentRotation += m_chain[i].rotation;
+}
+
+void ParentPlacement::Moved(const GameObject& moved_) {
+    for (const GameObject* p = m_parent; p; p = p->parent())
+        if (p == &moved_) {
+            m_parent = nullptr;
+            return;
+        }
+}
+
+const Affine2& ParentPlacement::ParentInverse() {
+    if (!m_haveInverse) {
+        // Transform::WorldMatrix() of the parent: its local matrix, then each ancestor's after it.
+        Affine2 m = m_chain.front().local;
+        for (std::size_t i = 1; i < m_chain.size(); ++i) m = m_chain[i].local * m;
+        m_inverse = m.Inverse();
+        m_haveInverse = true;
+    }
+    return m_inverse;
+}
+
+void PhysicsBody::notePlacement(ParentPlacement& parents_) {
+    const GameObject* parent = m_owner->gameObject().parent();
+    if (!parent) {
+        notePlacement();
+        return;
+    }
+    parents_.Use(*parent);
+    // Transform::Position() and Rotation(), with the ancestors' parts worked out once a pass.
+    const Transform& t = m_owner->transform();
+    Affine2 m = t.LocalMatrix();
+    float r = t.localRotation();
+    for (const ParentPlacement::Link& l : parents_.Chain()) {
+        m = l.local * m;
+        r += l.rotation;
+    }
+    m_position = {m.tx, m.ty};
+    m_rotation = r;
+}
+
+void PhysicsBody::Pull(ParentPlacement& parents_) {
     const Vec2 was = m_position;
     const float wasRotation = m_rotation;
-    notePlacement();
+    notePlacement(parents_);
     if (std::fabs(m_position.x - was.x) < SAME_PLACE && std::fabs(m_position.y - was.y) < SAME_PLACE &&
         std::fabs(m_rotation - wasRotation) < SAME_PLACE) {
         m_position = was;
@@ -75,7 +127,7 @@ void PhysicsBody::Pull() {
     m_body->SetAwake(true);
 }
 
-void PhysicsBody::Push() {
+void PhysicsBody::Push(ParentPlacement& parents_) {
     m_position = pu::ToUnits(m_body->GetPosition());
     m_rotation = pu::ToDegrees(m_body->GetAngle());
     Transform& t = m_owner->transform();
@@ -84,12 +136,14 @@ void PhysicsBody::Push() {
         const float z = t.localPosition().z;
         t.SetLocalPosition({m_position.x, m_position.y, z});
         t.SetLocalRotation(m_rotation);
-        return;
+    } else {
+        parents_.Use(*parent);
+        const Vec2 local = parents_.ParentInverse().Apply(m_position);
+        t.SetLocalPosition({local.x, local.y, t.localPosition().z});
+        t.SetLocalRotation(m_rotation - parents_.ParentRotation());
     }
-    const Transform& pt = parent->transform();
-    const Vec2 local = pt.WorldMatrix().Inverse().Apply(m_position);
-    t.SetLocalPosition({local.x, local.y, t.localPosition().z});
-    t.SetLocalRotation(m_rotation - pt.Rotation());
+    // A body whose object holds other bodies' parent moves their frame of reference.
+    parents_.Moved(m_owner->gameObject());
 }
 
 }  // namespace mirabelto

@@ -56,13 +56,15 @@ int PhysicsWorld::AwakeBodyCount() const {
 }
 
 void PhysicsWorld::OnFixedStep(float dt_) {
+    // Fresh for each pass: code may have moved anything since the last one.
+    ParentPlacement pulled, pushed;
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled())
-            if (PhysicsBody* link = linkOf(b)) link->Pull();
+            if (PhysicsBody* link = linkOf(b)) link->Pull(pulled);
     m_world->Step(dt_, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
         if (b->IsEnabled() && b->IsAwake() && b->GetType() != b2_staticBody)
-            if (PhysicsBody* link = linkOf(b)) link->Push();
+            if (PhysicsBody* link = linkOf(b)) link->Push(pushed);
     restStillGroups(dt_);
 }
 
@@ -70,6 +72,7 @@ void PhysicsWorld::restStillGroups(float dt_) {
     constexpr float LINEAR = b2_linearSleepTolerance;
     constexpr float ANGULAR = b2_angularSleepTolerance;
     m_moving.clear();
+    bool anyLongStill = false;
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext()) {
         PhysicsBody* link = linkOf(b);
         if (!link) continue;
@@ -82,10 +85,13 @@ void PhysicsWorld::restStillGroups(float dt_) {
         const float w = b->GetAngularVelocity();
         const bool still = b2Dot(v, v) <= LINEAR * LINEAR && w * w <= ANGULAR * ANGULAR;
         link->stillFor = still ? link->stillFor + dt_ : 0;
+        anyLongStill = anyLongStill || link->stillFor >= b2_timeToSleep;
         link->group = int(m_moving.size());
         m_moving.push_back(link);
     }
-    if (m_moving.empty()) return;
+    // A group rests only when every one of its bodies has kept still long enough: with none that
+    // has, the groups need not be worked out (a falling pile, most of its steps).
+    if (!anyLongStill) return;
     // Touching bodies rest together or not at all, as Box2D's islands do (static ones do not join).
     m_groupOf.resize(m_moving.size());
     for (std::size_t i = 0; i < m_groupOf.size(); ++i) m_groupOf[i] = int(i);

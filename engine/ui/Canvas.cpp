@@ -98,6 +98,10 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     return out;
 }
 
+void Canvas::RefreshRoots() {
+    for (Canvas* c : enabledCanvases()) c->Refresh();
+}
+
 bool Canvas::ModalOverlayUp() {
     for (Canvas* c : enabledCanvases())
         if (c->modal() && c->IsRoot()) return true;

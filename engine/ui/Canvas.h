@@ -69,6 +69,9 @@ class Canvas final : public Component {
     static bool ScreenToLocal(const GameObject& object_, Vec2 screenPoint_, Vec2& out_);
     // Root canvases that are active and enabled, in drawing order (back to front).
     static std::vector<Canvas*> RootsInDrawOrder();
+    // Sizes every enabled root canvas to the screen (Refresh on each, in no particular order: a
+    // root's size depends on the screen and its own scaler only).
+    static void RefreshRoots();
 
     void Deserialize(FieldReader& fields_) override;
 

@@ -121,7 +121,8 @@ bool UiSystem::inputEnabled() const {
 }
 
 void UiSystem::refreshCanvases() {
-    for (Canvas* c : Canvas::RootsInDrawOrder()) c->Refresh();
+    // Every frame: the draw order's sort would be wasted on it.
+    Canvas::RefreshRoots();
 }
 
 bool UiSystem::gameInput() const {

@@ -253,6 +253,43 @@ TEST_F(PhysicsTest, RemovedBodiesLeaveTheWorldAndLoneCollidersStayPut) {
     EXPECT_NEAR(falling->transform().Position().y, at + 100.0f, 2.0f) << "it should rest on the obstacle";
 }
 
+// Two bodies under a turned, scaled holder that rides on a third body, written back in the order
+// first rider, carrier, second rider: after every step each object stands where its body is (the
+// second rider placed in the frame the carrier has just moved to), and a holder that code moves
+// between steps carries its bodies along.
+TEST_F(PhysicsTest, BodiesUnderMovingParentsStandWhereTheyAreSimulated) {
+    Wall("Floor", {0, -20}, {4000, 40});
+    GameObject* carrier = engine.CreateObject("Carrier");
+    carrier->transform().SetLocalPosition({40, 300, 0});
+    GameObject* holder = engine.CreateObject("Holder");
+    holder->SetParent(carrier, false);
+    holder->transform().SetLocalRotation(10);
+    holder->transform().SetLocalScale({1.5f, 1.5f, 1});
+    // The world writes back the newest body first (a collider alone is a body already).
+    Rigidbody2D* second = Box("Second", {200, 300}, {40, 40}, holder);
+    carrier->AddComponent<BoxCollider2D>()->SetSize({60, 60});
+    Rigidbody2D* carried = carrier->AddComponent<Rigidbody2D>();
+    Box("First", {-200, 300}, {40, 40}, holder);
+    const Vec2 start = second->position();
+    float beforeMove = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 20) {
+            beforeMove = second->position().x;
+            holder->transform().SetLocalPosition({20, 0, 0});
+        }
+        Steps(1);
+        // The first rider, written back before the carrier moves, lags it by a step: left as it is.
+        for (const Rigidbody2D* b : {carried, second}) {
+            const Vec3 drawn = b->transform().Position();
+            EXPECT_NEAR(drawn.x, b->position().x, 0.05f) << b->gameObject().name() << ", step " << i;
+            EXPECT_NEAR(drawn.y, b->position().y, 0.05f) << b->gameObject().name() << ", step " << i;
+            EXPECT_NEAR(b->transform().Rotation(), b->rotation(), 0.01f) << b->gameObject().name();
+        }
+    }
+    EXPECT_LT(second->position().y, start.y - 200.0f) << "the riders should have fallen";
+    EXPECT_NEAR(second->position().x - beforeMove, 20.0f, 0.5f) << "the moved holder should have carried it";
+}
+
 // The component types come from template files, with their fields; bad fields say so and the
 // body still works as far as it can.
 TEST_F(PhysicsTest, TemplatesBuildBodiesAndCollidersFromTheirFields) {
