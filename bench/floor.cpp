@@ -3,8 +3,8 @@
 // asks for) and presents once. Prints start-up, a drawn frame of Home, and peak memory, each beside
 // the floor's and as a ratio.
 //
-//   bench_floor [--runs N] [--game BINARY]              headless
-//   xvfb-run -a bench_floor --windowed [--game BINARY]  in a window on a virtual display
+//   bench_floor [--runs N] [--game BINARY]                     headless
+//   xvfb-run -a bench_floor --windowed [--cold] [--game BINARY]  in a window on a virtual display
 //
 // Start-up is the wall time from starting the process to the floor's first present; for the game,
 // to its first present (the trace's "present.first", windowed runs only, as a headless run shows
@@ -12,7 +12,10 @@
 // that a busy machine weighs on both alike. --game times another build of the program (one from
 // before the first-present line reports only Home's start). A frame is the median of 200: clear and present
 // for the floor; for the game, one step of Home with its drawing and present, in this process. Peak memory is
-// the child's maximum resident set (the game runs on for 3 s after boot).
+// the child's maximum resident set (the game runs on for 3 s after boot). The game's runs share one
+// data folder, so a window's later starts find what its first frame drew last time and decode it
+// early, as a player's second start does; --cold gives every run a folder of its own, as a first
+// start.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -232,13 +235,15 @@ double parseFrame(const std::string& output_) {
 }  // namespace
 
 int main(int argc_, char** argv_) {
-    bool windowed = false, child = false;
+    bool windowed = false, child = false, cold = false;
     int runs = 7;
     std::string binary = MIRABELTO_BINARY;
     for (int i = 1; i < argc_; ++i) {
         const std::string a = argv_[i];
         if (a == "--windowed") {
             windowed = true;
+        } else if (a == "--cold") {
+            cold = true;
         } else if (a == "--floor-child") {
             child = true;
         } else if (a == "--game" && i + 1 < argc_) {
@@ -246,7 +251,7 @@ int main(int argc_, char** argv_) {
         } else if (a == "--runs" && i + 1 < argc_) {
             runs = std::max(1, std::atoi(argv_[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_floor [--windowed] [--runs N] [--game BINARY]\n");
+            std::fprintf(stderr, "usage: bench_floor [--windowed] [--cold] [--runs N] [--game BINARY]\n");
             return 2;
         }
     }
@@ -271,6 +276,8 @@ int main(int argc_, char** argv_) {
 
     std::vector<double> floorStart, gameStart, gamePresent, floorFrame, floorMb, gameMb;
     for (int i = 0; i < runs; ++i) {
+        std::error_code gone;
+        if (cold) std::filesystem::remove_all(data, gone);
         const ChildRun f = runChild(floorArgs, "ready\n");
         const ChildRun g = runChild(gameArgs, homeStarted, windowed ? firstPresent : std::string());
         if (!f.ok || !g.ok) {
@@ -291,8 +298,8 @@ int main(int argc_, char** argv_) {
     const double fs = median(floorStart), gs = median(gameStart), gp = median(gamePresent);
     const double ff = median(floorFrame), gf = gameFrameMs();
     const double fm = median(floorMb), gm = median(gameMb);
-    std::printf("%s, median of %d runs          floor      game     ratio\n",
-                windowed ? "windowed" : "headless", runs);
+    std::printf("%s%s, median of %d runs     floor      game     ratio\n", windowed ? "windowed" : "headless",
+                cold ? ", cold" : "", runs);
     if (windowed && gamePresent.size() == std::size_t(runs))
         std::printf("start-up to first present (ms)%9.2f %9.2f %8.2fx\n", fs, gp, gp / fs);
     else if (windowed)

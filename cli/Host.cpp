@@ -1,5 +1,8 @@
 #include "cli/Host.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -284,7 +287,8 @@ struct Run {
     fs::path dataFolder;  // empty: saves stay in memory
     std::vector<std::string> roots;
     SdlWindowOptions windowOptions;
-    fs::path placementFile;  // empty: the window's place is not remembered
+    fs::path placementFile;                  // empty: the window's place is not remembered
+    std::optional<FirstScreen> firstScreen;  // what the first frame drew last time, when it fits
     std::unique_ptr<SdlWindow> window;
     std::optional<AudioDeviceOpening> audioOpening;  // begun before the window, had after it
     float dt = 0;
@@ -405,6 +409,47 @@ int openContent(Run& run_) {
     return 0;
 }
 
+// Where the window stood last time, and the pictures its first frame drew then: when it opens as
+// it did, they begin decoding now, while the sound system and SDL's video start, rather than once
+// the first scenes have loaded.
+void recallWindow(Run& run_) {
+    const CommandLine& options = run_.options;
+    if (options.headless || run_.dataFolder.empty()) return;
+    // The window comes back where the player left it, remembered beside the saves.
+    run_.placementFile = run_.dataFolder / WindowPlacement::FileName;
+    std::string why;
+    run_.windowOptions.placement = WindowPlacement::Load(run_.placementFile, &why);
+    if (!why.empty()) Log::Error("window place not restored: " + why);
+    // A shape from the command line opens another window than the one remembered.
+    if (!run_.windowOptions.placement || options.size.w > 0) return;
+    WindowPlacement opening = *run_.windowOptions.placement;
+    opening.fullscreen = opening.fullscreen || options.fullscreen;
+    why.clear();
+    run_.firstScreen = FirstScreen::Load(run_.dataFolder / FirstScreen::FileName, run_.roots, &why);
+    if (!why.empty()) Log::Error("first screen not decoded early: " + why);
+    if (run_.firstScreen && run_.firstScreen->Fits(opening))
+        SdlRenderDevice::DecodeEarly(run_.firstScreen->pictures);
+}
+
+// Once the first frame is shown: what it drew is remembered for the next start of a window that
+// opens as this one did, and what was decoded early for nothing is dropped.
+void rememberFirstScreen(Run& run_) {
+    SdlRenderDevice& device = run_.window->Device();
+    device.ForgetUnasked();
+    const std::optional<WindowPlacement> place = run_.window->Placement();
+    if (run_.dataFolder.empty() || !place || run_.options.size.w > 0) return;
+    FirstScreen seen;
+    seen.window = place->size;
+    seen.fullscreen = place->fullscreen;
+    const std::vector<std::string>& drawn = device.DecodedFiles();
+    seen.pictures.assign(drawn.begin(),
+                         drawn.begin() + long(std::min(drawn.size(), FirstScreen::MaxPictures)));
+    if (run_.firstScreen && run_.firstScreen->ToJson() == seen.ToJson()) return;
+    std::string why;
+    if (!seen.Save(run_.dataFolder / FirstScreen::FileName, &why))
+        Log::Error("first screen not remembered: " + why);
+}
+
 // The window, or the surface of a headless run. Returns the exit code to stop with, or 0 to go on.
 int openWindow(Run& run_) {
     const CommandLine& options = run_.options;
@@ -415,13 +460,6 @@ int openWindow(Run& run_) {
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     windowOptions.windowClass = game::build::AppId;
     windowOptions.iconFile = findInContent(run_.roots, "Icon/App.png");
-    // The window comes back where the player left it, remembered beside the saves.
-    if (!run_.dataFolder.empty()) run_.placementFile = run_.dataFolder / WindowPlacement::FileName;
-    if (!options.headless && !run_.placementFile.empty()) {
-        std::string why;
-        windowOptions.placement = WindowPlacement::Load(run_.placementFile, &why);
-        if (!why.empty()) Log::Error("window place not restored: " + why);
-    }
     std::string error;
     run_.window = options.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
                                    : SdlWindow::CreateWindowed(windowOptions, &error);
@@ -525,6 +563,12 @@ FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
         if (!play_.presented && !run_.options.headless) {
             play_.presented = true;
             if (Trace::Enabled()) Trace::Emit("present.first");
+            run_.window->FinishOpening();
+            rememberFirstScreen(run_);
+            // The first screen's pictures were decoded on the pool's threads and freed here once
+            // they became textures: their threads' heaps keep the pages (some 10 MB) until told.
+            // Once, 3-4 ms, after the first frame is on screen.
+            malloc_trim(0);
         }
         run_.prefs->FlushDue(play_.engine.Time());
     };
@@ -623,6 +667,7 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     Run run(options_, std::move(gameOptions_));
     if (const int stop = openFiles(run)) return stop;
     if (const int stop = openContent(run)) return stop;
+    recallWindow(run);
     // The sound system starts while the window opens.
     run.audioOpening.emplace(options_.headless);
     if (const int stop = openWindow(run)) return stop;

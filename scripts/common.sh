@@ -9,7 +9,7 @@ BUILD_DIR="$ROOT/build/$PRESET"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libopenal-dev libsndfile1-dev libogg-dev libfontconfig-dev libbox2d-dev nlohmann-json3-dev
+  libopenal-dev libsndfile1-dev libogg-dev libfontconfig-dev libbox2d-dev nlohmann-json3-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil librsvg2-bin sox libsox-fmt-all vorbis-tools clang-format
   festival festvox-us-slt-hts festvox-kallpc16k ffmpeg

@@ -164,6 +164,8 @@ bool start(WebGame& g_) {
         fail("cannot draw on the page: " + error);
         return false;
     }
+    // The phone's tilt sensor and the pads, at once: a page's start is not timed to its first frame.
+    g_.window->FinishOpening();
 
     std::uint64_t seed = g_.options.seed ? *g_.options.seed : std::random_device{}();
     Random::Seed(seed);

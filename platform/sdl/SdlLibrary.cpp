@@ -29,18 +29,22 @@ bool SdlLibrary::Acquire(bool headless_, std::string* error_) {
         if (error_) *error_ = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
-    // Sensors are optional: a desktop without them still plays with the arrow keys.
-    if (!headless_ && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0)
-        Log::Write(std::string("no sensor subsystem: ") + SDL_GetError(), "808080");
-    // Controllers are optional too; the window opens those plugged in now or later.
-    if (!headless_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Write(std::string("no game-controller subsystem: ") + SDL_GetError(), "808080");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         Log::Error(std::string("SDL2_image has no PNG support: ") + IMG_GetError());
     g_ttf = TTF_Init() == 0;
     if (!g_ttf) Log::Error(std::string("cannot start SDL2_ttf, text will not show: ") + TTF_GetError());
     g_users = 1;
     return true;
+}
+
+void SdlLibrary::StartInputDevices() {
+    if (g_users == 0) return;
+    // Sensors are optional: a desktop without them still plays with the arrow keys.
+    if (SDL_WasInit(SDL_INIT_SENSOR) == 0 && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0)
+        Log::Write(std::string("no sensor subsystem: ") + SDL_GetError(), "808080");
+    // Controllers are optional too; the window opens those plugged in now or later.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Write(std::string("no game-controller subsystem: ") + SDL_GetError(), "808080");
 }
 
 void SdlLibrary::Release() {

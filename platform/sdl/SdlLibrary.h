@@ -12,6 +12,9 @@ class SdlLibrary {
     // Starts the libraries if nobody has yet. `headless_` forces the dummy video driver, so no
     // display is needed. False with `error_` filled when SDL cannot start.
     static bool Acquire(bool headless_, std::string* error_);
+    // A window's sensors and game controllers, once it shows its first frame (opening them costs
+    // the start a few milliseconds, and nothing reads them before). Optional: what fails is logged.
+    static void StartInputDevices();
     static void Release();
     // True after a successful TTF_Init (text needs it).
     static bool TextReady();

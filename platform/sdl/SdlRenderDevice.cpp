@@ -16,6 +16,7 @@
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
 #include "platform/sdl/FontLocator.h"
+#include "platform/sdl/PngDecode.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/sdl/SpanRaster.h"
 
@@ -157,6 +158,18 @@ bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes
 // fast loops (an RGB texture under blending goes through its slowest generic loop, an order of
 // magnitude slower for a full-screen background). `opaque_` says whether every texel has full
 // alpha, so the image can be drawn without blending at all. nullptr when SDL cannot convert.
+// Whether every texel of a 32-bit ARGB picture has full alpha: images with an alpha channel that
+// happens to be full everywhere are common.
+bool fullAlpha(const SDL_Surface* argb_) {
+    for (int y = 0; y < argb_->h; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb_->pixels) + y * argb_->pitch);
+        for (int x = 0; x < argb_->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     Uint32 key = 0;
     const bool keyed = SDL_GetColorKey(surface_, &key) == 0;
@@ -165,23 +178,7 @@ SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     SDL_Surface* out = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
     *opaque_ = false;
     if (!out) return nullptr;
-    if (!alpha) {
-        *opaque_ = true;
-        return out;
-    }
-    // Images with an alpha channel that happens to be full everywhere are common too.
-    bool full = true;
-    for (int y = 0; y < out->h && full; ++y) {
-        const Uint32* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < out->w; ++x) {
-            if ((row[x] >> 24) != 0xff) {
-                full = false;
-                break;
-            }
-        }
-    }
-    *opaque_ = full;
+    *opaque_ = !alpha || fullAlpha(out);
     return out;
 }
 
@@ -343,8 +340,49 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, b
 void SdlRenderDevice::SetDecoding(Decoding decoding_, int threads_) {
     m_decoding = decoding_;
     m_ahead.reset();
-    if (decoding_ == Decoding::Ahead)
-        m_ahead = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+    m_unasked.clear();
+    if (decoding_ != Decoding::Ahead) return;
+    if (Early& e = early(); e.pool) {
+        m_ahead = std::move(e.pool);
+        m_unasked = std::move(e.files);
+        e.files.clear();
+        return;
+    }
+    m_ahead = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+}
+
+SdlRenderDevice::Early& SdlRenderDevice::early() {
+    static Early e;
+    return e;
+}
+
+void SdlRenderDevice::DecodeEarly(const std::vector<std::string>& files_, int threads_) {
+    Early& e = early();
+    // Here, before SDL starts: IMG_Load starts the PNG loader itself, which is not safe against
+    // the main thread doing so at once.
+    IMG_Init(IMG_INIT_PNG);
+    if (!e.pool)
+        e.pool = std::make_unique<WorkPool<Decoded>>(&SdlRenderDevice::decodeFile, std::max(threads_, 0));
+    // The largest first: the first frame waits for the one that ends last.
+    std::vector<std::pair<long long, std::string>> sized;
+    for (const std::string& f : files_) {
+        if (e.files.count(f)) continue;
+        std::string why;
+        if (const std::optional<IntSize> size = ReadPngSize(f, &why))
+            sized.emplace_back(-(long long)size->w * size->h, f);
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a_, const auto& b_) { return a_.first < b_.first; });
+    for (const auto& [area, f] : sized) {
+        e.pool->Put(f);
+        e.files.insert(f);
+    }
+}
+
+void SdlRenderDevice::ForgetUnasked() {
+    if (m_ahead)
+        for (const std::string& f : m_unasked) m_ahead->Forget(f);
+    m_unasked.clear();
 }
 
 int SdlRenderDevice::AheadThreads() {
@@ -372,6 +410,7 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
         t.pending = file_;
         m_textures[id] = std::move(t);
         if (m_ahead) m_ahead->Put(file_);
+        m_unasked.erase(file_);
     } else {
         id = decode(file_, 0);
     }
@@ -382,6 +421,13 @@ TextureId SdlRenderDevice::LoadTexture(const std::string& file_) {
 
 SdlRenderDevice::Decoded SdlRenderDevice::decodeFile(const std::string& file_) {
     Decoded d;
+    bool alpha = false;
+    if (SDL_Surface* argb = DecodePngArgb(file_, &alpha)) {
+        d.opaque = !alpha || fullAlpha(argb);
+        d.argb.reset(argb);
+        if (!d.opaque) cut(argb, d.shape);
+        return d;
+    }
     SDL_Surface* s = IMG_Load(file_.c_str());
     if (!s) {
         d.error = "cannot load image " + file_ + ": " + IMG_GetError();
@@ -419,7 +465,9 @@ TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, Tex
 }
 
 TextureId SdlRenderDevice::decode(const std::string& file_, TextureId id_) {
-    return adopt(file_, m_ahead ? m_ahead->Take(file_) : decodeFile(file_), id_);
+    const TextureId id = adopt(file_, m_ahead ? m_ahead->Take(file_) : decodeFile(file_), id_);
+    if (id != 0) m_decodedFiles.push_back(file_);
+    return id;
 }
 
 IntSize SdlRenderDevice::TextureSize(TextureId texture_) const {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
@@ -87,6 +88,16 @@ class SdlRenderDevice final : public RenderDevice {
     void SetDecoding(Decoding decoding_, int threads_ = AheadThreads());
     // A few threads, leaving a core to the game's own: at most 4, at least 1.
     static int AheadThreads();
+    // Before any device (while SDL's video starts): the pictures the first screen is expected to
+    // draw begin decoding on `threads_` threads at once, the largest first, and the next device set
+    // to decode Ahead takes the threads and their work over. A file whose header does not read, or
+    // claims too large a picture, is left for LoadTexture to report.
+    static void DecodeEarly(const std::vector<std::string>& files_, int threads_ = AheadThreads());
+    // Drops what DecodeEarly began that no LoadTexture has asked for since (once the first screen
+    // is shown, the rest of the list was stale).
+    void ForgetUnasked();
+    // The image files decoded so far, in the order their first draws needed them.
+    const std::vector<std::string>& DecodedFiles() const { return m_decodedFiles; }
     // How many threads decode ahead (0 unless Ahead, or when none could be started).
     std::size_t DecodingThreadCount() const;
     // Pieces (on unless switched off). Every picture with transparency is mapped at decode in
@@ -204,6 +215,12 @@ class SdlRenderDevice final : public RenderDevice {
     static Decoded decodeFile(const std::string& file_);
     // The decoded picture into the texture `id_` (0: a new id); 0 with one log line when it failed.
     TextureId adopt(const std::string& file_, Decoded decoded_, TextureId id_);
+    // DecodeEarly's threads until a device takes them, with the files they were given.
+    struct Early {
+        std::unique_ptr<WorkPool<Decoded>> pool;
+        std::unordered_set<std::string> files;
+    };
+    static Early& early();
 
     // A draw or a clip of an offscreen frame, kept until EndFrame.
     struct Command {
@@ -327,6 +344,8 @@ class SdlRenderDevice final : public RenderDevice {
     SDL_Renderer* m_renderer;
     Decoding m_decoding = Decoding::AtLoad;
     std::unique_ptr<WorkPool<Decoded>> m_ahead;  // the threads of Decoding::Ahead
+    std::unordered_set<std::string> m_unasked;   // begun by DecodeEarly, not asked for yet
+    std::vector<std::string> m_decodedFiles;
     bool m_piecesOn = true;
     bool m_damageOn = true;
     bool m_letterboxed = false;      // direct output with bars, which BeginFrame wipes

@@ -128,6 +128,7 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     w->m_windowed.hasPosition = x != int(SDL_WINDOWPOS_CENTERED);
     w->m_windowed.x = x;
     w->m_windowed.y = y;
+    // Set before the window shows: a dock reads it when the window maps.
     w->setIcon(options_.iconFile);
     // The software renderer asked for by name (SDL_RENDER_DRIVER=software) draws into the window's
     // own surface. Left to itself SDL would show that surface through a GL texture: the GL driver
@@ -157,8 +158,14 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     w->m_surfaceRects =
         SDL_GetRendererInfo(w->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     w->updateGeometry();
-    w->openAccelerometer();
     return w;
+}
+
+void SdlWindow::FinishOpening() {
+    if (m_headless || m_finished) return;
+    m_finished = true;
+    SdlLibrary::StartInputDevices();
+    openAccelerometer();
 }
 
 SdlWindow::~SdlWindow() {

@@ -67,6 +67,10 @@ class SdlWindow final : public Window {
     // renderer under the dummy video driver. nullptr with `error_` filled when SDL cannot start.
     static std::unique_ptr<SdlWindow> CreateHeadless(const SdlWindowOptions& options_, std::string* error_);
 
+    // Windowed, once the first frame is shown: the window's sensors (the accelerometer) and game
+    // controllers, which the first frame does not need and would wait for. Once; headless nothing.
+    void FinishOpening();
+
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -121,6 +125,7 @@ class SdlWindow final : public Window {
     IntSize m_drawable;
     SDL_Rect m_viewport{0, 0, 0, 0};
     bool m_libraryHeld = false;
+    bool m_finished = false;  // FinishOpening has run
     bool m_presentNeeded = true;
     // SDL's software renderer draws into the window's surface: a frame that changed in part is
     // shown by updating those rectangles of the surface alone.

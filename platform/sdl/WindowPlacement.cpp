@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,25 +26,75 @@ bool intIn(const nlohmann::json& j_, const char* key_, int lo_, int hi_, int& ou
     return true;
 }
 
-}  // namespace
-
-std::optional<WindowPlacement> WindowPlacement::Load(const fs::path& file_, std::string* error_) {
-    auto refuse = [&](const std::string& why_) -> std::optional<WindowPlacement> {
-        if (error_) *error_ = file_.string() + ": " + why_;
-        return std::nullopt;
-    };
+// The JSON object in a small regular file; discarded with the reason in `why_` when there
+// is none, or no reason when there is no file at all.
+nlohmann::json readObject(const fs::path& file_, long long maxBytes_, const char* tooLarge_,
+                          std::string* why_) {
     std::error_code ec;
     const fs::file_status status = fs::status(file_, ec);
-    if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
+    if (ec || status.type() == fs::file_type::not_found) return nlohmann::json::value_t::discarded;
+    auto refuse = [&](const std::string& reason_) {
+        *why_ = reason_;
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    };
     if (status.type() != fs::file_type::regular) return refuse("not a regular file");
-    if (fs::file_size(file_, ec) > std::uintmax_t(MaxFileBytes) || ec)
-        return refuse("too large to be a window's place");
+    if (fs::file_size(file_, ec) > std::uintmax_t(maxBytes_) || ec) return refuse(tooLarge_);
     std::ifstream in(file_, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     if (!in) return refuse("cannot be read");
-    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
     if (!j.is_object()) return refuse("not a JSON object");
+    return j;
+}
+
+// A temporary file created exclusively, never through a link, renamed over `file_`; synced first
+// when `sync_`.
+bool writeAtomically(const fs::path& file_, const std::string& text_, bool sync_, std::string* error_) {
+    const fs::path temp = file_.string() + ".tmp";
+    auto fail = [&](const std::string& what_) {
+        if (error_) *error_ = what_ + ": " + std::strerror(errno);
+        return false;
+    };
+    // A leftover from a run that died mid-write; whatever else sits there makes the open fail.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return fail("cannot clear " + temp.string());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create " + temp.string());
+    bool ok =
+        ::write(fd, text_.data(), text_.size()) == ssize_t(text_.size()) && (!sync_ || ::fsync(fd) == 0);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("cannot write " + file_.string());
+    }
+    return true;
+}
+
+// Whether `file_` names a PNG inside one of `roots_` ("..", followed, may not lead out of it).
+bool inContent(const std::string& file_, const std::vector<std::string>& roots_) {
+    const fs::path p = fs::path(file_).lexically_normal();
+    if (p.extension() != ".png") return false;
+    for (const std::string& root : roots_) {
+        if (root.empty()) continue;
+        const fs::path r = fs::path(root).lexically_normal();
+        const fs::path rel = p.lexically_relative(r);
+        if (!rel.empty() && *rel.begin() != ".." && rel != ".") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<WindowPlacement> WindowPlacement::Load(const fs::path& file_, std::string* error_) {
+    std::string why;
+    auto refuse = [&](const std::string& why_) -> std::optional<WindowPlacement> {
+        if (error_) *error_ = file_.string() + ": " + why_;
+        return std::nullopt;
+    };
+    const nlohmann::json j = readObject(file_, MaxFileBytes, "too large to be a window's place", &why);
+    if (j.is_discarded()) return why.empty() ? std::nullopt : refuse(why);
     WindowPlacement p;
     const auto full = j.find("fullscreen");
     if (full != j.end()) {
@@ -79,25 +130,48 @@ std::string WindowPlacement::ToJson() const {
 }
 
 bool WindowPlacement::Save(const fs::path& file_, std::string* error_) const {
-    const fs::path temp = file_.string() + ".tmp";
-    auto fail = [&](const std::string& what_) {
-        if (error_) *error_ = what_ + ": " + std::strerror(errno);
-        return false;
+    return writeAtomically(file_, ToJson(), true, error_);
+}
+
+std::optional<FirstScreen> FirstScreen::Load(const fs::path& file_, const std::vector<std::string>& roots_,
+                                             std::string* error_) {
+    std::string why;
+    auto refuse = [&](const std::string& why_) -> std::optional<FirstScreen> {
+        if (error_) *error_ = file_.string() + ": " + why_;
+        return std::nullopt;
     };
-    // A leftover from a run that died mid-write; whatever else sits there makes the open fail.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return fail("cannot clear " + temp.string());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + temp.string());
-    const std::string text = ToJson();
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail("cannot write " + file_.string());
+    const nlohmann::json j = readObject(file_, MaxFileBytes, "too large to be a list of pictures", &why);
+    if (j.is_discarded()) return why.empty() ? std::nullopt : refuse(why);
+    FirstScreen f;
+    if (!intIn(j, "width", 1, WindowPlacement::MaxCoordinate, f.window.w) ||
+        !intIn(j, "height", 1, WindowPlacement::MaxCoordinate, f.window.h))
+        return refuse("\"width\" and \"height\" are not a size");
+    const auto full = j.find("fullscreen");
+    if (full == j.end() || !full->is_boolean()) return refuse("\"fullscreen\" is not true or false");
+    f.fullscreen = full->get<bool>();
+    const auto pictures = j.find("pictures");
+    if (pictures == j.end() || !pictures->is_array() || pictures->size() > MaxPictures)
+        return refuse("\"pictures\" is not a list of at most " + std::to_string(MaxPictures) + " files");
+    for (const nlohmann::json& p : *pictures) {
+        if (!p.is_string() || !inContent(p.get<std::string>(), roots_))
+            return refuse("\"pictures\" holds something that is not a picture of the game's content");
+        f.pictures.push_back(p.get<std::string>());
     }
-    return true;
+    return f;
+}
+
+std::string FirstScreen::ToJson() const {
+    nlohmann::ordered_json j;
+    j["version"] = 1;
+    j["width"] = window.w;
+    j["height"] = window.h;
+    j["fullscreen"] = fullscreen;
+    j["pictures"] = pictures;
+    return j.dump() + "\n";
+}
+
+bool FirstScreen::Save(const fs::path& file_, std::string* error_) const {
+    return writeAtomically(file_, ToJson(), false, error_);
 }
 
 }  // namespace mirabelto

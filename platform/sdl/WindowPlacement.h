@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -33,6 +34,32 @@ struct WindowPlacement {
     static std::optional<WindowPlacement> Load(const std::filesystem::path& file_, std::string* error_);
     bool Save(const std::filesystem::path& file_, std::string* error_) const;
     std::string ToJson() const;
+};
+
+// The pictures the window's first frame drew, remembered in "first-screen.json" beside the saves
+// with the window's size and mode then, so that the next start at that size can decode them while
+// SDL's video starts instead of after the first scenes have loaded:
+//   {"version":1,"width":540,"height":960,"fullscreen":false,"pictures":["<content>/...png"]}
+// Only a hint: a stale list costs some decoding, a missing one the head start. Load trusts nothing,
+// as WindowPlacement's does, and also refuses a picture that is not a PNG file inside one of the
+// content folders `roots_`; Save writes atomically but does not sync (losing it loses nothing).
+struct FirstScreen {
+    static constexpr const char* FileName = "first-screen.json";
+    static constexpr long long MaxFileBytes = 65536;
+    static constexpr std::size_t MaxPictures = 64;
+
+    IntSize window;
+    bool fullscreen = false;
+    std::vector<std::string> pictures;
+
+    static std::optional<FirstScreen> Load(const std::filesystem::path& file_,
+                                           const std::vector<std::string>& roots_, std::string* error_);
+    bool Save(const std::filesystem::path& file_, std::string* error_) const;
+    std::string ToJson() const;
+    // Whether a window opening at `place_` opens as this one did.
+    bool Fits(const WindowPlacement& place_) const {
+        return place_.size == window && place_.fullscreen == fullscreen;
+    }
 };
 
 }  // namespace mirabelto

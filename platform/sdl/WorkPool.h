@@ -1,6 +1,7 @@
 // Work done ahead by a few threads, asked for by name: jobs start in the order they were put, and
 // whoever needs a result first gets it at once if it is done, waits for it if a thread has it in
-// hand, or does it itself if no thread has begun it yet. What nobody took is dropped with the pool.
+// hand, or does it itself if no thread has begun it yet. What nobody took is dropped with the pool,
+// or sooner when forgotten.
 #pragma once
 
 #include <algorithm>
@@ -52,7 +53,11 @@ class WorkPool {
         if (m_threads.empty()) return;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_state.emplace(name_, Entry{}).second) return;
+            const auto [it, added] = m_state.emplace(name_, Entry{});
+            if (!added) {
+                it->second.forgotten = false;  // forgotten in hand: its result is kept after all
+                return;
+            }
             m_queue.push_back(name_);
         }
         m_changed.notify_one();
@@ -72,12 +77,35 @@ class WorkPool {
             lock.unlock();
             return m_job(name_);
         }
-        // Looked up anew: the table may have grown while this thread waited.
-        m_changed.wait(lock, [&] { return m_state.find(name_)->second.stage == Stage::Done; });
+        // Looked up anew: the table may have grown while this thread waited. A job forgotten while
+        // in hand leaves no result: this thread does it again.
+        m_changed.wait(lock, [&] {
+            auto e = m_state.find(name_);
+            return e == m_state.end() || e->second.stage == Stage::Done;
+        });
         it = m_state.find(name_);
+        if (it == m_state.end()) {
+            lock.unlock();
+            return m_job(name_);
+        }
         Result r = std::move(it->second.result);
         m_state.erase(it);
         return r;
+    }
+
+    // Drops the job for `name_`: not begun, it never runs; done, its result goes; in hand, its
+    // result goes when it ends. A later Put queues it anew.
+    void Forget(const std::string& name_) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_state.find(name_);
+        if (it == m_state.end()) return;
+        if (it->second.stage == Stage::Running) {
+            it->second.forgotten = true;
+            return;
+        }
+        if (it->second.stage == Stage::Queued)
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), name_));
+        m_state.erase(it);
     }
 
   private:
@@ -85,6 +113,7 @@ class WorkPool {
     struct Entry {
         Stage stage = Stage::Queued;
         Result result{};
+        bool forgotten = false;  // in hand when forgotten: dropped when done
     };
 
     void work() {
@@ -98,9 +127,13 @@ class WorkPool {
             lock.unlock();
             Result r = m_job(name);
             lock.lock();
-            Entry& e = m_state[name];
-            e.result = std::move(r);
-            e.stage = Stage::Done;
+            auto it = m_state.find(name);
+            if (it->second.forgotten) {
+                m_state.erase(it);
+            } else {
+                it->second.result = std::move(r);
+                it->second.stage = Stage::Done;
+            }
             m_changed.notify_all();
         }
     }

@@ -159,9 +159,11 @@ TEST_F(SdlRenderDeviceTest, OpaqueImagesDrawAsCopiesYetFadeAndSeeThroughOnesBlen
 }
 
 // Headless, pictures wait for their first draw (most headless frames are never drawn); in a window
-// threads decode them ahead while the scenes load; or they decode when loaded. Every way a picture
-// draws the same, and one whose header reads but whose data is damaged logs one line and draws
-// nothing, once or every frame.
+// threads decode them ahead while the scenes load, or from before the device exists (the first
+// screen's, remembered); or they decode when loaded. Every way a picture draws the same, and one
+// whose header reads but whose data is damaged logs one line, on its first draw, and draws
+// nothing, once or every frame. A picture decoded early that nobody asked for is dropped and, asked
+// for later after all, decoded then.
 TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) {
     const std::string good = QuadrantPng();
     std::string bytes;
@@ -172,24 +174,29 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
     const std::string damaged =
         m_dir.Write("damaged.png", bytes.substr(0, 33) + std::string(40, '\x13')).string();
     using D = SdlRenderDevice::Decoding;
+    const std::string unasked = m_dir.Write("unasked.png", bytes).string();
     const struct {
         const char* name;
         D decoding;
         int threads;
-    } ways[] = {{"decoded when drawn", D::WhenDrawn, 0},
-                {"decoded when loaded", D::AtLoad, 0},
-                {"decoded ahead by threads", D::Ahead, 3},
-                {"ahead, with no thread to be had", D::Ahead, 0}};
+        bool early;
+    } ways[] = {{"decoded when drawn", D::WhenDrawn, 0, false},
+                {"decoded when loaded", D::AtLoad, 0, false},
+                {"decoded ahead by threads", D::Ahead, 3, false},
+                {"ahead, with no thread to be had", D::Ahead, 0, false},
+                {"decoded early, before the device", D::Ahead, 3, true},
+                {"early, with no thread to be had", D::Ahead, 0, true}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
+        std::ostringstream trace;
+        Trace::OpenStream(&trace);
+        if (way.early) SdlRenderDevice::DecodeEarly({unasked, damaged, good}, way.threads);
         auto window = MakeHeadless({64, 64});
         ASSERT_TRUE(window);
-        window->Device().SetDecoding(way.decoding, way.threads);
+        window->Device().SetDecoding(way.decoding, way.early ? 99 : way.threads);
         EXPECT_EQ(window->Device().DecodingThreadCount(), std::size_t(way.threads));
         const bool whenDrawn = way.decoding != D::AtLoad;
         RenderDevice& dev = window->Renderer();
-        std::ostringstream trace;
-        Trace::OpenStream(&trace);
         const TextureId tex = dev.LoadTexture(good);
         const TextureId bad = dev.LoadTexture(damaged);
         ASSERT_NE(tex, 0u);
@@ -203,11 +210,21 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
             dev.Draw(RectQuad({0, 32, 64, 32}, {1, 1, 1, 1}, tex, {0, 1, 2, 1}));
             dev.EndFrame();
         }
-        Trace::Close();
+        EXPECT_EQ(window->Device().DecodedFiles(), std::vector<std::string>{good})
+            << "the pictures drawn, and only those that decoded";
         const Picture p = Snapshot(*window, m_dir);
         EXPECT_TRUE(Near(p.At(32, 16), {255, 0, 0, 255})) << "the damaged picture draws nothing";
         EXPECT_TRUE(Near(p.At(4, 48), {0, 0, 255, 255}));
         EXPECT_TRUE(Near(p.At(60, 48), {255, 255, 255, 255}));
+        window->Device().ForgetUnasked();
+        const TextureId late = dev.LoadTexture(unasked);
+        dev.BeginFrame({64, 64}, Black);
+        dev.Draw(RectQuad({0, 0, 64, 64}, {1, 1, 1, 1}, late, {0, 1, 2, 1}));
+        dev.EndFrame();
+        Trace::Close();
+        const Picture q = Snapshot(*window, m_dir);
+        EXPECT_TRUE(Near(q.At(4, 32), {0, 0, 255, 255}));
+        EXPECT_TRUE(Near(q.At(60, 32), {255, 255, 255, 255}));
         std::istringstream lines(trace.str());
         int mentions = 0;
         for (std::string line; std::getline(lines, line);)
@@ -216,9 +233,9 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodeWhenLoadedWhenFirstDrawnOrAheadAlike) 
     }
 }
 
-// The game's own pictures (opaque, clear-bordered, cut into pieces) decoded ahead by threads draw
-// the very pixels of the same pictures decoded when loaded, drawn one to one (trimmed and cut) and
-// stretched, with the same pictures cut.
+// The game's own pictures (opaque, clear-bordered, cut into pieces) decoded ahead by threads, or
+// early before the device, draw the very pixels of the same pictures decoded when loaded, drawn one
+// to one (trimmed and cut) and stretched, with the same pictures cut.
 TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded) {
     std::vector<std::string> files;
     for (const char* folder : {"Sprite/Img/Home", "Sprite/Img/Common", "Sprite/Img/Background"})
@@ -228,7 +245,9 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded)
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 8u);
     const IntSize size{640, 1136};
-    auto draw = [&](SdlRenderDevice::Decoding decoding_, std::size_t* cut_) {
+    auto draw = [&](SdlRenderDevice::Decoding decoding_, std::size_t* cut_, bool early_ = false) {
+        // Early: begun before the device, so the first draws find them queued, in hand or done too.
+        if (early_) SdlRenderDevice::DecodeEarly(files, 3);
         auto window = MakeHeadless(size);
         window->Device().SetDecoding(decoding_, 3);
         RenderDevice& dev = window->Renderer();
@@ -246,19 +265,23 @@ TEST_F(SdlRenderDeviceTest, PicturesDecodedAheadDrawAsPicturesDecodedWhenLoaded)
         *cut_ = window->Device().CutTextureCount();
         return Snapshot(*window, m_dir);
     };
-    std::size_t cutAtLoad = 0, cutAhead = 0;
+    std::size_t cutAtLoad = 0, cutAhead = 0, cutEarly = 0;
     const Picture atLoad = draw(SdlRenderDevice::Decoding::AtLoad, &cutAtLoad);
     const Picture ahead = draw(SdlRenderDevice::Decoding::Ahead, &cutAhead);
-    ASSERT_TRUE(atLoad.surface && ahead.surface);
+    const Picture early = draw(SdlRenderDevice::Decoding::Ahead, &cutEarly, true);
+    ASSERT_TRUE(atLoad.surface && ahead.surface && early.surface);
     EXPECT_GT(cutAtLoad, 0u) << "some picture is cut into pieces";
     EXPECT_EQ(cutAhead, cutAtLoad);
-    long off = 0;
-    for (int y = 0; y < size.h; ++y)
-        for (int x = 0; x < size.w; ++x) {
-            const SDL_Color a = atLoad.At(x, y), b = ahead.At(x, y);
-            off += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
-        }
-    EXPECT_EQ(off, 0);
+    EXPECT_EQ(cutEarly, cutAtLoad);
+    for (const Picture* p : {&ahead, &early}) {
+        long off = 0;
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const SDL_Color a = atLoad.At(x, y), b = p->At(x, y);
+                off += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(off, 0) << (p == &early ? "decoded early" : "decoded ahead");
+    }
 }
 
 // The decoder never sees a PNG whose header claims more than a texture can be: it would allocate

@@ -160,11 +160,15 @@ namespace mirabelto::test {
 namespace {
 
 // Needs a display; skipped without one. A virtual controller is plugged in, pressed and pulled out
-// while the window runs, as a real one would be.
+// while the window runs, as a real one would be. Controllers are started once the window has shown
+// its first frame, not before.
 TEST(SdlWindow, AControllerPluggedInWhilePlayingIsHeardAndLetGo) {
     std::string error;
     auto window = SdlWindow::CreateWindowed({}, &error);
     if (!window) GTEST_SKIP() << "no display: " << error;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "the first frame does not wait for controllers";
+    window->FinishOpening();
+    ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(device, 0) << SDL_GetError();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -65,6 +66,65 @@ TEST(WorkPool, EveryResultIsHadOnceWhoeverDoesIt) {
         for (int i = 0; i < 200; ++i) pool.Put(std::to_string(i));
     }
     EXPECT_LT(ran.load(), 200) << "queued work is dropped, not done, when the pool goes";
+}
+
+// Forgetting drops a job whatever its stage: queued, it never runs; done, its result goes; in hand,
+// its result goes when it ends. A name forgotten and asked for again is done again, once; one
+// asked for again while still in hand keeps its result.
+TEST(WorkPool, AForgottenJobLeavesNothingBehind) {
+    std::mutex m;
+    std::condition_variable changed;
+    bool release = false;
+    std::multiset<std::string> ran;
+    WorkPool<std::string> pool(
+        [&](const std::string& name_) {
+            std::unique_lock lock(m);
+            ran.insert(name_);
+            changed.notify_all();
+            // "slow" and "kept" stay in hand until released.
+            if (name_ == "slow" || name_ == "kept") changed.wait(lock, [&] { return release; });
+            return name_ + "!";
+        },
+        2);
+    auto waitRan = [&](const std::string& name_) {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return ran.count(name_) > 0; });
+    };
+    pool.Put("slow");
+    pool.Put("kept");
+    ASSERT_TRUE(waitRan("slow") && waitRan("kept")) << "both threads have a job in hand";
+    pool.Put("queued");  // no thread free: it waits its turn
+    pool.Forget("queued");
+    pool.Forget("slow");
+    pool.Forget("kept");
+    pool.Put("kept");  // asked for again while in hand
+    pool.Put("done");
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitRan("done"));
+    EXPECT_EQ(pool.Take("done"), "done!");
+    pool.Put("again");
+    ASSERT_TRUE(waitRan("again"));
+    // Done by now or in hand; either way forgetting it means the next Take does it anew.
+    for (int w = 0; w < 2000; ++w) {
+        {
+            std::lock_guard lock(m);
+            if (ran.count("again")) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pool.Forget("again");
+    EXPECT_EQ(pool.Take("again"), "again!");
+    EXPECT_EQ(pool.Take("kept"), "kept!");
+    EXPECT_EQ(pool.Take("slow"), "slow!") << "forgotten in hand: the taker does it again";
+    std::lock_guard lock(m);
+    EXPECT_EQ(ran.count("queued"), 0u) << "a forgotten queued job never runs";
+    EXPECT_EQ(ran.count("kept"), 1u) << "asked for again in hand: its result was kept";
+    EXPECT_EQ(ran.count("slow"), 2u);
+    EXPECT_EQ(ran.count("again"), 2u);
 }
 
 }  // namespace
