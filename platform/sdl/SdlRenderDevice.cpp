@@ -506,22 +506,13 @@ TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
     }
     // Every open size holds the font file open and its glyph caches in memory; a window resized
     // over and over asks for a new size each time. The sizes of one layout are few.
-    TTF_Font* reused = nullptr;
     if (face.sizes.size() >= MaxOpenFonts) {
         auto oldest = std::min_element(
             face.sizes.begin(), face.sizes.end(),
             [](const auto& a_, const auto& b_) { return a_.second.lastUsed < b_.second.lastUsed; });
-        reused = oldest->second.font;
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
         face.sizes.erase(oldest);
     }
-    // A text that grows frame by frame lands on a new size each frame: the least recently used
-    // size is set to the new one instead of opening the file and reading its tables again (the
-    // glyphs are rendered at the new size as a font opened at it renders them).
-    if (reused && TTF_SetFontSize(reused, pixelSize_) == 0) {
-        face.sizes[pixelSize_] = {reused, m_fontUse};
-        return reused;
-    }
-    if (reused) TTF_CloseFont(reused);
     const std::string& file = FontFile(style_);
     TTF_Font* f = nullptr;
     if (!file.empty() && SdlLibrary::TextReady()) {

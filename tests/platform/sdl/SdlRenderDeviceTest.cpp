@@ -596,50 +596,5 @@ TEST_F(SdlTextTest, OnlyAFewFontSizesStayOpen) {
     EXPECT_GT(size.h, 5);
 }
 
-// A text that grows frame by frame (the countdown, a score that pops) lands on a new size each
-// frame. Past the few open sizes the font is set to the new size instead of being opened again:
-// its pixels must be those of a font opened at that size, in both faces.
-TEST_F(SdlTextTest, AGrowingTextDrawsAsIfEachSizeWereOpenedAnew) {
-    std::string error;
-    const std::string fontFile = FontLocator::Find(FontSearch::Default(), &error);
-    auto fresh = MakeHeadless({64, 64});
-    ASSERT_TRUE(fresh);
-    m_window->Device().SetFontFile(fontFile);
-    fresh->Device().SetFontFile(fontFile);
-    // The letters of a frame at one size, drawn 1:1 at the top left of a black frame.
-    auto pixels = [&](SdlWindow& w_, const std::string& text_, int px_, FontStyle style_) {
-        IntSize size;
-        const TextureId id = w_.Renderer().TextTexture(text_, px_, 0, TextAlign::Left, &size, style_);
-        EXPECT_NE(id, 0u) << px_;
-        w_.Renderer().BeginFrame({64, 64}, Black);
-        w_.Renderer().Draw(RectQuad({0, 0, float(size.w), float(size.h)}, {1, 1, 1, 1}, id));
-        w_.Renderer().EndFrame();
-        const Picture p = Snapshot(w_, m_dir);
-        std::vector<Uint32> out{Uint32(size.w), Uint32(size.h)};
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const SDL_Color c = p.At(x, y);
-                out.push_back(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
-            }
-        return out;
-    };
-    const long opensBefore = m_window->Device().FontOpenCount();
-    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
-        for (int px = 8; px <= 40; px += 2) {
-            SCOPED_TRACE(px);
-            // A new device each size: its font is opened at that size.
-            auto once = MakeHeadless({64, 64});
-            ASSERT_TRUE(once);
-            once->Device().SetFontFile(fontFile);
-            EXPECT_EQ(pixels(*m_window, "3 GO!", px, style), pixels(*once, "3 GO!", px, style));
-        }
-        // And a size that was open before, set again after the others.
-        EXPECT_EQ(pixels(*m_window, "+1", 12, style), pixels(*fresh, "+1", 12, style));
-    }
-    // 34 sizes over two faces were drawn, yet the file was opened only to fill the few open sizes.
-    EXPECT_LE(m_window->Device().FontOpenCount() - opensBefore, long(2 * SdlRenderDevice::MaxOpenFonts));
-    EXPECT_LE(m_window->Device().OpenFontCount(), 2 * SdlRenderDevice::MaxOpenFonts);
-}
-
 }  // namespace
 }  // namespace mirabelto::test
