@@ -5,9 +5,13 @@
 // percentile and the worst frame in milliseconds, how many frames made the still layer anew (each
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
-//   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--against COMMAND [--pairs N]]
+//   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
+//                 [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
+// --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
+// spans read the pixels under them back and copy them back, SDL copies the still layer in and
+// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL.
 // With --against, every screen is also timed by another build of this benchmark (today's main,
 // say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
 // compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
@@ -155,7 +159,7 @@ struct Timing {
     double redrawn = 0;  // share of the screen, on average
 };
 
-bool spans = true;
+bool spans = true, memory = true, ownFills = true;
 bool detail = false;  // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
@@ -176,6 +180,8 @@ Timing measure(const Target& screen_, int frames_) {
     std::vector<double> ms;
     SdlRenderDevice& device = window->Device();
     device.SetSpans(spans);
+    if (!memory) device.SetFrameMemory({});
+    device.SetOwnFills(ownFills);
     const long builds = device.LayerBuildCount();
     double redrawn = 0;
     const IntSize size = window->ViewportSize();
@@ -258,13 +264,17 @@ int main(int argc_, char** argv_) {
             detail = true;
         } else if (a == "--no-spans") {
             spans = false;
+        } else if (a == "--no-memory") {
+            memory = false;
+        } else if (a == "--sdl-fills") {
+            ownFills = false;
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
             std::fprintf(
                 stderr,
-                "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--against COMMAND "
-                "[--pairs N]]\n");
+                "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
+                "[--sdl-fills] [--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -221,6 +222,57 @@ void SdlRenderDevice::SetOutput(SDL_Rect viewport_, bool offscreen_) {
     }
 }
 
+void SdlRenderDevice::SetFrameMemory(std::function<SDL_Surface*()> memory_) {
+    m_memorySource = std::move(memory_);
+    m_memory = nullptr;
+    m_redrawNeeded = true;
+    m_layerValid = false;
+}
+
+std::uint32_t* SdlRenderDevice::memoryTarget(int* pitch_) {
+    if (!m_memory || SDL_GetRenderTarget(m_renderer)) return nullptr;
+    // What SDL has queued lands first, so the two kinds of drawing stack as they were asked.
+    SDL_RenderFlush(m_renderer);
+    *pitch_ = m_memory->pitch / 4;
+    return static_cast<std::uint32_t*>(m_memory->pixels);
+}
+
+bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
+    if (!m_ownFills) return false;
+    // SDL takes an upright quad of one colour as a rectangle from its first corner to its third,
+    // filled with blending; only the plain case of corners in reading order is taken here.
+    if (!(p_[0].y == p_[1].y && p_[1].x == p_[2].x && p_[2].y == p_[3].y && p_[3].x == p_[0].x &&
+          p_[2].x > p_[0].x && p_[2].y > p_[0].y && std::fabs(p_[0].x) < 1e6f && std::fabs(p_[0].y) < 1e6f &&
+          std::fabs(p_[2].x) < 1e6f && std::fabs(p_[2].y) < 1e6f))
+        return false;
+    int pitch = 0;
+    std::uint32_t* base = memoryTarget(&pitch);
+    if (!base) return false;
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &view);
+    // As SDL's software renderer queues it: position and size truncated each on its own, at least a
+    // pixel, then moved by the viewport and cut to it and to the clip.
+    SDL_Rect r{int(p_[0].x) + view.x, int(p_[0].y) + view.y, std::max(int(p_[2].x - p_[0].x), 1),
+               std::max(int(p_[2].y - p_[0].y), 1)};
+    if (!SDL_IntersectRect(&r, &view, &r)) return true;
+    if (SDL_RenderIsClipEnabled(m_renderer)) {
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_RenderGetClipRect(m_renderer, &clip);
+        clip.x += view.x, clip.y += view.y;
+        if (!SDL_IntersectRect(&r, &clip, &r)) return true;
+    }
+    SpanPixels into;
+    into.pixels = base;
+    into.pitch = pitch;
+    into.w = m_memory->w, into.h = m_memory->h;
+    SpanFill f;
+    f.x = r.x, f.y = r.y, f.w = r.w, f.h = r.h;
+    f.r = c_.r, f.g = c_.g, f.b = c_.b, f.a = c_.a;
+    f.alpha = m_memory->format->Amask != 0;
+    FillSpanRect(into, f);
+    return true;
+}
+
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
     SetFontFile(FontStyle::Regular, file_);
     SetFontFile(FontStyle::Bold, file_);
@@ -267,23 +319,48 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
         m_inFrame = true;
         return;
     }
+    m_memory = nullptr;
+    if (m_software && m_memorySource) {
+        SDL_Surface* s = m_memorySource();
+        const bool fits =
+            s && s->pixels && !SDL_MUSTLOCK(s) && s->format && s->pitch % 4 == 0 &&
+            (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888) &&
+            m_viewport.x >= 0 && m_viewport.y >= 0 && m_viewport.x + m_viewport.w <= s->w &&
+            m_viewport.y + m_viewport.h <= s->h;
+        // Another surface than the last frame's holds none of its pixels.
+        void* pixels = s ? s->pixels : nullptr;
+        const IntSize size = s ? IntSize{s->w, s->h} : IntSize{};
+        const Uint32 format = s && s->format ? s->format->format : 0;
+        if (pixels != m_memoryPixels || size != m_memorySize || format != m_memoryFormat) {
+            m_redrawNeeded = true;
+            m_layerValid = false;
+        }
+        m_memoryPixels = pixels, m_memorySize = size, m_memoryFormat = format;
+        if (fits) m_memory = s;
+    }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     SDL_RenderSetViewport(m_renderer, nullptr);
     const bool letterboxed =
         m_viewport.x != 0 || m_viewport.y != 0 || m_viewport.w != ow || m_viewport.h != oh;
     m_letterboxed = letterboxed;
+    // With the still layer the draws wait for EndFrame, which knows what repeats; the target then
+    // keeps the last frame, bars and all, and is drawn over only where this one differs.
+    m_buffered = m_stillOn && SDL_RenderTargetSupported(m_renderer);
     if (letterboxed) {
         // The letterbox bars.
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+        if (!m_buffered || m_redrawNeeded) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
         SDL_RenderSetViewport(m_renderer, &m_viewport);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     m_inFrame = true;
-    // With the still layer the draws wait for EndFrame, which knows what repeats.
-    m_buffered = m_stillOn && SDL_RenderTargetSupported(m_renderer);
-    if (!m_buffered) clearTarget();
+    if (!m_buffered) {
+        clearTarget();
+        m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
+    }
 }
 
 void SdlRenderDevice::clearTarget() {
@@ -304,6 +381,7 @@ void SdlRenderDevice::clearTarget() {
 void SdlRenderDevice::SetStillLayer(bool on_) {
     m_stillOn = on_;
     m_layerValid = false;
+    m_redrawNeeded = true;  // the frames drawn at once kept no record to compare against
     m_runs.clear();
 }
 
@@ -823,6 +901,7 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     // only the triangles are the span rasteriser's.
     const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
                              (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (!texture && axisAligned && m_memory && fillInMemory(p, c)) return;
     if (axisAligned || !texture || !m_software) {
         fillTriangles(tex, p, uv, c);
         return;
@@ -896,6 +975,23 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         SDL_RenderGetClipRect(m_renderer, &clip);
         if (!SDL_IntersectRect(&area, &clip, &area)) return true;
     }
+    // SDL reads the target in its own pixels, the viewport's origin included.
+    const SDL_Rect read{area.x + view.x, area.y + view.y, area.w, area.h};
+    int memoryPitch = 0;
+    if (std::uint32_t* memory = memoryTarget(&memoryPitch)) {
+        // The frame is plain memory: drawn where it lies.
+        void* texels = nullptr;
+        int texelPitch = 0;
+        if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) return false;
+        SpanPixels into;
+        into.pixels = memory + std::ptrdiff_t(read.y) * memoryPitch + read.x;
+        into.pitch = memoryPitch;
+        into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
+        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view);
+        SDL_UnlockTexture(texture_.texture);
+        ++m_spanDrawsNow;
+        return true;
+    }
     if (!m_spanScratch || m_spanScratchSize.w < area.w || m_spanScratchSize.h < area.h) {
         if (m_spanScratch) SDL_DestroyTexture(m_spanScratch);
         const IntSize size{std::max(area.w, m_spanScratchSize.w), std::max(area.h, m_spanScratchSize.h)};
@@ -920,30 +1016,13 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         SDL_UnlockTexture(texture_.texture);
         return false;
     }
-    // SDL reads the target in its own pixels, the viewport's origin included.
-    const SDL_Rect read{area.x + view.x, area.y + view.y, area.w, area.h};
     const bool ok = SDL_RenderReadPixels(m_renderer, &read, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
     if (ok) {
         SpanPixels into;
         into.pixels = static_cast<std::uint32_t*>(pixels);
         into.pitch = pitch / 4;
         into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
-        SpanTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
-                        texture_.size.h};
-        if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
-            texture_.rowLast.size() == std::size_t(texture_.size.h)) {
-            from.rowFirst = texture_.rowFirst.data();
-            from.rowLast = texture_.rowLast.data();
-        }
-        SpanQuad q;
-        for (int i = 0; i < 4; ++i) {
-            q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;
-            q.uv[i][0] = uv_[i].x, q.uv[i][1] = uv_[i].y;
-        }
-        q.r = c_.r, q.g = c_.g, q.b = c_.b, q.a = c_.a;
-        q.blend = blend_;
-        q.offsetX = view.x, q.offsetY = view.y;
-        DrawSpanQuad(into, from, q);
+        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view);
     }
     SDL_UnlockTexture(m_spanScratch);
     SDL_UnlockTexture(texture_.texture);
@@ -951,6 +1030,27 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     SDL_RenderCopy(m_renderer, m_spanScratch, &scratch, &area);
     ++m_spanDrawsNow;
     return true;
+}
+
+void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_,
+                               int texelPitch_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
+                               SDL_Color c_, bool blend_, const SDL_Rect& view_) {
+    SpanTexels from{static_cast<const std::uint32_t*>(texels_), texelPitch_ / 4, texture_.size.w,
+                    texture_.size.h};
+    if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
+        texture_.rowLast.size() == std::size_t(texture_.size.h)) {
+        from.rowFirst = texture_.rowFirst.data();
+        from.rowLast = texture_.rowLast.data();
+    }
+    SpanQuad q;
+    for (int i = 0; i < 4; ++i) {
+        q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;
+        q.uv[i][0] = uv_[i].x, q.uv[i][1] = uv_[i].y;
+    }
+    q.r = c_.r, q.g = c_.g, q.b = c_.b, q.a = c_.a;
+    q.blend = blend_;
+    q.offsetX = view_.x, q.offsetY = view_.y;
+    DrawSpanQuad(into_, from, q);
 }
 
 std::uint64_t SdlRenderDevice::scaledKey(const Quad& quad_, SDL_FPoint* at_, SDL_FPoint* far_) const {
@@ -1248,11 +1348,17 @@ bool SdlRenderDevice::buildLayer() {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         m_layer = std::move(next);
         m_layerValid = true;
-        m_layerPixels = 0;
-        for (const SDL_Rect& area : areas) m_layerPixels += long(area.w) * long(area.h);
+        m_layerDrawn = 0;
+        for (const SDL_Rect& area : areas) m_layerDrawn += long(area.w) * long(area.h);
+        // The layer's copy in memory takes those areas' new pixels, or the frame would copy in
+        // the old ones; if they cannot be read it is read whole again later.
+        if (m_layerPixelsValid && !readLayerAreas(areas)) {
+            m_layerPixelsValid = false;
+            m_layerUses = 0;
+        }
         return true;
     }
-    m_layerPixels = long(m_viewport.w) * long(m_viewport.h);
+    m_layerDrawn = long(m_viewport.w) * long(m_viewport.h);
     if (!m_layerTexture || m_layerTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
         if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
         m_layerTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -1279,9 +1385,44 @@ bool SdlRenderDevice::buildLayer() {
         m_layer.push_back(it);
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
+    // A new layer is copied in by SDL until it has lasted a few frames (readLayer).
+    m_layerPixelsValid = false;
+    m_layerUses = 0;
     m_layerValid = true;
     m_layerFrameSize = m_frameSize;
     m_layerClear = m_clear;
+    return true;
+}
+
+void SdlRenderDevice::readLayer() {
+    // Read as the texture holds them (a plain copy of rows, no conversion), into a buffer kept from
+    // one layer to the next and never cleared first: the frame's unused byte, if it has one, may
+    // take the layer's alpha, which nothing reads.
+    const std::size_t texels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
+    if (m_layerPixelsSize != texels) {
+        m_layerPixels.reset(new (std::nothrow) std::uint32_t[texels]);
+        m_layerPixelsSize = m_layerPixels ? texels : 0;
+    }
+    // Short of memory there is no buffer, and SDL goes on copying the layer's texture in.
+    if (!m_layerPixels || SDL_SetRenderTarget(m_renderer, m_layerTexture) != 0) return;
+    m_layerPixelsValid = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                              m_layerPixels.get(), m_viewport.w * 4) == 0;
+    SDL_SetRenderTarget(m_renderer, nullptr);
+}
+
+bool SdlRenderDevice::readLayerAreas(const std::vector<SDL_Rect>& areas_) {
+    if (!m_layerPixels || m_layerPixelsSize != std::size_t(m_viewport.w) * std::size_t(m_viewport.h) ||
+        SDL_SetRenderTarget(m_renderer, m_layerTexture) != 0)
+        return false;
+    const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
+    for (const SDL_Rect& area : areas_) {
+        SDL_Rect r{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&area, &whole, &r)) continue;
+        std::uint32_t* at =
+            m_layerPixels.get() + std::size_t(r.y) * std::size_t(m_viewport.w) + std::size_t(r.x);
+        if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, m_viewport.w * 4) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -1402,6 +1543,25 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
     return area * 10 < long(whole.w) * whole.h * 7;
 }
 
+void SdlRenderDevice::copyLayer(const SDL_Rect& area_) {
+    int pitch = 0;
+    std::uint32_t* base =
+        m_layerPixelsValid && m_layerPixelsSize == std::size_t(m_viewport.w) * std::size_t(m_viewport.h)
+            ? memoryTarget(&pitch)
+            : nullptr;
+    if (!base) {
+        SDL_RenderCopy(m_renderer, m_layerTexture, &area_, &area_);
+        return;
+    }
+    const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
+    SDL_Rect r{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&area_, &whole, &r)) return;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(base + std::ptrdiff_t(y + m_viewport.y) * pitch + m_viewport.x + r.x,
+                    m_layerPixels.get() + std::size_t(y) * std::size_t(m_viewport.w) + std::size_t(r.x),
+                    std::size_t(r.w) * 4);
+}
+
 void SdlRenderDevice::compose(SDL_Texture* target_) {
     m_stillDrawn = 0;
     if (!m_stillOn) {
@@ -1425,9 +1585,12 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // came to rest over the background the layer was made of).
     const bool matched = matchLayer() && selectRepeating(false) <= m_layer.size();
     const bool layer = matched || buildLayer();
+    // Reading the layer costs about a whole frame's copy, and each frame after saves most of the
+    // damage's: worth it for a layer that has lasted a few frames, not one made anew every few.
+    if (matched && m_memory && !m_layerPixelsValid && ++m_layerUses == LayerReadAfter) readLayer();
     // Outside the damage the target keeps the last frame, whose draws there were the same; inside
     // it the layer (new or not) holds exactly this frame's still draws.
-    const bool partial = !m_redrawNeeded && (target_ || !m_letterboxed) && damage(m_damage, layer);
+    const bool partial = !m_redrawNeeded && damage(m_damage, layer);
     if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
     // The scaled copies the damage needs, made before the target is chosen (each is one). One
     // wholly inside the damage is drawn from its copy too: SDL blends a stretched picture by
@@ -1449,7 +1612,7 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         m_damagedPixels += long(area.w) * long(area.h);
         SDL_RenderSetClipRect(m_renderer, &area);
         if (layer) {
-            SDL_RenderCopy(m_renderer, m_layerTexture, &area, &area);
+            copyLayer(area);
         } else if (!partial) {
             clearTarget();
         } else {
@@ -1522,7 +1685,7 @@ bool SdlRenderDevice::Command::operator==(const Command& o_) const {
 }
 
 void SdlRenderDevice::EndFrame() {
-    if (m_inFrame && m_offscreen) {
+    if (m_inFrame && m_buffered) {
         // A game at rest draws the same quads frame after frame; rasterising them again would
         // cost a software renderer most of a core for the same picture.
         const bool same = m_hasFrame && !m_redrawNeeded && m_frameSize == m_lastFrameSize &&
@@ -1534,21 +1697,18 @@ void SdlRenderDevice::EndFrame() {
                                                      [](const Command& c_) { return !c_.clip; }));
             // The very draws of the last frame were drawn once more.
             for (auto& run : m_runs) run.second = std::min(run.second + 1, SettleFrames);
-        }
-        if (!same) {
-            compose(m_frameTexture);
+            m_damage.clear();
+            m_damagedPixels = 0;
+        } else {
+            compose(m_offscreen ? m_frameTexture : nullptr);
             m_commands.swap(m_lastCommands);
             m_lastFrameSize = m_frameSize;
             m_lastClear = m_clear;
             m_redrawNeeded = false;
         }
+        SDL_RenderSetClipRect(m_renderer, nullptr);
         m_hasFrame = true;
     } else if (m_inFrame) {
-        if (m_buffered) {
-            compose(nullptr);
-            m_lastFrameSize = m_frameSize;
-            m_lastClear = m_clear;
-        }
         SDL_RenderSetClipRect(m_renderer, nullptr);
         m_hasFrame = true;
         m_frameChanged = true;

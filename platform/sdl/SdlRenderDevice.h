@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "platform/sdl/SpanRaster.h"
 #include "platform/sdl/WorkPool.h"
 
 namespace mirabelto {
@@ -38,11 +40,26 @@ class SdlRenderDevice final : public RenderDevice {
     // which the window copies into the viewport when it presents; the finished frame then stays
     // readable for SavePng after it was shown. Call between frames.
     void SetOutput(SDL_Rect viewport_, bool offscreen_);
+    // Where the renderer's output lives in memory while no target texture is set (the headless
+    // surface, a window's surface), asked for at the start of every frame drawn straight into it.
+    // On SDL's software renderer the device then writes into the frame's own pixels: the span
+    // rasteriser draws there (nothing read back or copied back), the still layer is kept as plain
+    // pixels too and copied in by rows, and plain fills are the device's own. A surface that is not
+    // the one of the last frame (a window's surface made anew) has lost its pixels and the frame is
+    // drawn in full. Unset, or a surface of another layout than ARGB8888 or XRGB8888: all through
+    // SDL, as before.
+    void SetFrameMemory(std::function<SDL_Surface*()> memory_);
+    // Whether the last frame begun was drawn straight into memory.
+    bool DrawsIntoMemory() const { return m_memory != nullptr; }
+    // The device's own fills of plain rectangles into memory (on unless switched off; SDL fills
+    // them otherwise, with the same pixels).
+    void SetOwnFills(bool on_) { m_ownFills = on_; }
     // The finished frame in offscreen mode (nullptr otherwise or before the first frame).
     SDL_Texture* FrameTexture() const { return m_frameTexture; }
-    // Whether the last finished frame differs from the one before. Offscreen, a frame of the very
-    // same quads, clips, size and clear colour is not rasterised again and reads false; direct
-    // output always draws and reads true.
+    // Whether the last finished frame differs from the one before. A frame of the very same quads,
+    // clips, size and clear colour is not rasterised again and reads false (offscreen, or direct
+    // with the still layer, whose target keeps the last frame); direct output drawn at once always
+    // draws and reads true.
     bool FrameChanged() const { return m_frameChanged; }
 
     // The still layer (on unless switched off; needs target textures): draws that repeat frame
@@ -65,7 +82,9 @@ class SdlRenderDevice final : public RenderDevice {
     long LayerBuildCount() const { return m_layerBuilds; }
     // The pixels the last making of the still layer rasterised: the whole frame, or only where
     // draws joined or left a layer that was already there.
-    long LayerPixels() const { return m_layerPixels; }
+    long LayerPixels() const { return m_layerDrawn; }
+    // Whether the still layer is copied in from its pixels in memory (read once it has lasted).
+    bool LayerInMemory() const { return m_layerPixelsValid; }
 
     // The font file for text of one style (or, without a style, of both); an empty name means
     // there is no font (text draws nothing). Without this call the font is searched for
@@ -296,6 +315,12 @@ class SdlRenderDevice final : public RenderDevice {
                        SDL_Color c_);
     bool drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_,
                    bool blend_);
+    void spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_, int texelPitch_,
+                  const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_, bool blend_,
+                  const SDL_Rect& view_);
+    // The still layer into `area_` (viewport pixels) of the current target: rows of plain memory
+    // into a memory frame, SDL's copy otherwise.
+    void copyLayer(const SDL_Rect& area_);
     void drawItem(const Item& it_);
     // A draw as the frame keeps it: buffered, or rasterised at once.
     void emit(const Quad& quad_, bool opaque_);
@@ -378,11 +403,33 @@ class SdlRenderDevice final : public RenderDevice {
     // For each draw of the last frame (hashed), for how many frames in a row it has been drawn.
     std::unordered_map<std::uint64_t, int> m_runs;
     long m_layerBuilds = 0;
-    long m_layerPixels = 0;
+    long m_layerDrawn = 0;
     std::unordered_map<std::uint64_t, Scaled> m_scaled;
     bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
     bool m_software = false;
-    bool m_spansOn = false;                // on the software renderer
+    bool m_spansOn = false;  // on the software renderer
+    // The frame's own pixels while it is drawn straight into memory (see SetFrameMemory).
+    std::function<SDL_Surface*()> m_memorySource;
+    SDL_Surface* m_memory = nullptr;
+    void* m_memoryPixels = nullptr;  // the last frame's, to tell a surface made anew
+    IntSize m_memorySize;
+    Uint32 m_memoryFormat = 0;
+    bool m_ownFills = true;
+    // The still layer's pixels (ARGB8888, row after row) for a memory frame; not valid when the
+    // layer is copied in by SDL.
+    std::unique_ptr<std::uint32_t[]> m_layerPixels;
+    std::size_t m_layerPixelsSize = 0;
+    bool m_layerPixelsValid = false;
+    int m_layerUses = 0;  // frames the layer was copied in by SDL since it was made
+    static constexpr int LayerReadAfter = 6;
+    void readLayer();
+    // Reads these areas of the layer's texture into its copy in memory; false if it cannot.
+    bool readLayerAreas(const std::vector<SDL_Rect>& areas_);
+    // The memory frame's pixels at the viewport's origin, or nullptr when the current target is
+    // not the memory frame (a texture, or no memory).
+    std::uint32_t* memoryTarget(int* pitch_);
+    // A plain upright fill drawn by the device into memory; false when it is not one (SDL then).
+    bool fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_);
     SDL_Texture* m_spanScratch = nullptr;  // the pixels under a span draw, read back and written
     IntSize m_spanScratchSize;
     long m_spanDraws = 0, m_spanDrawsNow = 0;

@@ -73,6 +73,8 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
     }
     w->m_device = std::make_unique<SdlRenderDevice>(w->m_renderer);
     w->m_device->SetDecoding(SdlRenderDevice::Decoding::WhenDrawn);
+    SDL_Surface* surface = w->m_surface;
+    w->m_device->SetFrameMemory([surface] { return surface; });
     w->updateGeometry();
     return w;
 }
@@ -157,6 +159,13 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
     SDL_RendererInfo info{};
     w->m_surfaceRects =
         SDL_GetRendererInfo(w->m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (w->m_surfaceRects) {
+        // SDL's software renderer draws into the window's surface, which is plain memory: the device
+        // draws its frame there too, and the window shows it by the rectangles that changed. The
+        // surface is asked for anew every frame: a resize makes it anew.
+        SDL_Window* handle = w->m_window;
+        w->m_device->SetFrameMemory([handle] { return SDL_GetWindowSurface(handle); });
+    }
     w->updateGeometry();
     return w;
 }
@@ -234,8 +243,9 @@ void SdlWindow::updateGeometry() {
     }
     m_viewport = LetterboxViewport(m_drawable, m_gameSize);
     // Offscreen keeps the finished frame readable after it was shown; without target textures the
-    // frame goes straight into the viewport.
-    m_device->SetOutput(m_viewport, !m_headless && SDL_RenderTargetSupported(m_renderer));
+    // frame goes straight into the viewport, as it does into a software window's surface, which
+    // keeps it until it is drawn over.
+    m_device->SetOutput(m_viewport, !m_headless && !m_surfaceRects && SDL_RenderTargetSupported(m_renderer));
     m_mapper.SetGeometry(window, m_drawable, m_viewport);
 }
 
@@ -317,6 +327,25 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out_) {
 
 void SdlWindow::Present() {
     if (m_headless) return;  // the surface keeps the frame for SavePng
+    if (m_surfaceRects) {
+        // The frame was drawn into the window's surface: only where it changed is shown again.
+        if (!m_device->FrameChanged() && !m_presentNeeded) return;
+        SDL_RenderFlush(m_renderer);
+        const std::vector<SDL_Rect>& damage = m_device->FrameDamage();
+        const bool whole = damage.size() == 1 && damage[0].w == m_viewport.w && damage[0].h == m_viewport.h;
+        if (!m_presentNeeded && !whole) {
+            std::vector<SDL_Rect> shown;
+            for (const SDL_Rect& r : damage)
+                shown.push_back({r.x + m_viewport.x, r.y + m_viewport.y, r.w, r.h});
+            if (shown.empty() || SDL_UpdateWindowSurfaceRects(m_window, shown.data(), int(shown.size())) == 0)
+                return;
+        }
+        // A window event may have spoilt what shows, the frame was drawn whole (the bars with it, after
+        // a new surface), or a part could not be shown: all of it.
+        m_presentNeeded = false;
+        SDL_RenderPresent(m_renderer);
+        return;
+    }
     SDL_Texture* frame = m_device->FrameTexture();
     // A game at rest: the screen already shows this very frame.
     if (frame && !m_device->FrameChanged() && !m_presentNeeded) return;

@@ -83,9 +83,10 @@ class SdlWindow final : public Window {
     IntSize ViewportSize() const override { return {m_viewport.w, m_viewport.h}; }
     RenderDevice& Renderer() override { return *m_device; }
     SdlRenderDevice& Device() { return *m_device; }
-    // Windowed: letterbox bars in black, the finished frame into the viewport, then shown. A frame
-    // the device did not change is not shown again unless a window event (exposed, resized...)
-    // may have spoilt what is on screen.
+    // Windowed: letterbox bars in black, the finished frame into the viewport, then shown (on SDL's
+    // software renderer the frame is already in the window's surface, and only the rectangles where
+    // it changed are shown). A frame the device did not change is not shown again unless a window
+    // event (exposed, resized...) may have spoilt what is on screen.
     void Present() override;
     bool Headless() const override { return m_headless; }
 
@@ -127,8 +128,8 @@ class SdlWindow final : public Window {
     bool m_libraryHeld = false;
     bool m_finished = false;  // FinishOpening has run
     bool m_presentNeeded = true;
-    // SDL's software renderer draws into the window's surface: a frame that changed in part is
-    // shown by updating those rectangles of the surface alone.
+    // SDL's software renderer draws into the window's surface, and so does the device (no frame
+    // texture): a frame that changed in part is shown by updating those rectangles alone.
     bool m_surfaceRects = false;
     WindowPlacement m_windowed;    // the last size and position while not fullscreen
     bool m_positionKnown = false;  // the desktop has said where the window is

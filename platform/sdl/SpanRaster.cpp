@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mirabelto {
 namespace {
+
+// Sixteen bytes, and sixteen of them widened: the compiler's own vectors (SSE2 here, WebAssembly's or
+// plain code elsewhere).
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
 
 struct Pt {
     int x, y;
@@ -12,6 +18,8 @@ struct Pt {
 
 // SDL's triangle filler works on corners in half pixels, so a pixel's centre is a whole number.
 constexpr int FpBits = 1;
+// One texel fetched ahead every so many pixels: a cache line holds sixteen.
+constexpr int PrefetchStep = 12;
 
 int cross(const Pt& a_, const Pt& b_, int cx_, int cy_) {
     return (b_.x - a_.x) * (cy_ - a_.y) - (b_.y - a_.y) * (cx_ - a_.x);
@@ -143,6 +151,9 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
     const std::int64_t dnx = std::int64_t(sx0) * ux0 + std::int64_t(sx1) * ux1;
     const std::int64_t dny = std::int64_t(sx0) * uy0 + std::int64_t(sx1) * uy1;
     const int tw = from_.w, th = from_.h;
+    // How the texel under a pixel moves from one row to the next.
+    const std::int64_t rowX = std::int64_t(sy0) * ux0 + std::int64_t(sy1) * ux1;
+    const std::int64_t rowY = std::int64_t(sy0) * uy0 + std::int64_t(sy1) * uy1;
     long drawn = 0;
     for (int y = y0; y < y1; ++y, w0r += sy0, w1r += sy1, w2r += sy2) {
         std::int64_t lo = 0, hi = x1 - x0;
@@ -157,6 +168,21 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
         drawn += long(hi - lo);
         const std::int64_t ex = nx + n * dnx, ey = ny + n * dny;
         const std::int64_t limX = std::int64_t(tw) * area, limY = std::int64_t(th) * area;
+        {
+            // The texels the next row will read, asked of memory now: the loop below waits on its
+            // reads, and a row's first ones start a stream the hardware does not foresee.
+            const std::int64_t rx = nx + rowX, ry = ny + rowY;
+            if (rx >= 0 && ry >= 0 && rx < limX && ry < limY) {
+                Stepper pu, pv;
+                pu.start(rx, dnx * PrefetchStep, area);
+                pv.start(ry, dny * PrefetchStep, area);
+                for (std::int64_t k = 0; k <= n; k += PrefetchStep, pu.step(), pv.step()) {
+                    if (pu.q < 0 || pv.q < 0 || pu.q >= tw || pv.q >= th) break;
+                    __builtin_prefetch(from_.pixels + std::ptrdiff_t(pv.q) * from_.pitch +
+                                       std::ptrdiff_t(pu.q));
+                }
+            }
+        }
         const std::uint32_t* texels = from_.pixels;
         const std::ptrdiff_t tp = from_.pitch;
         if (nx >= 0 && ny >= 0 && ex >= 0 && ey >= 0 && nx < limX && ny < limY && ex < limX && ey < limY) {
@@ -256,6 +282,54 @@ long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQu
             break;
     }
     return n;
+}
+
+long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_) {
+    if (!into_.pixels || fill_.w <= 0 || fill_.h <= 0) return 0;
+    const int x0 = std::max(fill_.x, into_.x), x1 = std::min(fill_.x + fill_.w, into_.x + into_.w);
+    const int y0 = std::max(fill_.y, into_.y), y1 = std::min(fill_.y + fill_.h, into_.y + into_.h);
+    if (x0 >= x1 || y0 >= y1) return 0;
+    const int n = x1 - x0;
+    auto row = [&](int y_) {
+        return into_.pixels + std::ptrdiff_t(y_ - into_.y) * into_.pitch + (x0 - into_.x);
+    };
+    if (!fill_.blend || fill_.a == 255) {
+        // Full alpha blends to the colour itself (the premultiplied colour is the colour).
+        const std::uint32_t c = (fill_.alpha ? std::uint32_t(fill_.a) << 24 : 0u) |
+                                (std::uint32_t(fill_.r) << 16) | (std::uint32_t(fill_.g) << 8) | fill_.b;
+        for (int y = y0; y < y1; ++y) std::fill_n(row(y), n, c);
+        return long(n) * (y1 - y0);
+    }
+    // Byte by byte in memory order (B, G, R, then alpha or the unused byte, which SDL zeroes):
+    // c * (255 - a) / 255 plus the premultiplied colour. The division by 255 is exact as
+    // (t + 1 + (t >> 8)) >> 8 for every product of two bytes; sixteen bytes go at once.
+    const std::uint16_t inv = std::uint16_t(255u - fill_.a);
+    const std::uint16_t add[4] = {
+        std::uint16_t(fill_.b * unsigned(fill_.a) / 255), std::uint16_t(fill_.g * unsigned(fill_.a) / 255),
+        std::uint16_t(fill_.r * unsigned(fill_.a) / 255), std::uint16_t(fill_.alpha ? fill_.a : 0)};
+    const std::uint16_t mul[4] = {inv, inv, inv, std::uint16_t(fill_.alpha ? inv : 0)};
+    U16x16 mulv, addv;
+    for (int i = 0; i < 16; ++i) mulv[i] = mul[i % 4], addv[i] = add[i % 4];
+    auto one = [&](std::uint8_t* b_) {
+        for (int c = 0; c < 4; ++c) {
+            const unsigned t = unsigned(mul[c]) * b_[c];
+            b_[c] = std::uint8_t(((t + 1 + (t >> 8)) >> 8) + add[c]);
+        }
+    };
+    for (int y = y0; y < y1; ++y) {
+        auto* b = reinterpret_cast<std::uint8_t*>(row(y));
+        int k = 0;
+        for (; k + 4 <= n; k += 4, b += 16) {
+            U8x16 d;
+            std::memcpy(&d, b, 16);
+            U16x16 t = __builtin_convertvector(d, U16x16) * mulv;
+            t = ((t + 1 + (t >> 8)) >> 8) + addv;
+            const U8x16 o = __builtin_convertvector(t, U8x16);
+            std::memcpy(b, &o, 16);
+        }
+        for (; k < n; ++k, b += 4) one(b);
+    }
+    return long(n) * (y1 - y0);
 }
 
 }  // namespace mirabelto

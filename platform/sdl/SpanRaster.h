@@ -41,4 +41,18 @@ struct SpanQuad {
 // Draws the quad into the part of `into_` it covers. Returns the pixels it wrote.
 long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQuad& quad_);
 
+// An upright rectangle of one colour, as SDL's software renderer fills one (SDL_RenderFillRect):
+// blended, the colour is premultiplied and each channel becomes c * (255 - a) / 255 plus it, in
+// integers; not blended, the colour replaces the pixel. `rect_` is in the renderer's output
+// pixels, already cut to the clip; only the part inside `into_` is drawn. `alpha_`: the pixels
+// keep an alpha channel (ARGB8888, blended as the others); without one (XRGB8888) SDL writes 0
+// there, and so does this. Returns the pixels it wrote.
+struct SpanFill {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool blend = true;
+    bool alpha = false;
+};
+long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_);
+
 }  // namespace mirabelto

@@ -160,12 +160,13 @@ std::uint64_t Analytics::EventCount() const {
 
 void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
     std::FILE* out = nullptr;
+    // Short of memory (a tight ulimit) the writer drops the events from then on instead of ending
+    // the program: an exception leaving a thread's function aborts it. Out of memory it says
+    // nothing itself (the game, if it cannot go on either, says so in its one line); any other
+    // failure it names once.
     try {
         writeEvents(*channel_, file_, out);
     } catch (const std::exception& e) {
-        // Short of memory (a tight ulimit): the events go, the game does not; an exception that
-        // left this thread would abort the whole program. Out of memory is the program's own line
-        // to say, once, if it stops for it.
         if (!dynamic_cast<const std::bad_alloc*>(&e))
             std::fprintf(stderr, "analytics: the writer stopped (%s); events are dropped\n", e.what());
         for (;;) {
@@ -181,8 +182,7 @@ void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
     channel_->finished.notify_all();
 }
 
-void Analytics::writeEvents(Channel& channel_, const fs::path& file_, std::FILE*& out_) {
-    std::FILE*& out = out_;
+void Analytics::writeEvents(Channel& channel_, const fs::path& file_, std::FILE*& out) {
     std::uintmax_t size = 0;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);

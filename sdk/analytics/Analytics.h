@@ -71,7 +71,7 @@ class Analytics {
     struct Channel;
 
     static void writerLoop(std::shared_ptr<Channel> channel_, std::filesystem::path file_);
-    // The writer's work until it is stopped; `out_` is the file it writes, closed by the caller.
+    // The writer's work, until stopped; `out_` is the file it has open, closed by writerLoop.
     static void writeEvents(Channel& channel_, const std::filesystem::path& file_, std::FILE*& out_);
 
     mutable std::mutex m_mutex;

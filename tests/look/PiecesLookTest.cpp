@@ -130,6 +130,7 @@ void compareScreens(IntSize size_) {
     whole.SetPieces(false);
     whole.SetDamage(false);
     whole.SetSpans(false);
+    whole.SetFrameMemory({});
     test::TempDir temp;
     const char* lookDir = std::getenv("MIRABELTO_LOOK_DIR");
     const std::string dir = lookDir && *lookDir ? lookDir : temp.str();

@@ -331,19 +331,36 @@ TEST_P(SdlStillLayerTest, TheLayerIsMadeAnewOnlyWhereItsDrawsChanged) {
     }
     ASSERT_EQ(dev.StillDrawCount(), scene.figures.size());
     const long before = dev.LayerBuildCount();
+    int fromMemory = 0;  // layers made anew in part while the frame copied them in from memory
     for (int i = 0; i < 2 * SdlRenderDevice::SettleFrames + 4; ++i) {
         // The one before it turns for a few frames, then holds still and joins the layer again.
         if (i < 4) scene.figures[5].degrees += 6;
         scene.figures.back().degrees += 3;
         const long builds = dev.LayerBuildCount();
+        const bool inMemory = dev.LayerInMemory();
         Draw(*m_cached, scene);
         Draw(*m_plain, scene);
         EXPECT_EQ(Differs(), "") << "frame " << i;
         if (dev.LayerBuildCount() != builds) {
             EXPECT_LT(dev.LayerPixels(), whole / 2) << "frame " << i;
+            fromMemory += inMemory;
         }
     }
     EXPECT_GE(dev.LayerBuildCount() - before, 2) << "the figure should have left and joined the layer";
+    // The turning figure then passes over the one that joined: the frame there comes from the
+    // layer as it is now, not as it was before that figure joined it.
+    for (int i = 0; i < 16; ++i) {
+        scene.figures.back().at = scene.figures.back().at + Vec2{-0.5f, -3.5f};
+        scene.figures.back().degrees += 3;
+        Draw(*m_cached, scene);
+        Draw(*m_plain, scene);
+        EXPECT_EQ(Differs(), "") << "passing over, frame " << i;
+    }
+    // Drawn straight into the headless surface, the layer in memory must take the new boxes too.
+    if (!GetParam()) {
+        EXPECT_TRUE(dev.DrawsIntoMemory());
+        EXPECT_GE(fromMemory, 1) << "no layer was made anew while it was read into memory";
+    }
     EXPECT_EQ(dev.StillDrawCount(), scene.figures.size());
 }
 

@@ -137,6 +137,33 @@ void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool r
     DrawSpanQuad(into, from, q_);
 }
 
+// An upright quad of one colour, corners in the device's order.
+Quad RectQuadOf(Rect r_, Color c_) {
+    Quad q;
+    q.corners[0] = {r_.x, r_.y};
+    q.corners[1] = {r_.x + r_.w, r_.y};
+    q.corners[2] = {r_.x + r_.w, r_.y + r_.h};
+    q.corners[3] = {r_.x, r_.y + r_.h};
+    q.color = c_;
+    return q;
+}
+
+// A saved frame's pixels as ARGB8888, row after row.
+std::vector<std::uint32_t> PngPixels(const std::string& file_) {
+    std::vector<std::uint32_t> out;
+    SDL_Surface* loaded = IMG_Load(file_.c_str());
+    if (!loaded) return out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return out;
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+            out.push_back(reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) +
+                                                                 y * argb->pitch)[x]);
+    SDL_FreeSurface(argb);
+    return out;
+}
+
 int differing(const std::vector<std::uint32_t>& a_, const std::vector<std::uint32_t>& b_,
               std::uint32_t mask_) {
     int n = 0;
@@ -209,9 +236,46 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
         }
 }
 
+// Plain fills of every alpha, blended or not, over random pixels of both layouts and rows of every
+// length modulo the sixteen bytes done at once: every byte as SDL's own fill leaves it (the unused
+// byte of XRGB8888 included, which SDL zeroes).
+TEST(SpanRaster, PlainFillsGiveSdlsVeryBytes) {
+    std::mt19937 rng(5);
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SCOPED_TRACE(format == SDL_PIXELFORMAT_RGB888 ? "XRGB8888" : "ARGB8888");
+        Canvas sdl(37, 23, format, 2, 2, rng), ours(37, 23, format, 2, 2, rng);
+        ASSERT_TRUE(sdl.renderer && ours.surface);
+        for (int a = 0; a < 256; ++a) {
+            sdl.fill(rng);
+            std::memcpy(ours.surface->pixels, sdl.surface->pixels, std::size_t(sdl.surface->pitch) * 23);
+            SpanFill f;
+            f.x = int(rng() % 8), f.y = int(rng() % 6);
+            f.w = 1 + int(rng() % 29), f.h = 1 + int(rng() % 17);
+            f.r = std::uint8_t(rng()), f.g = std::uint8_t(rng()), f.b = std::uint8_t(rng()),
+            f.a = std::uint8_t(a);
+            f.blend = a % 7 != 3;
+            f.alpha = format == SDL_PIXELFORMAT_ARGB8888;
+            SDL_SetRenderDrawBlendMode(sdl.renderer, f.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl.renderer, f.r, f.g, f.b, f.a);
+            const SDL_Rect r{f.x, f.y, f.w, f.h};
+            SDL_RenderFillRect(sdl.renderer, &r);
+            SDL_RenderFlush(sdl.renderer);
+            SpanPixels into;
+            into.pixels = static_cast<std::uint32_t*>(ours.surface->pixels);
+            into.pitch = ours.surface->pitch / 4;
+            into.w = 37, into.h = 23;
+            EXPECT_EQ(FillSpanRect(into, f), long(f.w) * f.h);
+            ASSERT_EQ(differing(sdl.pixels(), ours.pixels(), 0xffffffff), 0)
+                << "alpha " << a << (f.blend ? " blended" : " copied") << ", " << f.w << " wide";
+        }
+    }
+}
+
 // The device hands the span rasteriser what SDL would draw on: the frame texture of a window, the
-// headless surface, a letterboxed viewport, a clip; with spans on and off the frames must match.
-TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
+// headless surface or a window's surface as plain memory (of either layout), a letterboxed viewport,
+// a clip; it fills plain rectangles into memory itself and copies the still layer in by rows. Every
+// frame of a few, drawn so, must match the same frames drawn through SDL alone.
+TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
     TempDir dir;
     std::mt19937 rng(7);
     {
@@ -232,36 +296,58 @@ TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
         const char* what;
         SDL_Rect viewport;
         bool offscreen;
+        bool memory;
+        Uint32 format;
     };
     const Case cases[] = {
-        {"the whole headless surface", {0, 0, 120, 150}, false},
-        {"a letterboxed viewport", {13, 21, 90, 110}, false},
-        {"a window's frame texture", {0, 0, 120, 150}, true},
+        {"the whole headless surface", {0, 0, 120, 150}, false, false, SDL_PIXELFORMAT_RGB888},
+        {"a letterboxed viewport", {13, 21, 90, 110}, false, false, SDL_PIXELFORMAT_RGB888},
+        {"a window's frame texture", {0, 0, 120, 150}, true, false, SDL_PIXELFORMAT_RGB888},
+        {"the headless surface as memory", {0, 0, 120, 150}, false, true, SDL_PIXELFORMAT_RGB888},
+        {"a letterboxed surface as memory", {13, 21, 90, 110}, false, true, SDL_PIXELFORMAT_RGB888},
+        {"a surface with alpha as memory", {0, 0, 120, 150}, false, true, SDL_PIXELFORMAT_ARGB8888},
+        {"a letterboxed surface with alpha as memory",
+         {7, 3, 90, 110},
+         false,
+         true,
+         SDL_PIXELFORMAT_ARGB8888},
     };
+    // Long enough for the layer to be made and, on a memory frame, read into memory and used.
+    const int frameCount = SdlRenderDevice::SettleFrames + 22;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::vector<std::uint32_t>> frames;
-        for (const bool spans : {false, true}) {
-            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, SDL_PIXELFORMAT_RGB888);
+        std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [SDL, ours][frame]
+        for (const bool ours : {false, true}) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, c.format);
             SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
             ASSERT_TRUE(renderer) << SDL_GetError();
-            std::vector<std::uint32_t> frame;
+            std::vector<std::vector<std::uint32_t>> frames;
             {
                 SdlRenderDevice device(renderer);
-                device.SetSpans(spans);
+                device.SetSpans(ours);
                 device.SetOutput(c.viewport, c.offscreen);
+                if (ours && c.memory) device.SetFrameMemory([surface] { return surface; });
                 const TextureId figure = device.LoadTexture(dir.File("figure.png"));
                 ASSERT_NE(figure, 0u);
                 std::mt19937 same(11);
                 std::uniform_real_distribution<float> unit(0, 1);
-                // A few frames of figures turning, one clipped, so damage and the layer take part.
-                for (int f = 0; f < 12; ++f) {
+                long spans = 0;
+                bool layerInMemory = false;
+                // Figures turning, one clipped, and plain fills (a still backdrop, a translucent veil
+                // at fractional and negative positions, one that moves), so damage, the layer and the
+                // fills all take part.
+                for (int f = 0; f < frameCount; ++f) {
                     device.BeginFrame({90, 110}, {0.2f, 0.3f, 0.4f, 1});
+                    device.Draw(RectQuadOf({-3.5f, 60.25f, 70.5f, 30.75f}, {0.9f, 0.8f, 0.1f, 1}));
+                    device.Draw(RectQuadOf({5.7f, -2.2f, 50.9f, 20.4f}, {0.1f, 0.9f, 0.3f, 0.35f}));
                     for (int i = 0; i < 4; ++i) {
                         if (i == 3) device.SetClip({10, 20, 50, 40});
-                        const float angle = 0.1f * float(f) + float(i), cs = std::cos(angle),
+                        const bool still = i == 0 && f > 2;
+                        const float angle = 0.1f * float(still ? 3 : f) + float(i), cs = std::cos(angle),
                                     sn = std::sin(angle);
-                        const float cx = 10 + 70 * unit(same), cy = 10 + 90 * unit(same), hw = 20, hh = 26;
+                        float cx = 10 + 70 * unit(same), cy = 10 + 90 * unit(same);
+                        if (still) cx = 30, cy = 40;
+                        const float hw = 20, hh = 26;
                         Quad q;
                         const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {-hh, -hh, hh, hh};
                         for (int k = 0; k < 4; ++k)
@@ -269,32 +355,40 @@ TEST(SpanRaster, TheDeviceDrawsTurnedPicturesAsSdlDoesOnEveryTarget) {
                         q.texture = figure;
                         q.color = i == 1 ? Color{1, 0.5f, 0.8f, 0.6f} : Color{1, 1, 1, 1};
                         device.Draw(q);
+                        if (i == 3) {
+                            // A veil under the clip, over the figures.
+                            device.Draw(RectQuadOf({float(f % 5) * 7.3f - 10, 15.5f, 60.6f, 40.2f},
+                                                   {0.05f, 0.0f, 0.2f, 0.5f}));
+                        }
                     }
                     device.SetClip({});
+                    // A backdrop over everything, translucent, as a dialog's, for the last frames.
+                    if (f >= frameCount - 4)
+                        device.Draw(RectQuadOf({0, 0, 90, 110}, {0, 0, 0, f % 2 ? 0.4f : 0.6f}));
                     device.EndFrame();
+                    spans += device.SpanDrawCount();
+                    layerInMemory = layerInMemory || device.LayerInMemory();
+                    const std::string file = dir.File("frame.png");
+                    ASSERT_TRUE(device.SavePng(file));
+                    frames.push_back(PngPixels(file));
                 }
-                if (spans) {
-                    EXPECT_GT(device.SpanDrawCount(), 0);
+                if (ours) {
+                    EXPECT_GT(spans, 0);
+                    EXPECT_EQ(device.DrawsIntoMemory(), c.memory);
+                    EXPECT_GT(device.LayerBuildCount(), 0);
+                    EXPECT_EQ(layerInMemory, c.memory) << "the layer was not copied in from memory";
                 }
-                const std::string file = dir.File(std::string("frame-") + (spans ? "spans" : "sdl") + ".png");
-                ASSERT_TRUE(device.SavePng(file));
-                SDL_Surface* loaded = IMG_Load(file.c_str());
-                ASSERT_TRUE(loaded);
-                SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(loaded);
-                for (int y = 0; y < argb->h; ++y)
-                    for (int x = 0; x < argb->w; ++x)
-                        frame.push_back(reinterpret_cast<const std::uint32_t*>(
-                            static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x]);
-                SDL_FreeSurface(argb);
             }
             SDL_DestroyRenderer(renderer);
             SDL_FreeSurface(surface);
-            frames.push_back(std::move(frame));
+            runs.push_back(std::move(frames));
         }
-        ASSERT_EQ(frames[0].size(), frames[1].size());
-        ASSERT_FALSE(frames[0].empty());
-        EXPECT_EQ(differing(frames[0], frames[1], 0x00ffffff), 0);
+        for (int f = 0; f < frameCount; ++f) {
+            ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[1][std::size_t(f)].size());
+            ASSERT_FALSE(runs[0][std::size_t(f)].empty());
+            EXPECT_EQ(differing(runs[0][std::size_t(f)], runs[1][std::size_t(f)], 0x00ffffff), 0)
+                << "frame " << f;
+        }
     }
 }
 
