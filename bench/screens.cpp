@@ -5,7 +5,7 @@
 // percentile and the worst frame in milliseconds, how many frames made the still layer anew (each
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
-//   bench_screens [--frames N] [--only NAME] [--no-spans] [--no-memory] [--sdl-fills]
+//   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
 //                 [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
@@ -108,6 +108,9 @@ std::vector<Target> targets() {
     s.push_back({"Pre-game", "", [](bench::BenchGame& g_) {
                      return press(g_, "BtnStart", 0) && g_.RunUntil(ST::InGamePrev) && (steps(g_, 30), true);
                  }});
+    // The 3-2-1 before a round: each number grows from a fifth of its size, a text size a frame.
+    s.push_back({"Round, countdown", "right",
+                 [](bench::BenchGame& g_) { return g_.RunUntil(ST::InGame, 1200); }, 180});
     // The autoplayer presses on after a second on each screen, then calls every 0.25 s.
     s.push_back({"Round (right calls)", "right", [](bench::BenchGame& g_) {
                      return g_.RunUntil(ST::InGame, 1200) && (steps(g_, 60 * 4), true);
@@ -157,6 +160,7 @@ struct Timing {
 };
 
 bool spans = true, memory = true, ownFills = true;
+bool detail = false;  // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
     Timing out;
@@ -183,11 +187,26 @@ Timing measure(const Target& screen_, int frames_) {
     const IntSize size = window->ViewportSize();
     for (int i = 0; i < n; ++i) {
         if (screen_.everyFrame) screen_.everyFrame(game);
+        const long layersBefore = device.LayerBuildCount(), textsBefore = device.TextRenderCount(),
+                   fontsBefore = device.FontOpenCount();
         const auto t0 = Clock::now();
         game.Frame();
         window->Present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         redrawn += double(device.DamagedPixels()) / double(std::max(1, size.w * size.h));
+        if (detail) {
+            const long built = device.LayerBuildCount() - layersBefore;
+            std::printf(
+                "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
+                "texts %ld  "
+                "fonts %ld  copies %zu (%.1f MB)\n",
+                i, ms.back(), built,
+                built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
+                100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
+                device.FrameDamage().size(), device.StillDrawCount(), device.SpanDrawCount(),
+                device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
+                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6);
+        }
     }
     out.ok = true;
     out.median = percentile(ms, 0.5);
@@ -241,6 +260,8 @@ int main(int argc_, char** argv_) {
             only = argv_[++i];
         } else if (a == "--against" && i + 1 < argc_) {
             against = argv_[++i];
+        } else if (a == "--detail") {
+            detail = true;
         } else if (a == "--no-spans") {
             spans = false;
         } else if (a == "--no-memory") {
@@ -250,9 +271,10 @@ int main(int argc_, char** argv_) {
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_screens [--frames N] [--only NAME] [--no-spans] [--no-memory] "
-                         "[--sdl-fills] [--against COMMAND [--pairs N]]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
+                "[--sdl-fills] [--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }

@@ -596,6 +596,7 @@ TTF_Font* SdlRenderDevice::font(FontStyle style_, int pixelSize_) {
     if (!file.empty() && SdlLibrary::TextReady()) {
         // SDL2_ttf sizes are points at 72 dpi, which makes them pixels.
         f = TTF_OpenFont(file.c_str(), pixelSize_);
+        ++m_fontOpens;
         if (!f && !face.reported) {
             Log::Error("cannot open font " + file + ": " + TTF_GetError());
             face.reported = true;
@@ -631,6 +632,7 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
     // fonts are shared by every text of a size, so the alignment is set for each rendering.
     const bool wrapped = wrap > 0 || utf8_.find('\n') != std::string::npos;
     if (wrapped) TTF_SetFontWrappedAlign(f, wrappedAlign(align_));
+    ++m_textRenders;
     SDL_Surface* s = wrapped ? TTF_RenderUTF8_Blended_Wrapped(f, utf8_.c_str(), white, Uint32(wrap))
                              : TTF_RenderUTF8_Blended(f, utf8_.c_str(), white);
     if (!s) {
@@ -647,12 +649,15 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
 
 void SdlRenderDevice::Draw(const Quad& quad_) {
     if (!m_inFrame) return;
+    // A draw at no alpha shows nothing; kept, it would still count as a change and block the
+    // draws above it from the still layer (a badge faded out but left drawn).
+    if (channel(quad_.color.a) == 0) return;
     if (quad_.texture != 0) {
         auto it = m_textures.find(quad_.texture);
         if (it == m_textures.end()) return;
         // Drawing counts as use now, whether or not the frame is rasterised.
         it->second.lastUsed = m_frame;
-        if (m_piecesOn && channel(quad_.color.a) != 0) {
+        if (m_piecesOn) {
             // The pieces are known once the picture is decoded.
             if (!it->second.pending.empty()) {
                 if (!decodePending(quad_.texture)) return;
@@ -1048,7 +1053,7 @@ void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_,
     DrawSpanQuad(into_, from, q);
 }
 
-SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
+std::uint64_t SdlRenderDevice::scaledKey(const Quad& quad_, SDL_FPoint* at_, SDL_FPoint* far_) const {
     float x0 = quad_.corners[0].x * m_scaleX, y0 = quad_.corners[0].y * m_scaleY, x1 = x0, y1 = y0;
     for (const Vec2& c : quad_.corners) {
         x0 = std::fmin(x0, c.x * m_scaleX), x1 = std::fmax(x1, c.x * m_scaleX);
@@ -1059,7 +1064,15 @@ SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
     Quad local = quad_;
     local.color = {1, 1, 1, 1};
     for (Vec2& c : local.corners) c = {c.x * m_scaleX - at.x, c.y * m_scaleY - at.y};
-    const std::uint64_t key = itemKey(local, {});
+    if (at_) *at_ = at;
+    if (far_) *far_ = {x1, y1};
+    return itemKey(local, {});
+}
+
+SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
+    SDL_FPoint at{0, 0}, far{0, 0};
+    const std::uint64_t key = scaledKey(quad_, &at, &far);
+    const float x1 = far.x, y1 = far.y;
     auto found = m_scaled.find(key);
     if (found == m_scaled.end()) {
         const int w = int(std::ceil(x1 - at.x)) + 2, h = int(std::ceil(y1 - at.y)) + 2;
@@ -1141,9 +1154,34 @@ SDL_Rect SdlRenderDevice::pixelClip(const Rect& clip_) const {
 }
 
 bool SdlRenderDevice::Item::operator==(const Item& o_) const {
-    return std::equal(std::begin(quad.corners), std::end(quad.corners), std::begin(o_.quad.corners)) &&
-           quad.src == o_.quad.src && quad.texture == o_.quad.texture && quad.color == o_.quad.color &&
+    return std::equal(std::begin(shape.corners), std::end(shape.corners), std::begin(o_.shape.corners)) &&
+           shape.src == o_.shape.src && shape.texture == o_.shape.texture && shape.color == o_.shape.color &&
            clip == o_.clip && opaque == o_.opaque;
+}
+
+Quad SdlRenderDevice::shape(const Quad& quad_) const {
+    if (!m_software || quad_.texture == 0) return quad_;
+    SDL_FPoint p[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = {quad_.corners[i].x * m_scaleX, quad_.corners[i].y * m_scaleY};
+        if (!(std::fabs(p[i].x) < 1e6f) || !(std::fabs(p[i].y) < 1e6f)) return quad_;
+    }
+    // Only a turned quad: SDL blits an upright one from its float rectangle.
+    const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
+                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (axisAligned) return quad_;
+    auto t = m_textures.find(quad_.texture);
+    if (t == m_textures.end()) return quad_;
+    // One that turnedPieces cuts (or might, near its bound) splits at its float midpoints.
+    const float ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[3].x - p[0].x, by = p[3].y - p[0].y;
+    const double area = std::fabs(double(ax) * by - double(ay) * bx);
+    const double texel = double(std::max(t->second.size.w, t->second.size.h));
+    if (area * 8.0 * (texel + 1) > 1073741824.0 / 4) return quad_;
+    // SDL queues a turned quad's corners truncated to whole pixels, and the span rasteriser does
+    // the same: a figure that moved less than that (a pile settling) gives the very same pixels.
+    Quad out = quad_;
+    for (int i = 0; i < 4; ++i) out.corners[i] = {float(int(p[i].x)), float(int(p[i].y))};
+    return out;
 }
 
 void SdlRenderDevice::Cover::Reset(int w_, int h_) {
@@ -1182,7 +1220,9 @@ void SdlRenderDevice::collectItems() {
         }
         Item it;
         it.quad = c.quad;
+        it.shape = shape(c.quad);
         it.clip = clip;
+        it.key = itemKey(it.shape, clip);
         it.opaque = c.opaque;
         if (c.quad.texture != 0) {
             const Vec2* q = c.quad.corners;
@@ -1193,8 +1233,15 @@ void SdlRenderDevice::collectItems() {
             // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
             // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
             const bool inside = std::fmin(q[0].x, q[2].x) >= 0 && std::fmin(q[0].y, q[2].y) >= 0;
-            if (!it.clipExact && inside && m_scaledOn && m_damageOn && m_runs.count(itemKey(c.quad, clip)))
-                it.clipExact = it.scaled = true;
+            if (!it.clipExact && inside && m_scaledOn && m_damageOn) {
+                // Or one that was drawn a few frames ago (a face that swaps between two poses):
+                // its copy, once made, serves every time it comes back.
+                it.stretchKey = scaledKey(c.quad);
+                const auto seen = m_stretchSeen.find(it.stretchKey);
+                if (m_runs.count(it.key) || m_scaled.count(it.stretchKey) ||
+                    (seen != m_stretchSeen.end() && m_frame - seen->second <= ReturnFrames))
+                    it.clipExact = it.scaled = true;
+            }
         }
         float x0 = c.quad.corners[0].x, x1 = x0, y0 = c.quad.corners[0].y, y1 = y0;
         for (const Vec2& p : c.quad.corners) {
@@ -1242,7 +1289,7 @@ std::size_t SdlRenderDevice::selectRepeating(bool mark_) {
     m_cover.Reset(m_viewport.w, m_viewport.h);
     std::size_t count = 0;
     for (Item& it : m_items) {
-        const auto run = m_runs.find(itemKey(it.quad, it.clip));
+        const auto run = m_runs.find(it.key);
         const bool still = run != m_runs.end() && run->second >= SettleFrames && !m_cover.Hits(it.box);
         if (mark_) it.still = still;
         if (still)
@@ -1254,10 +1301,64 @@ std::size_t SdlRenderDevice::selectRepeating(bool mark_) {
 }
 
 bool SdlRenderDevice::buildLayer() {
+    // A layer of this frame's size and clear colour only changes where draws joined or left it.
+    const bool had = m_layerValid && m_layerTexture && m_damageOn &&
+                     m_layerTextureSize == IntSize{m_viewport.w, m_viewport.h} &&
+                     m_layerFrameSize == m_frameSize &&
+                     std::memcmp(&m_layerClear, &m_clear, sizeof m_clear) == 0;
     m_layerValid = false;
     const std::size_t count = selectRepeating(true);
     if (count == 0) return false;
     ++m_layerBuilds;
+    std::vector<Item> next;
+    next.reserve(count);
+    for (const Item& it : m_items)
+        if (it.still) next.push_back(it);
+    std::vector<SDL_Rect> areas;
+    if (had && changes(m_layer, next, false, areas)) {
+        // The stretched draws an area cuts come from their scaled copies, made before the target
+        // is the layer (each is one).
+        for (Item& it : m_items) {
+            if (!it.still || !it.scaled || !m_scaledOn) continue;
+            bool cut = false;
+            for (const SDL_Rect& area : areas) {
+                SDL_Rect in{0, 0, 0, 0};
+                if (SDL_IntersectRect(&it.box, &area, &in) && (in.w != it.box.w || in.h != it.box.h))
+                    cut = true;
+            }
+            it.scaled = cut && scaledCopy(it.quad);
+        }
+        SDL_SetRenderTarget(m_renderer, m_layerTexture);
+        for (const SDL_Rect& area : areas) {
+            SDL_RenderSetClipRect(m_renderer, &area);
+            SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            for (const Item& it : m_items) {
+                if (!it.still) continue;
+                SDL_Rect clip{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&it.box, &area, &clip)) continue;
+                const SDL_Rect own = pixelClip(it.clip);
+                if (!SDL_IntersectRect(&own, &area, &clip)) continue;
+                SDL_RenderSetClipRect(m_renderer, &clip);
+                drawItem(it);
+            }
+        }
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_layer = std::move(next);
+        m_layerValid = true;
+        m_layerDrawn = 0;
+        for (const SDL_Rect& area : areas) m_layerDrawn += long(area.w) * long(area.h);
+        // The layer's copy in memory takes those areas' new pixels, or the frame would copy in
+        // the old ones; if they cannot be read it is read whole again later.
+        if (m_layerPixelsValid && !readLayerAreas(areas)) {
+            m_layerPixelsValid = false;
+            m_layerUses = 0;
+        }
+        return true;
+    }
+    m_layerDrawn = long(m_viewport.w) * long(m_viewport.h);
     if (!m_layerTexture || m_layerTextureSize != IntSize{m_viewport.w, m_viewport.h}) {
         if (m_layerTexture) SDL_DestroyTexture(m_layerTexture);
         m_layerTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -1309,22 +1410,44 @@ void SdlRenderDevice::readLayer() {
     SDL_SetRenderTarget(m_renderer, nullptr);
 }
 
+bool SdlRenderDevice::readLayerAreas(const std::vector<SDL_Rect>& areas_) {
+    if (!m_layerPixels || m_layerPixelsSize != std::size_t(m_viewport.w) * std::size_t(m_viewport.h) ||
+        SDL_SetRenderTarget(m_renderer, m_layerTexture) != 0)
+        return false;
+    const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
+    for (const SDL_Rect& area : areas_) {
+        SDL_Rect r{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&area, &whole, &r)) continue;
+        std::uint32_t* at =
+            m_layerPixels.get() + std::size_t(r.y) * std::size_t(m_viewport.w) + std::size_t(r.x);
+        if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, at, m_viewport.w * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
     out_.clear();
     if (!m_damageOn || m_prevItems.empty() || m_frameSize != m_lastFrameSize ||
         std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) != 0)
         return false;
+    return changes(m_prevItems, m_items, layer_, out_);
+}
+
+bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
+                              std::vector<SDL_Rect>& out_) const {
+    out_.clear();
     // Draws match by content; one that appeared or went damages its box. The draws both frames
     // share must keep their order, or overlaps between them could now stack the other way.
     std::unordered_map<std::uint64_t, int> before, now;
-    for (const Item& it : m_prevItems) ++before[itemKey(it.quad, it.clip)];
-    for (const Item& it : m_items) ++now[itemKey(it.quad, it.clip)];
+    for (const Item& it : was_) ++before[it.key];
+    for (const Item& it : is_) ++now[it.key];
     std::vector<std::uint64_t> keptNow, keptBefore;
     std::vector<SDL_Rect> boxes;
     {
         auto left = before;
-        for (const Item& it : m_items) {
-            const std::uint64_t k = itemKey(it.quad, it.clip);
+        for (const Item& it : is_) {
+            const std::uint64_t k = it.key;
             if (int& n = left[k]; n > 0) {
                 --n;
                 keptNow.push_back(k);
@@ -1333,8 +1456,8 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
             }
         }
     }
-    for (const Item& it : m_prevItems) {
-        const std::uint64_t k = itemKey(it.quad, it.clip);
+    for (const Item& it : was_) {
+        const std::uint64_t k = it.key;
         if (int& n = now[k]; n > 0) {
             --n;
             keptBefore.push_back(k);
@@ -1348,29 +1471,51 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
     // by another that overlaps it (and the cut one samples its texels differently).
     auto add = [&out_](const SDL_Rect& b_) {
         if (b_.w <= 0 || b_.h <= 0) return;
-        SDL_Rect r = b_;
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (std::size_t i = 0; i < out_.size(); ++i) {
-                SDL_Rect u{0, 0, 0, 0};
-                SDL_UnionRect(&out_[i], &r, &u);
-                const long area = long(u.w) * u.h, parts = long(r.w) * r.h + long(out_[i].w) * out_[i].h;
-                if (SDL_HasIntersection(&out_[i], &r) || area <= parts + parts / 4 || out_.size() >= 4) {
-                    r = u;
-                    out_.erase(out_.begin() + long(i));
-                    merged = true;
-                    break;
+        std::vector<SDL_Rect> pending{b_};
+        while (!pending.empty()) {
+            SDL_Rect r = pending.back();
+            pending.pop_back();
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (std::size_t i = 0; i < out_.size(); ++i) {
+                    SDL_Rect u{0, 0, 0, 0};
+                    SDL_UnionRect(&out_[i], &r, &u);
+                    const long area = long(u.w) * u.h, parts = long(r.w) * r.h + long(out_[i].w) * out_[i].h;
+                    if (SDL_HasIntersection(&out_[i], &r) || area <= parts + parts / 4) {
+                        r = u;
+                        out_.erase(out_.begin() + long(i));
+                        merged = true;
+                        break;
+                    }
                 }
             }
+            out_.push_back(r);
+            if (out_.size() <= MaxDamageRects) continue;
+            // Too many: the two whose union adds the fewest pixels become one (which may now
+            // meet others), instead of the whole spread of them growing into one box.
+            std::size_t bi = 0, bj = 1;
+            long best = -1;
+            for (std::size_t i = 0; i < out_.size(); ++i)
+                for (std::size_t j = i + 1; j < out_.size(); ++j) {
+                    SDL_Rect u{0, 0, 0, 0};
+                    SDL_UnionRect(&out_[i], &out_[j], &u);
+                    const long extra =
+                        long(u.w) * u.h - long(out_[i].w) * out_[i].h - long(out_[j].w) * out_[j].h;
+                    if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+                }
+            SDL_Rect u{0, 0, 0, 0};
+            SDL_UnionRect(&out_[bi], &out_[bj], &u);
+            out_.erase(out_.begin() + long(bj));
+            out_.erase(out_.begin() + long(bi));
+            pending.push_back(u);
         }
-        out_.push_back(r);
     };
     for (const SDL_Rect& b : boxes) add(b);
     // A draw that may not be clipped and reaches into the damage takes its whole box along.
     for (bool grown = true; grown;) {
         grown = false;
-        for (const Item& it : m_items) {
-            if (it.clipExact || (layer_ && it.still) || it.box.w <= 0 || it.box.h <= 0) continue;
+        for (const Item& it : is_) {
+            if (it.clipExact || (skipStill_ && it.still) || it.box.w <= 0 || it.box.h <= 0) continue;
             bool touches = false, inside = false;
             for (const SDL_Rect& r : out_) {
                 SDL_Rect in{0, 0, 0, 0};
@@ -1447,18 +1592,15 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // it the layer (new or not) holds exactly this frame's still draws.
     const bool partial = !m_redrawNeeded && damage(m_damage, layer);
     if (!partial) m_damage.assign(1, SDL_Rect{0, 0, m_viewport.w, m_viewport.h});
-    // The scaled copies the damage needs, made before the target is chosen (each is one): only
-    // for a draw that a damage rectangle cuts, since one wholly inside draws itself as it is.
+    // The scaled copies the damage needs, made before the target is chosen (each is one). One
+    // wholly inside the damage is drawn from its copy too: SDL blends a stretched picture by
+    // stretching it into a surface of its own first, every draw, where the copy is stretched once.
     if (partial)
         for (Item& it : m_items) {
             if (!it.scaled || (layer && it.still) || !m_scaledOn) continue;
-            bool cut = false;
-            for (const SDL_Rect& area : m_damage) {
-                SDL_Rect in{0, 0, 0, 0};
-                if (SDL_IntersectRect(&it.box, &area, &in) && (in.w != it.box.w || in.h != it.box.h))
-                    cut = true;
-            }
-            it.scaled = cut && scaledCopy(it.quad);
+            bool touched = false;
+            for (const SDL_Rect& area : m_damage) touched = touched || SDL_HasIntersection(&it.box, &area);
+            it.scaled = touched && scaledCopy(it.quad);
         }
     SDL_SetRenderTarget(m_renderer, target_);
     if (!target_) SDL_RenderSetViewport(m_renderer, &m_viewport);
@@ -1499,12 +1641,16 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     std::unordered_map<std::uint64_t, int> runs;
     runs.reserve(m_items.size());
     for (const Item& it : m_items) {
-        const std::uint64_t k = itemKey(it.quad, it.clip);
+        const std::uint64_t k = it.key;
         if (runs.count(k)) continue;
         const auto before = m_runs.find(k);
         runs[k] = before == m_runs.end() ? 1 : std::min(before->second + 1, SettleFrames);
     }
     m_runs.swap(runs);
+    for (const Item& it : m_items)
+        if (it.stretchKey != 0) m_stretchSeen[it.stretchKey] = m_frame;
+    for (auto it = m_stretchSeen.begin(); it != m_stretchSeen.end();)
+        it = m_frame - it->second > ReturnFrames ? m_stretchSeen.erase(it) : std::next(it);
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         if (m_frame - it->second.lastUsed <= TextKeepFrames) {
             ++it;

@@ -67,17 +67,24 @@ class SdlRenderDevice final : public RenderDevice {
     // frame's size, together with the clear colour. A later frame that draws every one of them
     // again, in the same order and with no other draw before it overlapping it, copies the layer
     // and rasterises only the other draws on top; the picture is the one the draws alone would
-    // give. A frame that misses any of them draws in full and makes a new layer of its draws that
-    // settled (drawn unchanged for the last SettleFrames frames), as does a frame that has more
-    // settled draws than the layer holds. A figure that holds still for a frame or two between
-    // moves never joins, so the layer is not made anew (a full-screen cost) on each such move.
+    // give. A frame that misses any of them makes a new layer of its draws that settled (drawn
+    // unchanged for the last SettleFrames frames, half a second), as does a frame that has more
+    // settled draws than the layer holds; a layer of the same size and clear colour is made anew
+    // only inside the boxes of the draws that joined or left it. A figure that holds still for a
+    // moment between moves (the round's line, stepping every quarter second) never joins, so the
+    // layer is not made anew on each such move.
     void SetStillLayer(bool on_);
-    static constexpr int SettleFrames = 8;
+    static constexpr int SettleFrames = 30;
     // How many draws of the last finished frame were not rasterised anew (from the still layer,
     // or all of them when an offscreen frame repeats the last).
     std::size_t StillDrawCount() const { return m_stillDrawn; }
     // How many times the still layer was made (each time every draw it holds is rasterised).
     long LayerBuildCount() const { return m_layerBuilds; }
+    // The pixels the last making of the still layer rasterised: the whole frame, or only where
+    // draws joined or left a layer that was already there.
+    long LayerPixels() const { return m_layerDrawn; }
+    // Whether the still layer is copied in from its pixels in memory (read once it has lasted).
+    bool LayerInMemory() const { return m_layerPixelsValid; }
 
     // The font file for text of one style (or, without a style, of both); an empty name means
     // there is no font (text draws nothing). Without this call the font is searched for
@@ -127,6 +134,8 @@ class SdlRenderDevice final : public RenderDevice {
     // own bounds. A frame whose draws changed order, size or clear colour, a new still layer, or a
     // target that may have lost its pixels, draws in full.
     void SetDamage(bool on_) { m_damageOn = on_; }
+    // At most this many damaged rectangles a frame; past that the two nearest become one.
+    static constexpr std::size_t MaxDamageRects = 8;
     // Spans (on unless switched off; only on SDL's software renderer): a turned textured quad is
     // drawn by the span rasteriser (SpanRaster.h) over the pixels read back from the target and
     // copied back, instead of through SDL's triangle filler; the pixels are the same, the cost a
@@ -146,6 +155,17 @@ class SdlRenderDevice final : public RenderDevice {
                                          [](const auto& t_) { return !t_.second.pieces.empty(); }));
     }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
+    // How many text textures were rasterised, and how many times a font was opened at a size,
+    // since the device was made.
+    long TextRenderCount() const { return m_textRenders; }
+    long FontOpenCount() const { return m_fontOpens; }
+    // How many scaled copies of stretched pictures are kept, and their texels.
+    std::size_t ScaledCopyCount() const { return m_scaled.size(); }
+    long ScaledCopyTexels() const {
+        long n = 0;
+        for (const auto& [key, copy] : m_scaled) n += long(copy.w) * copy.h;
+        return n;
+    }
     // Text sizes with a font open, over both faces; past MaxOpenFonts sizes of one face the least
     // recently used of them is closed.
     static constexpr std::size_t MaxOpenFonts = 6;
@@ -242,8 +262,16 @@ class SdlRenderDevice final : public RenderDevice {
         // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
         bool scaled = false;  // drawn from its scaled copy where the damage cuts it
+        // What decides its pixels (shape()), and a hash of that and the clip: two draws of the
+        // same key give the same picture, so one that moved by less than that is no change.
+        Quad shape;
+        std::uint64_t key = 0;
+        std::uint64_t stretchKey = 0;  // a stretched upright draw's scaledKey, else 0
         bool operator==(const Item& o_) const;
     };
+    // The quad as far as the pixels it gives go: a turned one on the software renderer with its
+    // corners truncated to whole pixels, as SDL and the span rasteriser place it; else the quad.
+    Quad shape(const Quad& quad_) const;
     // Which output pixels draws already took, in coarse cells: a draw over a taken cell may
     // not move below the draws that took it.
     class Cover {
@@ -271,6 +299,12 @@ class SdlRenderDevice final : public RenderDevice {
         long lastUsed = 0;
     };
     Scaled* scaledCopy(const Quad& quad_);
+    // What names a quad's scaled copy: the quad moved by whole pixels to its box's corner (`at_`;
+    // `far_`: the box's far corner), untinted.
+    std::uint64_t scaledKey(const Quad& quad_, SDL_FPoint* at_ = nullptr, SDL_FPoint* far_ = nullptr) const;
+    // A stretched draw that comes back within this many frames is drawn from a scaled copy.
+    static constexpr long ReturnFrames = 8;
+    std::unordered_map<std::uint64_t, long> m_stretchSeen;  // stretched draws by scaledKey: last frame drawn
     // Draws a turned textured quad through the span rasteriser; false when it cannot (SDL then
     // draws it).
     // A turned textured quad on the software renderer, cut in four while it is too large for SDL's
@@ -310,6 +344,12 @@ class SdlRenderDevice final : public RenderDevice {
     // frame's; false when the frame must be drawn in full.
     // `layer_`: the still draws come from the layer.
     bool damage(std::vector<SDL_Rect>& out_, bool layer_);
+    // Where the draws `is_` give other pixels than `was_` (both in drawing order): the boxes of
+    // those that appeared or went, merged; `skipStill_`: the still ones come from the layer and
+    // clip exactly. False when they must be drawn in full (the shared draws changed order, or
+    // the rectangles are most of the screen).
+    bool changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
+                 std::vector<SDL_Rect>& out_) const;
     void collectItems();
     bool matchLayer();
     // The draws that repeat a draw of the last frame and no other draw before them overlaps;
@@ -363,6 +403,7 @@ class SdlRenderDevice final : public RenderDevice {
     // For each draw of the last frame (hashed), for how many frames in a row it has been drawn.
     std::unordered_map<std::uint64_t, int> m_runs;
     long m_layerBuilds = 0;
+    long m_layerDrawn = 0;
     std::unordered_map<std::uint64_t, Scaled> m_scaled;
     bool m_scaledOn = true;  // on the software renderer, until a copy cannot be made
     bool m_software = false;
@@ -382,6 +423,8 @@ class SdlRenderDevice final : public RenderDevice {
     int m_layerUses = 0;  // frames the layer was copied in by SDL since it was made
     static constexpr int LayerReadAfter = 6;
     void readLayer();
+    // Reads these areas of the layer's texture into its copy in memory; false if it cannot.
+    bool readLayerAreas(const std::vector<SDL_Rect>& areas_);
     // The memory frame's pixels at the viewport's origin, or nullptr when the current target is
     // not the memory frame (a texture, or no memory).
     std::uint32_t* memoryTarget(int* pitch_);
@@ -410,6 +453,7 @@ class SdlRenderDevice final : public RenderDevice {
     };
     Face m_faces[2];  // by FontStyle
     long m_fontUse = 0;
+    long m_textRenders = 0, m_fontOpens = 0;
     int m_saveError = 0;
 };
 

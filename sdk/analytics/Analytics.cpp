@@ -161,11 +161,14 @@ std::uint64_t Analytics::EventCount() const {
 void Analytics::writerLoop(std::shared_ptr<Channel> channel_, fs::path file_) {
     std::FILE* out = nullptr;
     // Short of memory (a tight ulimit) the writer drops the events from then on instead of ending
-    // the program: an exception leaving a thread's function aborts it. It says nothing itself; the
-    // game, if it cannot go on either, says it is out of memory in its one line.
+    // the program: an exception leaving a thread's function aborts it. Out of memory it says
+    // nothing itself (the game, if it cannot go on either, says so in its one line); any other
+    // failure it names once.
     try {
         writeEvents(*channel_, file_, out);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
+        if (!dynamic_cast<const std::bad_alloc*>(&e))
+            std::fprintf(stderr, "analytics: the writer stopped (%s); events are dropped\n", e.what());
         for (;;) {
             std::unique_lock lock(channel_->mutex);
             channel_->wake.wait(lock, [&] { return channel_->stopping || !channel_->queue.empty(); });

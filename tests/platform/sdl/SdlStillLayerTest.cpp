@@ -263,6 +263,132 @@ TEST_P(SdlStillLayerTest, AStretchedPictureThatGrowsAsItFadesLeavesNothingBehind
     }
 }
 
+// A stretched picture that swaps between two poses every third frame (the angry face) is drawn
+// from a scaled copy of each pose once both were seen: each frame is still the picture of every
+// draw rasterised, in the middle and across the frame's edges, with a figure turning beside it.
+TEST_P(SdlStillLayerTest, AStretchedPictureThatSwapsPosesShowsEachAsItIs) {
+    const Vec2 places[] = {{48, 64}, {90, 64}, {48, 124}};
+    for (const Vec2 at : places) {
+        Scene scene;
+        scene.figures.push_back({{20, 20}, 0, 1});
+        scene.figures.push_back({at, 0, 0, {1, 1, 1, 1}, true, 1.37f});
+        scene.figures.push_back({{70, 100}, 30, 1});
+        for (int i = 0; i < 30; ++i) {
+            if (i % 3 == 0) scene.figures[1].cell = 1 - scene.figures[1].cell;
+            scene.figures[2].degrees += 3;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << "at " << at.x << "," << at.y << ", frame " << i;
+        }
+        EXPECT_GE(m_cached->Device().ScaledCopyCount(), 2u) << "at " << at.x << "," << at.y;
+    }
+}
+
+// A turned figure lands on whole pixels (SDL truncates its corners, the spans too): one that
+// drifts by less than that between frames gives the same pixels and is not drawn again, one that
+// crosses a pixel is. Every frame is still the picture of every draw rasterised.
+TEST_P(SdlStillLayerTest, ATurnedFigureThatDriftsLessThanAPixelIsNotDrawnAgain) {
+    Scene scene;
+    for (int i = 0; i < 6; ++i)
+        scene.figures.push_back({{16.0f + float(i) * 12, 60}, float(10 + i * 40), i % 2});
+    SdlRenderDevice& dev = m_cached->Device();
+    for (int i = 0; i < SdlRenderDevice::SettleFrames + 2; ++i) Draw(*m_cached, scene);
+    struct Drift {
+        const char* what;
+        Vec2 step;
+        float turn;
+    };
+    const Drift drifts[] = {{"sideways", {0.05f, 0}, 0}, {"down", {0, 0.07f}, 0}, {"turning", {0, 0}, 0.1f}};
+    for (const Drift& d : drifts) {
+        int drawn = 0;
+        const int frames = 40;
+        for (int i = 0; i < frames; ++i) {
+            scene.figures[3].at = scene.figures[3].at + d.step;
+            scene.figures[3].degrees += d.turn;
+            Draw(*m_cached, scene);
+            Draw(*m_plain, scene);
+            EXPECT_EQ(Differs(), "") << d.what << ", frame " << i;
+            drawn += dev.DamagedPixels() > 0;
+        }
+        EXPECT_GE(drawn, 1) << d.what << ": it moved by whole pixels, and was not drawn";
+        EXPECT_LE(drawn, frames / 3) << d.what;
+    }
+}
+
+// A layer already made changes only where draws joined or left it: a figure of the layer that
+// starts to move, and one that comes to rest, make it anew in their boxes alone.
+TEST_P(SdlStillLayerTest, TheLayerIsMadeAnewOnlyWhereItsDrawsChanged) {
+    Scene scene;
+    for (int i = 0; i < 6; ++i) scene.figures.push_back({{16.0f + float(i) * 12, 60}, float(i * 40), i % 2});
+    // Drawn last, away from the others, turning all along: every frame is drawn (an offscreen
+    // frame that repeats the last is not) and it never keeps the others from the layer.
+    scene.figures.push_back({{80, 112}, 0, 1});
+    SdlRenderDevice& dev = m_cached->Device();
+    const long whole = long(Size.w) * Size.h;
+    for (int i = 0; i < SdlRenderDevice::SettleFrames + 2; ++i) {
+        scene.figures.back().degrees += 3;
+        Draw(*m_cached, scene);
+    }
+    ASSERT_EQ(dev.StillDrawCount(), scene.figures.size());
+    const long before = dev.LayerBuildCount();
+    int fromMemory = 0;  // layers made anew in part while the frame copied them in from memory
+    for (int i = 0; i < 2 * SdlRenderDevice::SettleFrames + 4; ++i) {
+        // The one before it turns for a few frames, then holds still and joins the layer again.
+        if (i < 4) scene.figures[5].degrees += 6;
+        scene.figures.back().degrees += 3;
+        const long builds = dev.LayerBuildCount();
+        const bool inMemory = dev.LayerInMemory();
+        Draw(*m_cached, scene);
+        Draw(*m_plain, scene);
+        EXPECT_EQ(Differs(), "") << "frame " << i;
+        if (dev.LayerBuildCount() != builds) {
+            EXPECT_LT(dev.LayerPixels(), whole / 2) << "frame " << i;
+            fromMemory += inMemory;
+        }
+    }
+    EXPECT_GE(dev.LayerBuildCount() - before, 2) << "the figure should have left and joined the layer";
+    // The turning figure then passes over the one that joined: the frame there comes from the
+    // layer as it is now, not as it was before that figure joined it.
+    for (int i = 0; i < 16; ++i) {
+        scene.figures.back().at = scene.figures.back().at + Vec2{-0.5f, -3.5f};
+        scene.figures.back().degrees += 3;
+        Draw(*m_cached, scene);
+        Draw(*m_plain, scene);
+        EXPECT_EQ(Differs(), "") << "passing over, frame " << i;
+    }
+    // Drawn straight into the headless surface, the layer in memory must take the new boxes too.
+    if (!GetParam()) {
+        EXPECT_TRUE(dev.DrawsIntoMemory());
+        EXPECT_GE(fromMemory, 1) << "no layer was made anew while it was read into memory";
+    }
+    EXPECT_EQ(dev.StillDrawCount(), scene.figures.size());
+}
+
+// More moving figures than damaged rectangles, spread over the frame: the rectangles nearest
+// each other are joined, not the whole spread grown into one box, and the picture is the same.
+TEST_P(SdlStillLayerTest, ManyFiguresMovingApartDamageLittleOfTheFrame) {
+    Scene scene;
+    const int n = int(SdlRenderDevice::MaxDamageRects) + 4;
+    for (int i = 0; i < n; ++i)
+        scene.figures.push_back({{8.0f + float(i % 4) * 26, 8.0f + float(i / 4) * 36},
+                                 float(i * 17),
+                                 i % 2,
+                                 {1, 1, 1, 1},
+                                 true,
+                                 0.3f});
+    SdlRenderDevice& dev = m_cached->Device();
+    for (int i = 0; i < 3; ++i) Draw(*m_cached, scene);
+    long most = 0;
+    for (int i = 0; i < 12; ++i) {
+        for (Figure& f : scene.figures) f.degrees += 5;
+        Draw(*m_cached, scene);
+        Draw(*m_plain, scene);
+        EXPECT_EQ(Differs(), "") << "frame " << i;
+        most = std::max(most, dev.DamagedPixels());
+    }
+    EXPECT_LT(most, long(Size.w) * Size.h * 7 / 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectAndOffscreen, SdlStillLayerTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i_) {
                              return i_.param ? "Offscreen" : "Direct";

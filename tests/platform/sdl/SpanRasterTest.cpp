@@ -312,7 +312,8 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
          true,
          SDL_PIXELFORMAT_ARGB8888},
     };
-    const int frameCount = 22;
+    // Long enough for the layer to be made and, on a memory frame, read into memory and used.
+    const int frameCount = SdlRenderDevice::SettleFrames + 22;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [SDL, ours][frame]
@@ -331,6 +332,7 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                 std::mt19937 same(11);
                 std::uniform_real_distribution<float> unit(0, 1);
                 long spans = 0;
+                bool layerInMemory = false;
                 // Figures turning, one clipped, and plain fills (a still backdrop, a translucent veil
                 // at fractional and negative positions, one that moves), so damage, the layer and the
                 // fills all take part.
@@ -365,6 +367,7 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                         device.Draw(RectQuadOf({0, 0, 90, 110}, {0, 0, 0, f % 2 ? 0.4f : 0.6f}));
                     device.EndFrame();
                     spans += device.SpanDrawCount();
+                    layerInMemory = layerInMemory || device.LayerInMemory();
                     const std::string file = dir.File("frame.png");
                     ASSERT_TRUE(device.SavePng(file));
                     frames.push_back(PngPixels(file));
@@ -373,6 +376,7 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                     EXPECT_GT(spans, 0);
                     EXPECT_EQ(device.DrawsIntoMemory(), c.memory);
                     EXPECT_GT(device.LayerBuildCount(), 0);
+                    EXPECT_EQ(layerInMemory, c.memory) << "the layer was not copied in from memory";
                 }
             }
             SDL_DestroyRenderer(renderer);
