@@ -155,10 +155,6 @@ bool writeFile(const std::string& file_, const std::vector<unsigned char>& bytes
     return true;
 }
 
-// Every image becomes 32-bit ARGB, the one layout the software renderer copies and blends with its
-// fast loops (an RGB texture under blending goes through its slowest generic loop, an order of
-// magnitude slower for a full-screen background). `opaque_` says whether every texel has full
-// alpha, so the image can be drawn without blending at all. nullptr when SDL cannot convert.
 // Whether every texel of a 32-bit ARGB picture has full alpha: images with an alpha channel that
 // happens to be full everywhere are common.
 bool fullAlpha(const SDL_Surface* argb_) {
@@ -171,6 +167,10 @@ bool fullAlpha(const SDL_Surface* argb_) {
     return true;
 }
 
+// Every image becomes 32-bit ARGB, the one layout the software renderer copies and blends with its
+// fast loops (an RGB texture under blending goes through its slowest generic loop, an order of
+// magnitude slower for a full-screen background). `opaque_` says whether every texel has full
+// alpha, so the image can be drawn without blending at all. nullptr when SDL cannot convert.
 SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     Uint32 key = 0;
     const bool keyed = SDL_GetColorKey(surface_, &key) == 0;
@@ -181,6 +181,24 @@ SDL_Surface* toArgb(SDL_Surface* surface_, bool* opaque_) {
     if (!out) return nullptr;
     *opaque_ = !alpha || fullAlpha(out);
     return out;
+}
+
+// Whether the quad is an upright rectangle: SDL copies one by its (scaled) blit and fills
+// anything else by triangles.
+bool upright(const SDL_FPoint (&p_)[4]) {
+    return (p_[0].x == p_[3].x && p_[1].x == p_[2].x && p_[0].y == p_[1].y && p_[2].y == p_[3].y) ||
+           (p_[0].x == p_[1].x && p_[2].x == p_[3].x && p_[0].y == p_[3].y && p_[1].y == p_[2].y);
+}
+
+// SDL's software filler keeps a texel coordinate times the triangle's area (in half pixels) in an
+// int: how near a turned quad reading texels up to `texel_` comes to wrapping it, as a share of
+// the limit kept (8 = the half-pixel fixed point squared, times two for a triangle's doubled area;
+// half the int's range keeps a margin for the corners' rounding). Above 1 it would wrap.
+double wrapShare(const SDL_FPoint (&p_)[4], double texel_) {
+    const float ax = p_[1].x - p_[0].x, ay = p_[1].y - p_[0].y, bx = p_[3].x - p_[0].x,
+                by = p_[3].y - p_[0].y;
+    const double area = std::fabs(double(ax) * by - double(ay) * bx);
+    return area * 8.0 * (texel_ + 1) / 1073741824.0;
 }
 
 }  // namespace
@@ -897,10 +915,8 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     for (int i = 0; i < 4; ++i)
         p[i] = {quad_.corners[i].x * m_scaleX - shift_.x, quad_.corners[i].y * m_scaleY - shift_.y};
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    // SDL copies an upright rectangle by its (scaled) blit and fills anything else by triangles;
-    // only the triangles are the span rasteriser's.
-    const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
-                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    // Only the triangles are the span rasteriser's.
+    const bool axisAligned = upright(p);
     if (!texture && axisAligned && m_memory && fillInMemory(p, c)) return;
     if (axisAligned || !texture || !m_software) {
         fillTriangles(tex, p, uv, c);
@@ -914,15 +930,10 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
 
 void SdlRenderDevice::turnedPieces(Texture* texture_, SDL_Texture* tex_, const SDL_FPoint (&p_)[4],
                                    const SDL_FPoint (&uv_)[4], SDL_Color c_, int depth_) {
-    const float ax = p_[1].x - p_[0].x, ay = p_[1].y - p_[0].y, bx = p_[3].x - p_[0].x,
-                by = p_[3].y - p_[0].y;
-    const double area = std::fabs(double(ax) * by - double(ay) * bx);
     double texel = 0;
     for (const SDL_FPoint& t : uv_)
         texel = std::max({texel, double(t.x) * texture_->size.w, double(t.y) * texture_->size.h});
-    // 8 = the half-pixel fixed point squared, times two for a triangle's doubled area; half the
-    // int's range keeps a margin for the corners' rounding.
-    if (area * 8.0 * (texel + 1) > 1073741824.0 && depth_ < 6) {
+    if (wrapShare(p_, texel) > 1 && depth_ < 6) {
         auto mid = [](SDL_FPoint a_, SDL_FPoint b_) {
             return SDL_FPoint{(a_.x + b_.x) / 2, (a_.y + b_.y) / 2};
         };
@@ -1167,16 +1178,11 @@ Quad SdlRenderDevice::shape(const Quad& quad_) const {
         if (!(std::fabs(p[i].x) < 1e6f) || !(std::fabs(p[i].y) < 1e6f)) return quad_;
     }
     // Only a turned quad: SDL blits an upright one from its float rectangle.
-    const bool axisAligned = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
-                             (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
-    if (axisAligned) return quad_;
+    if (upright(p)) return quad_;
     auto t = m_textures.find(quad_.texture);
     if (t == m_textures.end()) return quad_;
     // One that turnedPieces cuts (or might, near its bound) splits at its float midpoints.
-    const float ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[3].x - p[0].x, by = p[3].y - p[0].y;
-    const double area = std::fabs(double(ax) * by - double(ay) * bx);
-    const double texel = double(std::max(t->second.size.w, t->second.size.h));
-    if (area * 8.0 * (texel + 1) > 1073741824.0 / 4) return quad_;
+    if (wrapShare(p, double(std::max(t->second.size.w, t->second.size.h))) > 0.25) return quad_;
     // SDL queues a turned quad's corners truncated to whole pixels, and the span rasteriser does
     // the same: a figure that moved less than that (a pile settling) gives the very same pixels.
     Quad out = quad_;

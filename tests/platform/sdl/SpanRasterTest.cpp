@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/sdl/SdlRenderDevice.h"
+#include "platform/sdl/SdlTestSupport.h"
+#include "support/PngPixels.h"
 #include "support/TempDir.h"
 
 namespace mirabelto::test {
@@ -135,33 +137,6 @@ void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool r
     SpanTexels from{c_.texels.data(), c_.tw, c_.tw, c_.th};
     if (rows_) from.rowFirst = c_.rowFirst.data(), from.rowLast = c_.rowLast.data();
     DrawSpanQuad(into, from, q_);
-}
-
-// An upright quad of one colour, corners in the device's order.
-Quad RectQuadOf(Rect r_, Color c_) {
-    Quad q;
-    q.corners[0] = {r_.x, r_.y};
-    q.corners[1] = {r_.x + r_.w, r_.y};
-    q.corners[2] = {r_.x + r_.w, r_.y + r_.h};
-    q.corners[3] = {r_.x, r_.y + r_.h};
-    q.color = c_;
-    return q;
-}
-
-// A saved frame's pixels as ARGB8888, row after row.
-std::vector<std::uint32_t> PngPixels(const std::string& file_) {
-    std::vector<std::uint32_t> out;
-    SDL_Surface* loaded = IMG_Load(file_.c_str());
-    if (!loaded) return out;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return out;
-    for (int y = 0; y < argb->h; ++y)
-        for (int x = 0; x < argb->w; ++x)
-            out.push_back(reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(argb->pixels) +
-                                                                 y * argb->pitch)[x]);
-    SDL_FreeSurface(argb);
-    return out;
 }
 
 int differing(const std::vector<std::uint32_t>& a_, const std::vector<std::uint32_t>& b_,
@@ -338,8 +313,8 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                 // fills all take part.
                 for (int f = 0; f < frameCount; ++f) {
                     device.BeginFrame({90, 110}, {0.2f, 0.3f, 0.4f, 1});
-                    device.Draw(RectQuadOf({-3.5f, 60.25f, 70.5f, 30.75f}, {0.9f, 0.8f, 0.1f, 1}));
-                    device.Draw(RectQuadOf({5.7f, -2.2f, 50.9f, 20.4f}, {0.1f, 0.9f, 0.3f, 0.35f}));
+                    device.Draw(RectQuad({-3.5f, 60.25f, 70.5f, 30.75f}, {0.9f, 0.8f, 0.1f, 1}));
+                    device.Draw(RectQuad({5.7f, -2.2f, 50.9f, 20.4f}, {0.1f, 0.9f, 0.3f, 0.35f}));
                     for (int i = 0; i < 4; ++i) {
                         if (i == 3) device.SetClip({10, 20, 50, 40});
                         const bool still = i == 0 && f > 2;
@@ -357,20 +332,20 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                         device.Draw(q);
                         if (i == 3) {
                             // A veil under the clip, over the figures.
-                            device.Draw(RectQuadOf({float(f % 5) * 7.3f - 10, 15.5f, 60.6f, 40.2f},
-                                                   {0.05f, 0.0f, 0.2f, 0.5f}));
+                            device.Draw(RectQuad({float(f % 5) * 7.3f - 10, 15.5f, 60.6f, 40.2f},
+                                                 {0.05f, 0.0f, 0.2f, 0.5f}));
                         }
                     }
                     device.SetClip({});
                     // A backdrop over everything, translucent, as a dialog's, for the last frames.
                     if (f >= frameCount - 4)
-                        device.Draw(RectQuadOf({0, 0, 90, 110}, {0, 0, 0, f % 2 ? 0.4f : 0.6f}));
+                        device.Draw(RectQuad({0, 0, 90, 110}, {0, 0, 0, f % 2 ? 0.4f : 0.6f}));
                     device.EndFrame();
                     spans += device.SpanDrawCount();
                     layerInMemory = layerInMemory || device.LayerInMemory();
                     const std::string file = dir.File("frame.png");
                     ASSERT_TRUE(device.SavePng(file));
-                    frames.push_back(PngPixels(file));
+                    frames.push_back(LoadPngPixels(file).pixels);
                 }
                 if (ours) {
                     EXPECT_GT(spans, 0);
