@@ -6,12 +6,13 @@
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
-//                 [--against COMMAND [--pairs N]]
+//                 [--sdl-copies] [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
 // --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
 // spans read the pixels under them back and copy them back, SDL copies the still layer in and
-// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL.
+// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL, --sdl-copies only the
+// copies of upright pictures.
 // With --against, every screen is also timed by another build of this benchmark (today's main,
 // say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
 // compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
@@ -159,7 +160,7 @@ struct Timing {
     double redrawn = 0;  // share of the screen, on average
 };
 
-bool spans = true, memory = true, ownFills = true;
+bool spans = true, memory = true, ownFills = true, ownCopies = true;
 bool detail = false;  // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
@@ -182,6 +183,7 @@ Timing measure(const Target& screen_, int frames_) {
     device.SetSpans(spans);
     if (!memory) device.SetFrameMemory({});
     device.SetOwnFills(ownFills);
+    device.SetOwnCopies(ownCopies);
     const long builds = device.LayerBuildCount();
     double redrawn = 0;
     const IntSize size = window->ViewportSize();
@@ -199,13 +201,13 @@ Timing measure(const Target& screen_, int frames_) {
             std::printf(
                 "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
                 "texts %ld  "
-                "fonts %ld  copies %zu (%.1f MB)\n",
+                "fonts %ld  copies %zu (%.1f MB)  own copies %ld\n",
                 i, ms.back(), built,
                 built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
                 100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
                 device.FrameDamage().size(), device.StillDrawCount(), device.SpanDrawCount(),
                 device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
-                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6);
+                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6, device.OwnCopyCount());
         }
     }
     out.ok = true;
@@ -268,13 +270,15 @@ int main(int argc_, char** argv_) {
             memory = false;
         } else if (a == "--sdl-fills") {
             ownFills = false;
+        } else if (a == "--sdl-copies") {
+            ownCopies = false;
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
             std::fprintf(
                 stderr,
                 "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
-                "[--sdl-fills] [--against COMMAND [--pairs N]]\n");
+                "[--sdl-fills] [--sdl-copies] [--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }

@@ -16,6 +16,7 @@
 
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
+#include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/PngDecode.h"
 #include "platform/sdl/SdlLibrary.h"
@@ -289,6 +290,121 @@ bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
     f.alpha = m_memory->format->Amask != 0;
     FillSpanRect(into, f);
     return true;
+}
+
+bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_FPoint (&p_)[4],
+                                   const SDL_FPoint (&uv_)[4], SDL_Color c_) {
+    int pitch = 0;
+    std::uint32_t* base = memoryTarget(&pitch);
+    if (!base) return false;
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &view);
+    CopyQuad q;
+    for (int i = 0; i < 4; ++i) {
+        q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;
+        q.uv[i][0] = uv_[i].x, q.uv[i][1] = uv_[i].y;
+    }
+    q.texW = texture_.size.w, q.texH = texture_.size.h;
+    q.viewport = {view.x, view.y, view.w, view.h};
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    if (clipped) SDL_RenderGetClipRect(m_renderer, &clip);
+    const SDL_Rect& sampleClip = m_sampleClip ? *m_sampleClip : clip;
+    q.clipped = clipped || m_sampleClip;
+    q.clip = {sampleClip.x, sampleClip.y, sampleClip.w, sampleClip.h};
+    CopyPlan plan;
+    if (!PlanCopy(q, m_memory->w, m_memory->h, &plan)) return false;
+    ++m_copyDrawsNow;
+    if (plan.kind == CopyPlan::Kind::Nothing) return true;
+    CopyBox limit{0, 0, m_memory->w, m_memory->h};
+    if (clipped) limit = {clip.x + view.x, clip.y + view.y, clip.w, clip.h};
+    void* texels = nullptr;
+    int texelPitch = 0;
+    if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) {
+        --m_copyDrawsNow;
+        return false;
+    }
+    const CopyTarget into{base, pitch, m_memory->w, m_memory->h, m_memory->format->Amask != 0};
+    CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w, texture_.size.h};
+    if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
+        texture_.rowLast.size() == std::size_t(texture_.size.h)) {
+        from.rowFirst = texture_.rowFirst.data();
+        from.rowLast = texture_.rowLast.data();
+    }
+    const CopyMode mode{texture_.blend == SDL_BLENDMODE_BLEND, c_.r, c_.g, c_.b, c_.a};
+    Sampled* sampled = nullptr;
+    if (plan.kind == CopyPlan::Kind::Stretched) {
+        // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
+        // texels: what it then costs is a plain copy.
+        std::uint64_t key = 1469598103934665603ull;
+        const std::int64_t parts[] = {std::int64_t(id_), plan.src.x, plan.src.y, plan.src.w,
+                                      plan.src.h, plan.sample.w, plan.sample.h};
+        for (const std::int64_t v : parts) key = (key ^ std::uint64_t(v)) * 1099511628211ull;
+        auto found = m_sampled.find(key);
+        const long texelCount = long(plan.sample.w) * plan.sample.h;
+        if (found == m_sampled.end()) {
+            auto seen = m_sampleSeen.find(key);
+            const bool again = seen != m_sampleSeen.end() && seen->second != m_frame &&
+                               m_frame - seen->second <= ReturnFrames;
+            m_sampleSeen[key] = m_frame;
+            if (again && m_sampledTexels + texelCount <= MaxSampledTexels) {
+                Sampled made;
+                try {
+                    made.pixels.resize(std::size_t(texelCount));
+                    made.first.resize(std::size_t(plan.sample.h));
+                    made.last.resize(std::size_t(plan.sample.h));
+                } catch (const std::bad_alloc&) {
+                    made = Sampled{};
+                }
+                if (!made.pixels.empty()) {
+                    SampleCopy(from, plan, made.pixels.data());
+                    for (int y = 0; y < plan.sample.h; ++y) {
+                        const std::uint32_t* row = made.pixels.data() + std::ptrdiff_t(y) * plan.sample.w;
+                        int first = 0, last = plan.sample.w - 1;
+                        while (first < plan.sample.w && (row[first] >> 24) == 0) ++first;
+                        while (last >= first && (row[last] >> 24) == 0) --last;
+                        made.first[std::size_t(y)] = first, made.last[std::size_t(y)] = last;
+                    }
+                    m_sampledTexels += texelCount;
+                    found = m_sampled.emplace(key, std::move(made)).first;
+                }
+            }
+        }
+        if (found != m_sampled.end()) sampled = &found->second;
+    }
+    if (sampled) {
+        sampled->lastUsed = m_frame;
+        const CopyTexels s{sampled->pixels.data(), plan.sample.w, plan.sample.w, plan.sample.h,
+                           sampled->first.data(), sampled->last.data()};
+        DrawSampled(into, s, plan, mode, limit);
+    } else {
+        DrawCopy(into, from, plan, mode, limit);
+    }
+    SDL_UnlockTexture(texture_.texture);
+    return true;
+}
+
+bool SdlRenderDevice::copiesInMemory(const Quad& quad_) const {
+    if (!m_memory || m_offscreen || !m_ownCopies || quad_.texture == 0) return false;
+    auto t = m_textures.find(quad_.texture);
+    if (t == m_textures.end() || !t->second.pending.empty() || !t->second.lockable || !t->second.texture)
+        return false;
+    const Texture& tex = t->second;
+    CopyQuad q;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (quad_.src.w != 0 && quad_.src.h != 0) {
+        u0 = quad_.src.x / float(tex.size.w), v0 = quad_.src.y / float(tex.size.h);
+        u1 = (quad_.src.x + quad_.src.w) / float(tex.size.w), v1 = (quad_.src.y + quad_.src.h) / float(tex.size.h);
+    }
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) {
+        q.xy[i][0] = quad_.corners[i].x * m_scaleX, q.xy[i][1] = quad_.corners[i].y * m_scaleY;
+        q.uv[i][0] = uv[i][0], q.uv[i][1] = uv[i][1];
+    }
+    q.texW = tex.size.w, q.texH = tex.size.h;
+    q.viewport = {m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    CopyPlan plan;
+    return PlanCopy(q, m_memory->w, m_memory->h, &plan);
 }
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
@@ -918,6 +1034,9 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     // Only the triangles are the span rasteriser's.
     const bool axisAligned = upright(p);
     if (!texture && axisAligned && m_memory && fillInMemory(p, c)) return;
+    if (texture && axisAligned && m_memory && m_ownCopies && texture->lockable &&
+        copyInMemory(quad_.texture, *texture, p, uv, c))
+        return;
     if (axisAligned || !texture || !m_software) {
         fillTriangles(tex, p, uv, c);
         return;
@@ -1235,6 +1354,7 @@ void SdlRenderDevice::collectItems() {
             const bool upright = q[1].y == q[0].y && q[2].x == q[1].x && q[3].y == q[2].y && q[0].x == q[3].x;
             auto t = m_textures.find(c.quad.texture);
             it.clipExact = !upright || (t != m_textures.end() && exact(c.quad, t->second));
+            it.ownCopy = upright && copiesInMemory(c.quad);
             // One that was drawn the frame before too is drawn from its scaled copy, which clips
             // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
             // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
@@ -1321,7 +1441,7 @@ bool SdlRenderDevice::buildLayer() {
     for (const Item& it : m_items)
         if (it.still) next.push_back(it);
     std::vector<SDL_Rect> areas;
-    if (had && changes(m_layer, next, false, areas)) {
+    if (had && changes(m_layer, next, false, false, areas)) {
         // The stretched draws an area cuts come from their scaled copies, made before the target
         // is the layer (each is one).
         for (Item& it : m_items) {
@@ -1437,11 +1557,11 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
     if (!m_damageOn || m_prevItems.empty() || m_frameSize != m_lastFrameSize ||
         std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) != 0)
         return false;
-    return changes(m_prevItems, m_items, layer_, out_);
+    return changes(m_prevItems, m_items, layer_, m_memory && !m_offscreen && m_ownCopies, out_);
 }
 
 bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
-                              std::vector<SDL_Rect>& out_) const {
+                              bool memory_, std::vector<SDL_Rect>& out_) const {
     out_.clear();
     // Draws match by content; one that appeared or went damages its box. The draws both frames
     // share must keep their order, or overlaps between them could now stack the other way.
@@ -1521,7 +1641,9 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
     for (bool grown = true; grown;) {
         grown = false;
         for (const Item& it : is_) {
-            if (it.clipExact || (skipStill_ && it.still) || it.box.w <= 0 || it.box.h <= 0) continue;
+            if (it.clipExact || (memory_ && it.ownCopy) || (skipStill_ && it.still) || it.box.w <= 0 ||
+                it.box.h <= 0)
+                continue;
             bool touches = false, inside = false;
             for (const SDL_Rect& r : out_) {
                 SDL_Rect in{0, 0, 0, 0};
@@ -1603,6 +1725,8 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // stretching it into a surface of its own first, every draw, where the copy is stretched once.
     if (partial)
         for (Item& it : m_items) {
+            // One the device copies itself clips exactly as it is.
+            if (it.ownCopy && m_memory) it.scaled = false;
             if (!it.scaled || (layer && it.still) || !m_scaledOn) continue;
             bool touched = false;
             for (const SDL_Rect& area : m_damage) touched = touched || SDL_HasIntersection(&it.box, &area);
@@ -1634,10 +1758,12 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
             const SDL_Rect own = pixelClip(it.clip);
             if (!SDL_IntersectRect(&own, &area, &clip)) continue;
             SDL_RenderSetClipRect(m_renderer, &clip);
+            m_sampleClip = &own;
             if (partial)
                 drawItem(it);
             else
                 rasterise(it.quad, it.opaque);
+            m_sampleClip = nullptr;
         }
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -1657,6 +1783,16 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         if (it.stretchKey != 0) m_stretchSeen[it.stretchKey] = m_frame;
     for (auto it = m_stretchSeen.begin(); it != m_stretchSeen.end();)
         it = m_frame - it->second > ReturnFrames ? m_stretchSeen.erase(it) : std::next(it);
+    for (auto it = m_sampleSeen.begin(); it != m_sampleSeen.end();)
+        it = m_frame - it->second > ReturnFrames ? m_sampleSeen.erase(it) : std::next(it);
+    for (auto it = m_sampled.begin(); it != m_sampled.end();) {
+        if (m_frame - it->second.lastUsed <= TextKeepFrames) {
+            ++it;
+            continue;
+        }
+        m_sampledTexels -= long(it->second.pixels.size());
+        it = m_sampled.erase(it);
+    }
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         if (m_frame - it->second.lastUsed <= TextKeepFrames) {
             ++it;
@@ -1723,6 +1859,8 @@ void SdlRenderDevice::EndFrame() {
     m_buffered = false;
     m_spanDraws = m_spanDrawsNow;
     m_spanDrawsNow = 0;
+    m_copyDraws = m_copyDrawsNow;
+    m_copyDrawsNow = 0;
     evictText();
 }
 
