@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The vectors are the compiler's own (SSE2 here, WebAssembly's or plain code elsewhere), passed
 // between inlined helpers of this file only, so their calling convention does not matter.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -52,9 +56,19 @@ U16x16 wide(U8x16 v_) {
 U8x16 narrow(U16x16 v_) {
     return __builtin_convertvector(v_, U8x16);
 }
-// Each pixel's alpha in all four of its lanes.
-U16x16 alphas(U16x16 v_) {
-    return __builtin_shufflevector(v_, v_, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+// Each pixel's alpha in all four of its bytes (shifts: a shuffle of bytes is not SSE2's).
+U8x16 alphaBytes(U8x16 v_) {
+    U32x4 a = (U32x4)v_ >> 24;
+    a |= a << 8;
+    a |= a << 16;
+    return (U8x16)a;
+}
+// All four bytes of each pixel set where its alpha is 0, or 255.
+U8x16 clearPixels(U8x16 v_) {
+    return (U8x16)(((U32x4)v_ >> 24) == 0);
+}
+U8x16 fullPixels(U8x16 v_) {
+    return (U8x16)(((U32x4)v_ >> 24) == 0xff);
 }
 // x / 255 for x up to 255 * 255, exactly.
 U16x16 div255(U16x16 x_) {
@@ -65,6 +79,7 @@ enum class Op { Copy, Modulate, Blend, ModulateBlend };
 
 struct Lanes {
     U16x16 mod;         // the tint in each pixel's lanes (B, G, R, A)
+    U16x16 alphaMod;    // the tint's alpha in every lane
     U16x16 alphaLane;   // 255 in each pixel's alpha lane, 0 elsewhere
     U8x16 keepColour;   // 0xff in the colour lanes: the unused byte of XRGB8888 cleared
 };
@@ -81,27 +96,50 @@ U8x16 four(U8x16 s_, U8x16 d_, const Lanes& l_) {
     } else if constexpr (K == Op::Blend) {
         // BlitRGBtoRGBPixelAlphaMMX: src * a >> 8 (the alpha lane times 255) plus dst * (255 - a) >> 8,
         // in every lane; a clear texel leaves the pixel, a full one replaces it.
-        const U16x16 s = wide(s_), d = wide(d_), a = alphas(s);
+        const U16x16 s = wide(s_), d = wide(d_), a = wide(alphaBytes(s_));
         const U16x16 o = ((s * (a | l_.alphaLane)) >> 8) + ((d * (a ^ 0xff)) >> 8);
         const U8x16 f = narrow(o);
-        const U8x16 sa = narrow(a);
-        const U8x16 clear = (U8x16)(sa == 0), full = (U8x16)(sa == 0xff);
+        const U8x16 clear = clearPixels(s_), full = fullPixels(s_);
         return (f & ~(clear | full)) | (d_ & clear) | (s_ & full);
     } else {
         // SDL_Blit_ARGB8888_*_Modulate_Blend: tinted, premultiplied, then src + (255 - a) * dst / 255;
         // XRGB8888's unused byte is written 0.
         const U16x16 s = div255(wide(s_) * l_.mod);
-        const U16x16 a = alphas(s);
+        const U16x16 a = div255(wide(alphaBytes(s_)) * l_.alphaMod);
         const U16x16 p = div255(s * (a | l_.alphaLane));
         const U8x16 o = narrow(p + div255(wide(d_) * (a ^ 0xff)));
         return Alpha ? o : (o & l_.keepColour);
     }
 }
 
+// Whether four texels are all clear (0) or all of full alpha (1); -1 otherwise.
+int alike(U8x16 s_) {
+    const U32x4 a = (U32x4)s_ >> 24;
+    std::uint64_t two[2];
+    std::memcpy(two, &a, 16);
+    if ((two[0] | two[1]) == 0) return 0;
+    constexpr std::uint64_t Full = 0x000000ff000000ffull;
+    return two[0] == Full && two[1] == Full ? 1 : -1;
+}
+
 template <Op K, bool Alpha>
 void row(std::uint32_t* d_, const std::uint32_t* s_, int n_, const Lanes& l_) {
     int k = 0;
-    for (; k + 4 <= n_; k += 4) store4(d_ + k, four<K, Alpha>(load4(s_ + k), load4(d_ + k), l_));
+    for (; k + 4 <= n_; k += 4) {
+        const U8x16 s = load4(s_ + k);
+        if constexpr (K == Op::Blend) {
+            // Most of a picture is clear round it and opaque inside: the formulas' own answer there.
+            const int same = alike(s);
+            if (same == 0) continue;
+            if (same == 1) {
+                store4(d_ + k, s);
+                continue;
+            }
+        } else if constexpr (K == Op::ModulateBlend && Alpha) {
+            if (alike(s) == 0) continue;
+        }
+        store4(d_ + k, four<K, Alpha>(s, load4(d_ + k), l_));
+    }
     if (k < n_) {
         // The last few through the same formulas, padded to four.
         std::uint32_t s[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
@@ -121,6 +159,7 @@ RowFn pick(const CopyMode& m_, bool alpha_, Lanes* l_) {
     const bool tinted = m_.r != 255 || m_.g != 255 || m_.b != 255 || m_.a != 255;
     for (int i = 0; i < 4; ++i) {
         l_->mod[i * 4 + 0] = m_.b, l_->mod[i * 4 + 1] = m_.g, l_->mod[i * 4 + 2] = m_.r, l_->mod[i * 4 + 3] = m_.a;
+        for (int c = 0; c < 4; ++c) l_->alphaMod[i * 4 + c] = m_.a;
         for (int c = 0; c < 4; ++c) {
             l_->alphaLane[i * 4 + c] = c == 3 ? 0xff : 0;
             l_->keepColour[i * 4 + c] = c == 3 ? 0 : 0xff;
@@ -144,8 +183,12 @@ RowFn pick(const CopyMode& m_, bool alpha_, Lanes* l_) {
 struct Axis {
     std::vector<std::int32_t> i0, i1;
     std::vector<std::uint16_t> f;
+    std::vector<std::uint32_t> w;  // (f << 16) | (128 - f): both weights, as SSE2's madd pairs them
+    bool adjacent = true;          // i1 is i0 + 1 everywhere (the source is wider than a texel)
     void Make(int src_, int dst_) {
         i0.resize(std::size_t(dst_)), i1.resize(std::size_t(dst_)), f.resize(std::size_t(dst_));
+        w.resize(std::size_t(dst_));
+        adjacent = src_ > 1;
         const int step = int(std::uint32_t(std::uint32_t(src_) << 16) / std::uint32_t(dst_));
         const int x0 = int((std::int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
         for (int i = 0; i < dst_; ++i) {
@@ -162,12 +205,15 @@ struct Axis {
                 f[std::size_t(i)] = std::uint16_t((std::uint32_t(fp) >> 9) & 127);
             }
         }
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] = (std::uint32_t(f[i]) << 16) | (128u - f[i]);
     }
 };
 
+bool g_generic = false;
+
 // One row of SDL's SSE bilinear: ((t00 (128 - fh) + t10 fh) (128 - fw) + (t01 (128 - fh) + t11 fh) fw) >> 14.
-void sampleRow(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_, int from_,
-               int n_, std::uint32_t* out_) {
+void sampleRowGeneric(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_,
+                      int from_, int n_, std::uint32_t* out_) {
     const U16x8 h1 = U16x8{} + std::uint16_t(128 - fh_), h0 = U16x8{} + std::uint16_t(fh_);
     for (int k = 0; k < n_; ++k) {
         const std::size_t i = std::size_t(from_ + k);
@@ -182,6 +228,50 @@ void sampleRow(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_,
         const U8x4 p = __builtin_convertvector(o, U8x4);
         std::memcpy(out_ + k, &p, 4);
     }
+}
+
+#if defined(__SSE2__)
+// The same as SDL's own SSE2 code does it (the two texels of a row loaded at once, the vertical mix
+// in 16 bits, the horizontal one by madd), four pixels to a store.
+inline __m128i mix(const std::uint32_t* r0_, const std::uint32_t* r1_, std::int32_t i_, std::uint32_t w_,
+                   __m128i h0_, __m128i h1_, __m128i zero_) {
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0_ + i_));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1_ + i_));
+    const __m128i k = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero_), h1_),
+                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero_), h0_));
+    const __m128i lr = _mm_unpackhi_epi16(_mm_unpacklo_epi64(k, k), k);
+    return _mm_srli_epi32(_mm_madd_epi16(lr, _mm_set1_epi32(int(w_))), 14);
+}
+
+void sampleRowSse2(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_, int from_,
+                   int n_, std::uint32_t* out_) {
+    const __m128i h0 = _mm_set1_epi16(short(fh_)), h1 = _mm_set1_epi16(short(128 - fh_)), zero = _mm_setzero_si128();
+    const std::int32_t* i0 = x_.i0.data() + from_;
+    const std::uint32_t* w = x_.w.data() + from_;
+    int k = 0;
+    for (; k + 4 <= n_; k += 4) {
+        const __m128i p0 = mix(r0_, r1_, i0[k], w[k], h0, h1, zero), p1 = mix(r0_, r1_, i0[k + 1], w[k + 1], h0, h1, zero);
+        const __m128i p2 = mix(r0_, r1_, i0[k + 2], w[k + 2], h0, h1, zero), p3 = mix(r0_, r1_, i0[k + 3], w[k + 3], h0, h1, zero);
+        const __m128i o = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + k), o);
+    }
+    for (; k < n_; ++k) {
+        const __m128i p = mix(r0_, r1_, i0[k], w[k], h0, h1, zero);
+        out_[k] = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), zero)));
+    }
+}
+#endif
+
+void sampleRow(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_, int from_,
+               int n_, std::uint32_t* out_) {
+#if defined(__SSE2__)
+    // Two texels side by side read as one: a source one texel wide has no second.
+    if (x_.adjacent && !g_generic) {
+        sampleRowSse2(r0_, r1_, fh_, x_, from_, n_, out_);
+        return;
+    }
+#endif
+    sampleRowGeneric(r0_, r1_, fh_, x_, from_, n_, out_);
 }
 
 const std::uint32_t* texRow(const CopyTexels& t_, int y_) {
@@ -381,6 +471,10 @@ void SampleCopy(const CopyTexels& from_, const CopyPlan& plan_, std::uint32_t* o
         sampleRow(r0, r1, ay.f[std::size_t(j)], ax, 0, plan_.sample.w,
                   out_ + std::ptrdiff_t(j) * plan_.sample.w);
     }
+}
+
+void UseGenericCopyCode(bool on_) {
+    g_generic = on_;
 }
 
 long DrawSampled(const CopyTarget& into_, const CopyTexels& sampled_, const CopyPlan& plan_,

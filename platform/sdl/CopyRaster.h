@@ -75,4 +75,7 @@ void SampleCopy(const CopyTexels& from_, const CopyPlan& plan_, std::uint32_t* o
 long DrawSampled(const CopyTarget& into_, const CopyTexels& sampled_, const CopyPlan& plan_,
                  const CopyMode& mode_, const CopyBox& limit_);
 
+// For tests: the plain vector code that machines without SSE2 run, here too.
+void UseGenericCopyCode(bool on_);
+
 }  // namespace mirabelto

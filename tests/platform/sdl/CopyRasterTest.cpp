@@ -180,9 +180,13 @@ TEST(CopyRaster, UprightCopiesGiveSdlsVeryBytes) {
         {"stretched in a letterboxed viewport", SDL_PIXELFORMAT_ARGB8888, 30, 30, 1.3f, false, true},
         {"a texture one texel wide or high, stretched", SDL_PIXELFORMAT_ARGB8888, 1, 1, 9},
     };
-    for (const bool rows : {false, true})
+    // Without and with skipping clear texels, and with the plain vector code other machines run.
+    for (const int way : {0, 1, 2})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rows ? ", skipping clear texels" : ""));
+            const bool rows = way > 0;
+            UseGenericCopyCode(way == 2);
+            SCOPED_TRACE(std::string(c.what) + (rows ? ", skipping clear texels" : "") +
+                         (way == 2 ? ", plain vector code" : ""));
             const int W = 150, H = 130;
             Board sdl(W, H, c.format, std::max(c.tw, 2), std::max(c.th, 2), rng),
                 ours(W, H, c.format, std::max(c.tw, 2), std::max(c.th, 2), rng);
@@ -238,6 +242,7 @@ TEST(CopyRaster, UprightCopiesGiveSdlsVeryBytes) {
             EXPECT_GT(planned, sparse ? 12 : 60);
             EXPECT_LT(leftToSdl, 10);
         }
+    UseGenericCopyCode(false);
 }
 
 // Every alpha of a tint over every row length modulo the four pixels done at once, and the plain
