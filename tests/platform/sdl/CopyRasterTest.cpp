@@ -387,9 +387,11 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
     const int frameCount = SdlRenderDevice::SettleFrames + 16;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [SDL, ours][frame]
-        long ownCopies = 0, damaged[2] = {0, 0};
-        for (const bool ours : {false, true}) {
+        // SDL's whole frames (the picture), SDL's copies with damage (as before), the device's own.
+        std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [way][frame]
+        long ownCopies = 0, damaged[3] = {0, 0, 0};
+        for (const int way : {0, 1, 2}) {
+            const bool ours = way == 2;
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, c.format);
             SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
             ASSERT_TRUE(renderer) << SDL_GetError();
@@ -398,7 +400,7 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                 SdlRenderDevice device(renderer);
                 device.SetOwnCopies(ours);
                 // SDL's frames drawn whole, every draw through SDL: what the picture must be.
-                device.SetDamage(ours);
+                device.SetDamage(way > 0);
                 device.SetOutput(c.viewport, false);
                 device.SetFrameMemory([surface] { return surface; });
                 const TextureId card = device.LoadTexture(dir.File("card.png"));
@@ -432,7 +434,7 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                     device.SetClip({});
                     device.EndFrame();
                     if (ours) ownCopies += device.OwnCopyCount();
-                    damaged[ours] += device.DamagedPixels();
+                    damaged[way] += device.DamagedPixels();
                     const std::string file = dir.File("frame.png");
                     ASSERT_TRUE(device.SavePng(file));
                     frames.push_back(LoadPngPixels(file).pixels);
@@ -443,17 +445,21 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
             runs.push_back(std::move(frames));
         }
         EXPECT_GT(ownCopies, frameCount * 2);
-        // Copies that clip exactly leave the damage where the draws changed.
-        EXPECT_LT(damaged[1], damaged[0]);
+        // Copies that clip exactly leave the damage where the draws changed: the backdrop across the
+        // edge, which a damaged rectangle cuts, no longer takes all of itself along.
+        EXPECT_LE(damaged[2], damaged[1]);
+        if (c.viewport.x == 0) {
+            EXPECT_LT(damaged[2], damaged[1]);
+        }
         for (int f = 0; f < frameCount; ++f) {
-            ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[1][std::size_t(f)].size());
+            ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[2][std::size_t(f)].size());
             ASSERT_FALSE(runs[0][std::size_t(f)].empty());
             int off = 0;
             for (std::size_t i = 0; i < runs[0][std::size_t(f)].size(); ++i)
-                off += (runs[0][std::size_t(f)][i] & 0xffffff) != (runs[1][std::size_t(f)][i] & 0xffffff);
+                off += (runs[0][std::size_t(f)][i] & 0xffffff) != (runs[2][std::size_t(f)][i] & 0xffffff);
             int x0 = 999, y0 = 999, x1 = -1, y1 = -1;
             for (std::size_t i = 0; i < runs[0][std::size_t(f)].size(); ++i)
-                if ((runs[0][std::size_t(f)][i] & 0xffffff) != (runs[1][std::size_t(f)][i] & 0xffffff)) {
+                if ((runs[0][std::size_t(f)][i] & 0xffffff) != (runs[2][std::size_t(f)][i] & 0xffffff)) {
                     const int x = int(i % std::size_t(c.viewport.w)), y = int(i / std::size_t(c.viewport.w));
                     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
                 }
