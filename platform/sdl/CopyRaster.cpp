@@ -78,10 +78,10 @@ U16x16 div255(U16x16 x_) {
 enum class Op { Copy, Modulate, Blend, ModulateBlend };
 
 struct Lanes {
-    U16x16 mod;         // the tint in each pixel's lanes (B, G, R, A)
-    U16x16 alphaMod;    // the tint's alpha in every lane
-    U16x16 alphaLane;   // 255 in each pixel's alpha lane, 0 elsewhere
-    U8x16 keepColour;   // 0xff in the colour lanes: the unused byte of XRGB8888 cleared
+    U16x16 mod;        // the tint in each pixel's lanes (B, G, R, A)
+    U16x16 alphaMod;   // the tint's alpha in every lane
+    U16x16 alphaLane;  // 255 in each pixel's alpha lane, 0 elsewhere
+    U8x16 keepColour;  // 0xff in the colour lanes: the unused byte of XRGB8888 cleared
 };
 
 // Four pixels of SDL's blits, integer for integer.
@@ -158,7 +158,8 @@ using RowFn = void (*)(std::uint32_t*, const std::uint32_t*, int, const Lanes&);
 RowFn pick(const CopyMode& m_, bool alpha_, Lanes* l_) {
     const bool tinted = m_.r != 255 || m_.g != 255 || m_.b != 255 || m_.a != 255;
     for (int i = 0; i < 4; ++i) {
-        l_->mod[i * 4 + 0] = m_.b, l_->mod[i * 4 + 1] = m_.g, l_->mod[i * 4 + 2] = m_.r, l_->mod[i * 4 + 3] = m_.a;
+        l_->mod[i * 4 + 0] = m_.b, l_->mod[i * 4 + 1] = m_.g, l_->mod[i * 4 + 2] = m_.r,
+                        l_->mod[i * 4 + 3] = m_.a;
         for (int c = 0; c < 4; ++c) l_->alphaMod[i * 4 + c] = m_.a;
         for (int c = 0; c < 4; ++c) {
             l_->alphaLane[i * 4 + c] = c == 3 ? 0xff : 0;
@@ -199,7 +200,8 @@ struct Axis {
             }
             const int index = int(std::uint32_t(fp) >> 16);
             if (index > src_ - 2) {
-                i0[std::size_t(i)] = std::max(0, src_ - 2), i1[std::size_t(i)] = src_ - 1, f[std::size_t(i)] = 128;
+                i0[std::size_t(i)] = std::max(0, src_ - 2), i1[std::size_t(i)] = src_ - 1,
+                f[std::size_t(i)] = 128;
             } else {
                 i0[std::size_t(i)] = index, i1[std::size_t(i)] = index + 1;
                 f[std::size_t(i)] = std::uint16_t((std::uint32_t(fp) >> 9) & 127);
@@ -222,9 +224,11 @@ void sampleRowGeneric(const std::uint32_t* r0_, const std::uint32_t* r1_, unsign
         std::memcpy(&ta, a, 8);
         std::memcpy(&tb, b, 8);
         const U16x8 v = __builtin_convertvector(ta, U16x8) * h1 + __builtin_convertvector(tb, U16x8) * h0;
-        const U16x4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        const U16x4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3),
+                    hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
         const std::uint32_t fw = x_.f[i];
-        const U32x4 o = (__builtin_convertvector(lo, U32x4) * (128 - fw) + __builtin_convertvector(hi, U32x4) * fw) >> 14;
+        const U32x4 o =
+            (__builtin_convertvector(lo, U32x4) * (128 - fw) + __builtin_convertvector(hi, U32x4) * fw) >> 14;
         const U8x4 p = __builtin_convertvector(o, U8x4);
         std::memcpy(out_ + k, &p, 4);
     }
@@ -243,15 +247,18 @@ inline __m128i mix(const std::uint32_t* r0_, const std::uint32_t* r1_, std::int3
     return _mm_srli_epi32(_mm_madd_epi16(lr, _mm_set1_epi32(int(w_))), 14);
 }
 
-void sampleRowSse2(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_, int from_,
-                   int n_, std::uint32_t* out_) {
-    const __m128i h0 = _mm_set1_epi16(short(fh_)), h1 = _mm_set1_epi16(short(128 - fh_)), zero = _mm_setzero_si128();
+void sampleRowSse2(const std::uint32_t* r0_, const std::uint32_t* r1_, unsigned fh_, const Axis& x_,
+                   int from_, int n_, std::uint32_t* out_) {
+    const __m128i h0 = _mm_set1_epi16(short(fh_)), h1 = _mm_set1_epi16(short(128 - fh_)),
+                  zero = _mm_setzero_si128();
     const std::int32_t* i0 = x_.i0.data() + from_;
     const std::uint32_t* w = x_.w.data() + from_;
     int k = 0;
     for (; k + 4 <= n_; k += 4) {
-        const __m128i p0 = mix(r0_, r1_, i0[k], w[k], h0, h1, zero), p1 = mix(r0_, r1_, i0[k + 1], w[k + 1], h0, h1, zero);
-        const __m128i p2 = mix(r0_, r1_, i0[k + 2], w[k + 2], h0, h1, zero), p3 = mix(r0_, r1_, i0[k + 3], w[k + 3], h0, h1, zero);
+        const __m128i p0 = mix(r0_, r1_, i0[k], w[k], h0, h1, zero),
+                      p1 = mix(r0_, r1_, i0[k + 1], w[k + 1], h0, h1, zero);
+        const __m128i p2 = mix(r0_, r1_, i0[k + 2], w[k + 2], h0, h1, zero),
+                      p3 = mix(r0_, r1_, i0[k + 3], w[k + 3], h0, h1, zero);
         const __m128i o = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out_ + k), o);
     }
@@ -306,9 +313,7 @@ bool PlanCopy(const CopyQuad& q_, int targetW_, int targetH_, CopyPlan* plan_) {
         b = X(k1) >= X(k2) && Y(k1) >= Y(k2) ? k1 : k2;
     const int c = k0 != a && k0 != b ? k0 : k1 != a && k1 != b ? k1 : k2;
     const int c2 = 0 != a && 0 != b ? 0 : 1 != a && 1 != b ? 1 : 2;
-    auto right = [&](int c_) {
-        return (X(a) == X(c_) && Y(b) == Y(c_)) || (Y(a) == Y(c_) && X(b) == X(c_));
-    };
+    auto right = [&](int c_) { return (X(a) == X(c_) && Y(b) == Y(c_)) || (Y(a) == Y(c_) && X(b) == X(c_)); };
     if (!right(c) || !right(c2)) return false;  // triangles, not a copy
     const float tw = float(q_.texW), th = float(q_.texH);
     CopyBox s;
@@ -324,7 +329,8 @@ bool PlanCopy(const CopyQuad& q_, int targetW_, int targetH_, CopyPlan* plan_) {
     if (!(dwf > 0 && dhf > 0)) return true;
     {
         const float vx1 = float(q_.viewport.w), vy1 = float(q_.viewport.h);
-        if (!(std::min(dxf + dwf, vx1) > std::max(dxf, 0.0f) && std::min(dyf + dhf, vy1) > std::max(dyf, 0.0f)))
+        if (!(std::min(dxf + dwf, vx1) > std::max(dxf, 0.0f) &&
+              std::min(dyf + dhf, vy1) > std::max(dyf, 0.0f)))
             return true;
     }
     // SW_QueueCopy truncates each of the four on its own; the viewport is added when it runs.
@@ -376,8 +382,10 @@ bool PlanCopy(const CopyQuad& q_, int targetW_, int targetH_, CopyPlan* plan_) {
         dy1 = clip.h;
     }
     dx0 += clip.x, dx1 += clip.x, dy0 += clip.y, dy1 += clip.y;
-    CopyBox fs{int(std::round(sx0)), int(std::round(sy0)), int(std::round(sx1 - sx0)), int(std::round(sy1 - sy0))};
-    CopyBox fd{int(std::round(dx0)), int(std::round(dy0)), int(std::round(dx1 - dx0)), int(std::round(dy1 - dy0))};
+    CopyBox fs{int(std::round(sx0)), int(std::round(sy0)), int(std::round(sx1 - sx0)),
+               int(std::round(sy1 - sy0))};
+    CopyBox fd{int(std::round(dx0)), int(std::round(dy0)), int(std::round(dx1 - dx0)),
+               int(std::round(dy1 - dy0))};
     if (!meet({0, 0, q_.texW, q_.texH}, fs, &fs) || !meet(clip, fd, &fd)) {
         plan_->kind = CopyPlan::Kind::Nothing;
         return true;

@@ -42,8 +42,8 @@ struct CopyQuad {
     float xy[4][2];  // corners in viewport pixels, as the two triangles 0-1-2 and 0-2-3 name them
     float uv[4][2];  // texture coordinates, 0..1
     int texW = 0, texH = 0;
-    CopyBox viewport;       // in the target's pixels
-    bool clipped = false;   // the renderer's clip, in viewport pixels
+    CopyBox viewport;      // in the target's pixels
+    bool clipped = false;  // the renderer's clip, in viewport pixels
     CopyBox clip;
 };
 

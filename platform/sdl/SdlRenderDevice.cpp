@@ -325,7 +325,8 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
         return false;
     }
     const CopyTarget into{base, pitch, m_memory->w, m_memory->h, m_memory->format->Amask != 0};
-    CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w, texture_.size.h};
+    CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
+                    texture_.size.h};
     if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
         texture_.rowLast.size() == std::size_t(texture_.size.h)) {
         from.rowFirst = texture_.rowFirst.data();
@@ -337,8 +338,8 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
         // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
         // texels: what it then costs is a plain copy.
         std::uint64_t key = 1469598103934665603ull;
-        const std::int64_t parts[] = {std::int64_t(id_), plan.src.x, plan.src.y, plan.src.w,
-                                      plan.src.h, plan.sample.w, plan.sample.h};
+        const std::int64_t parts[] = {std::int64_t(id_), plan.src.x,    plan.src.y,   plan.src.w,
+                                      plan.src.h,        plan.sample.w, plan.sample.h};
         for (const std::int64_t v : parts) key = (key ^ std::uint64_t(v)) * 1099511628211ull;
         auto found = m_sampled.find(key);
         const long texelCount = long(plan.sample.w) * plan.sample.h;
@@ -374,8 +375,8 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
     }
     if (sampled) {
         sampled->lastUsed = m_frame;
-        const CopyTexels s{sampled->pixels.data(), plan.sample.w, plan.sample.w, plan.sample.h,
-                           sampled->first.data(), sampled->last.data()};
+        const CopyTexels s{sampled->pixels.data(), plan.sample.w,         plan.sample.w,
+                           plan.sample.h,          sampled->first.data(), sampled->last.data()};
         DrawSampled(into, s, plan, mode, limit);
     } else {
         DrawCopy(into, from, plan, mode, limit);
@@ -394,7 +395,8 @@ bool SdlRenderDevice::copiesInMemory(const Quad& quad_) const {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (quad_.src.w != 0 && quad_.src.h != 0) {
         u0 = quad_.src.x / float(tex.size.w), v0 = quad_.src.y / float(tex.size.h);
-        u1 = (quad_.src.x + quad_.src.w) / float(tex.size.w), v1 = (quad_.src.y + quad_.src.h) / float(tex.size.h);
+        u1 = (quad_.src.x + quad_.src.w) / float(tex.size.w),
+        v1 = (quad_.src.y + quad_.src.h) / float(tex.size.h);
     }
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     for (int i = 0; i < 4; ++i) {

@@ -269,7 +269,7 @@ class SdlRenderDevice final : public RenderDevice {
         // stretched upright picture is copied by a scaled blit that samples from where the clip
         // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
-        bool scaled = false;  // drawn from its scaled copy where the damage cuts it
+        bool scaled = false;   // drawn from its scaled copy where the damage cuts it
         bool ownCopy = false;  // an upright picture the device copies into memory itself
         // What decides its pixels (shape()), and a hash of that and the clip: two draws of the
         // same key give the same picture, so one that moved by less than that is no change.
@@ -460,7 +460,7 @@ class SdlRenderDevice final : public RenderDevice {
     std::unordered_map<std::uint64_t, long> m_sampleSeen;  // stretches by key: last frame drawn
     long m_sampledTexels = 0;
     static constexpr long MaxSampledTexels = 8l << 20;  // 32 MB
-    SDL_Texture* m_spanScratch = nullptr;  // the pixels under a span draw, read back and written
+    SDL_Texture* m_spanScratch = nullptr;               // the pixels under a span draw, read back and written
     IntSize m_spanScratchSize;
     long m_spanDraws = 0, m_spanDrawsNow = 0;
     Cover m_cover;

@@ -99,7 +99,8 @@ struct Draw {
 // by `scale_` (1: one to one), as the device hands it to SDL_RenderGeometry.
 Draw upright(std::mt19937& rng_, int tw_, int th_, float scale_, float x0_, float x1_, float y0_, float y1_) {
     std::uniform_real_distribution<float> unit(0, 1);
-    const int u0 = int(rng_() % unsigned(std::max(1, tw_ / 3))), v0 = int(rng_() % unsigned(std::max(1, th_ / 3)));
+    const int u0 = int(rng_() % unsigned(std::max(1, tw_ / 3))),
+              v0 = int(rng_() % unsigned(std::max(1, th_ / 3)));
     const int u1 = rng_() % 3 == 0 ? tw_ : u0 + 1 + int(rng_() % unsigned(tw_ - u0));
     const int v1 = rng_() % 3 == 0 ? th_ : v0 + 1 + int(rng_() % unsigned(th_ - v0));
     float w = float(u1 - u0), h = float(v1 - v0);
@@ -200,7 +201,8 @@ TEST(CopyRaster, UprightCopiesGiveSdlsVeryBytes) {
                 const auto before = sdl.pixels();
                 const CopyBox view = c.letterboxed ? CopyBox{11, 7, 120, 104} : CopyBox{0, 0, W, H};
                 const float lo = c.pastEdges ? -50.0f : 0.0f, hi = c.pastEdges ? 140.0f : 40.0f;
-                Draw d = c.tw == 1 ? upright(rng, 2, 2, 1, lo, hi, lo, hi) : upright(rng, sdl.tw, sdl.th, c.scale, lo, hi, lo, hi);
+                Draw d = c.tw == 1 ? upright(rng, 2, 2, 1, lo, hi, lo, hi)
+                                   : upright(rng, sdl.tw, sdl.th, c.scale, lo, hi, lo, hi);
                 if (c.tw == 1) {
                     // One texel (of a texture of two) stretched over many pixels, either way.
                     const float u = float(rng() % 2) / 2, x = d.quad.xy[0][0], y = d.quad.xy[0][1];
@@ -289,7 +291,8 @@ TEST(CopyRaster, AStretchedCopyDrawnInPartsIsTheWhole) {
     std::mt19937 rng(8);
     for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
         const int W = 160, H = 140;
-        Board sdl(W, H, format, 48, 52, rng), ours(W, H, format, 48, 52, rng), kept(W, H, format, 48, 52, rng);
+        Board sdl(W, H, format, 48, 52, rng), ours(W, H, format, 48, 52, rng),
+            kept(W, H, format, 48, 52, rng);
         ours.texels = kept.texels = sdl.texels;
         ours.rowFirst = kept.rowFirst = sdl.rowFirst;
         ours.rowLast = kept.rowLast = sdl.rowLast;
@@ -308,7 +311,8 @@ TEST(CopyRaster, AStretchedCopyDrawnInPartsIsTheWhole) {
             ASSERT_EQ(plan.kind, CopyPlan::Kind::Stretched);
             // A few rectangles that tile the screen, cutting the copy anywhere.
             const int cx = 1 + int(rng() % (W - 2)), cy = 1 + int(rng() % (H - 2));
-            const CopyBox parts[] = {{0, 0, cx, cy}, {cx, 0, W - cx, cy}, {0, cy, cx, H - cy}, {cx, cy, W - cx, H - cy}};
+            const CopyBox parts[] = {
+                {0, 0, cx, cy}, {cx, 0, W - cx, cy}, {0, cy, cx, H - cy}, {cx, cy, W - cx, H - cy}};
             std::vector<std::uint32_t> sampled(std::size_t(plan.sample.w) * std::size_t(plan.sample.h));
             SampleCopy(ours.from(false), plan, sampled.data());
             const CopyTexels s{sampled.data(), plan.sample.w, plan.sample.w, plan.sample.h};
@@ -382,7 +386,10 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
         {"the headless surface", {0, 0, 120, 150}, SDL_PIXELFORMAT_RGB888, {120, 150}},
         {"a surface with alpha", {0, 0, 120, 150}, SDL_PIXELFORMAT_ARGB8888, {120, 150}},
         {"a letterboxed surface", {13, 21, 90, 110}, SDL_PIXELFORMAT_RGB888, {90, 110}},
-        {"a letterboxed surface with alpha, the frame scaled", {7, 3, 100, 120}, SDL_PIXELFORMAT_ARGB8888, {90, 110}},
+        {"a letterboxed surface with alpha, the frame scaled",
+         {7, 3, 100, 120},
+         SDL_PIXELFORMAT_ARGB8888,
+         {90, 110}},
     };
     const int frameCount = SdlRenderDevice::SettleFrames + 16;
     for (const Case& c : cases) {
@@ -410,7 +417,8 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                     // A still backdrop picture, stretched, across the edge. (Not in a letterboxed
                     // viewport: there SDL samples one the viewport cuts from the cut, drawn into
                     // the frame, and whole, drawn into the still layer, on either path.)
-                    device.Draw(RectQuad({c.viewport.x ? 0.5f : -4.5f, 10.25f, 80.5f, 95.75f}, {1, 1, 1, 1}, card));
+                    device.Draw(
+                        RectQuad({c.viewport.x ? 0.5f : -4.5f, 10.25f, 80.5f, 95.75f}, {1, 1, 1, 1}, card));
                     // A panel that stays, translucent, over which a figure turns (damage cuts it).
                     device.Draw(RectQuad({10, 30, 70.4f, 61.3f}, {1, 0.9f, 0.8f, 0.7f}, card));
                     {
