@@ -337,10 +337,7 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
     if (plan.kind == CopyPlan::Kind::Stretched) {
         // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
         // texels: what it then costs is a plain copy.
-        std::uint64_t key = 1469598103934665603ull;
-        const std::int64_t parts[] = {std::int64_t(id_), plan.src.x,    plan.src.y,   plan.src.w,
-                                      plan.src.h,        plan.sample.w, plan.sample.h};
-        for (const std::int64_t v : parts) key = (key ^ std::uint64_t(v)) * 1099511628211ull;
+        const std::uint64_t key = sampleKey(id_, plan);
         auto found = m_sampled.find(key);
         const long texelCount = long(plan.sample.w) * plan.sample.h;
         if (found == m_sampled.end()) {
@@ -366,6 +363,7 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
                         while (last >= first && (row[last] >> 24) == 0) --last;
                         made.first[std::size_t(y)] = first, made.last[std::size_t(y)] = last;
                     }
+                    made.opaque = opaqueInside(made.pixels.data(), plan.sample.w, plan.sample.h);
                     m_sampledTexels += texelCount;
                     found = m_sampled.emplace(key, std::move(made)).first;
                 }
@@ -385,7 +383,52 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
     return true;
 }
 
-bool SdlRenderDevice::copiesInMemory(const Quad& quad_) const {
+std::uint64_t SdlRenderDevice::sampleKey(TextureId id_, const CopyPlan& plan_) {
+    std::uint64_t key = 1469598103934665603ull;
+    const std::int64_t parts[] = {std::int64_t(id_), plan_.src.x,    plan_.src.y,   plan_.src.w,
+                                  plan_.src.h,       plan_.sample.w, plan_.sample.h};
+    for (const std::int64_t v : parts) key = (key ^ std::uint64_t(v)) * 1099511628211ull;
+    return key;
+}
+
+CopyBox SdlRenderDevice::opaqueInside(const std::uint32_t* pixels_, int w_, int h_) {
+    // Each row's run of full alpha through the middle column; then, from the middle row, the rows
+    // taken in while the rectangle their runs share grows.
+    std::vector<int> a(static_cast<std::size_t>(h_)), b(static_cast<std::size_t>(h_));
+    const int mid = w_ / 2;
+    for (int y = 0; y < h_; ++y) {
+        const std::uint32_t* row = pixels_ + std::ptrdiff_t(y) * w_;
+        int x0 = mid, x1 = mid;
+        if ((row[mid] >> 24) != 0xff) {
+            a[std::size_t(y)] = 1, b[std::size_t(y)] = 0;
+            continue;
+        }
+        while (x0 > 0 && (row[x0 - 1] >> 24) == 0xff) --x0;
+        while (x1 + 1 < w_ && (row[x1 + 1] >> 24) == 0xff) ++x1;
+        a[std::size_t(y)] = x0, b[std::size_t(y)] = x1;
+    }
+    int y0 = h_ / 2, y1 = h_ / 2, l = a[std::size_t(y0)], r = b[std::size_t(y0)];
+    if (l > r) return {};
+    long best = long(r - l + 1);
+    CopyBox out{l, y0, r - l + 1, 1};
+    while (y0 > 0 || y1 + 1 < h_) {
+        // The side that keeps the wider run next.
+        const int up =
+            y0 > 0 ? std::min(r, b[std::size_t(y0 - 1)]) - std::max(l, a[std::size_t(y0 - 1)]) : -1;
+        const int down =
+            y1 + 1 < h_ ? std::min(r, b[std::size_t(y1 + 1)]) - std::max(l, a[std::size_t(y1 + 1)]) : -1;
+        if (up < 0 && down < 0) break;
+        const int y = up >= down ? --y0 : ++y1;
+        l = std::max(l, a[std::size_t(y)]), r = std::min(r, b[std::size_t(y)]);
+        const long area = long(r - l + 1) * long(y1 - y0 + 1);
+        if (area > best) best = area, out = {l, y0, r - l + 1, y1 - y0 + 1};
+    }
+    return out;
+}
+
+bool SdlRenderDevice::copiesInMemory(const Quad& quad_, const Rect& clip_, bool opaque_,
+                                     SDL_Rect* cover_) const {
+    if (cover_) *cover_ = {0, 0, 0, 0};
     if (!m_memory || m_offscreen || !m_ownCopies || quad_.texture == 0) return false;
     auto t = m_textures.find(quad_.texture);
     if (t == m_textures.end() || !t->second.pending.empty() || !t->second.lockable || !t->second.texture)
@@ -405,8 +448,31 @@ bool SdlRenderDevice::copiesInMemory(const Quad& quad_) const {
     }
     q.texW = tex.size.w, q.texH = tex.size.h;
     q.viewport = {m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    const SDL_Rect own = pixelClip(clip_);
+    q.clipped = true;
+    q.clip = {own.x, own.y, own.w, own.h};
     CopyPlan plan;
-    return PlanCopy(q, m_memory->w, m_memory->h, &plan);
+    if (!PlanCopy(q, m_memory->w, m_memory->h, &plan)) return false;
+    // Where it hides what lies under it: every pixel it writes there is its own texel, whatever
+    // was below (untinted alpha, and a plain copy or a texel of full alpha).
+    if (!cover_ || plan.kind == CopyPlan::Kind::Nothing || channel(quad_.color.a) != 255) return true;
+    CopyBox cover;
+    if ((tex.opaque || opaque_)) {
+        cover = plan.window;
+    } else if (plan.kind == CopyPlan::Kind::Stretched) {
+        const auto kept = m_sampled.find(sampleKey(quad_.texture, plan));
+        if (kept == m_sampled.end() || kept->second.opaque.w <= 0) return true;
+        const CopyBox& o = kept->second.opaque;
+        const SDL_Rect inside{plan.sample.x + o.x, plan.sample.y + o.y, o.w, o.h},
+            window{plan.window.x, plan.window.y, plan.window.w, plan.window.h};
+        SDL_Rect r{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&inside, &window, &r)) return true;
+        cover = {r.x, r.y, r.w, r.h};
+    } else {
+        return true;
+    }
+    *cover_ = {cover.x - m_viewport.x, cover.y - m_viewport.y, cover.w, cover.h};
+    return true;
 }
 
 void SdlRenderDevice::SetFontFile(const std::string& file_) {
@@ -1356,7 +1422,7 @@ void SdlRenderDevice::collectItems() {
             const bool upright = q[1].y == q[0].y && q[2].x == q[1].x && q[3].y == q[2].y && q[0].x == q[3].x;
             auto t = m_textures.find(c.quad.texture);
             it.clipExact = !upright || (t != m_textures.end() && exact(c.quad, t->second));
-            it.ownCopy = upright && copiesInMemory(c.quad);
+            it.ownCopy = upright && copiesInMemory(c.quad, clip, c.opaque, &it.cover);
             // One that was drawn the frame before too is drawn from its scaled copy, which clips
             // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
             // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
@@ -1571,29 +1637,62 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
     for (const Item& it : was_) ++before[it.key];
     for (const Item& it : is_) ++now[it.key];
     std::vector<std::uint64_t> keptNow, keptBefore;
-    std::vector<SDL_Rect> boxes;
+    std::vector<std::size_t> keptNowAt, keptBeforeAt;
+    // Each box with where its draw stood: in this frame (true) or the last, at which place.
+    struct Box {
+        SDL_Rect r;
+        bool now;
+        std::size_t at;
+    };
+    std::vector<Box> boxes;
     {
         auto left = before;
-        for (const Item& it : is_) {
-            const std::uint64_t k = it.key;
+        for (std::size_t i = 0; i < is_.size(); ++i) {
+            const std::uint64_t k = is_[i].key;
             if (int& n = left[k]; n > 0) {
                 --n;
                 keptNow.push_back(k);
+                keptNowAt.push_back(i);
             } else {
-                boxes.push_back(it.box);
+                boxes.push_back({is_[i].box, true, i});
             }
         }
     }
-    for (const Item& it : was_) {
-        const std::uint64_t k = it.key;
+    for (std::size_t i = 0; i < was_.size(); ++i) {
+        const std::uint64_t k = was_[i].key;
         if (int& n = now[k]; n > 0) {
             --n;
             keptBefore.push_back(k);
+            keptBeforeAt.push_back(i);
         } else {
-            boxes.push_back(it.box);
+            boxes.push_back({was_[i].box, false, i});
         }
     }
     if (keptNow != keptBefore) return false;
+    // A draw that stayed and hides what lies under it (a dialog's opaque panel) hides there, in
+    // both frames, whatever came and went below it: those boxes lose that part.
+    std::vector<SDL_Rect> pieces;
+    for (std::size_t k = 0; memory_ && k < keptNowAt.size(); ++k) {
+        const SDL_Rect& cover = is_[keptNowAt[k]].cover;
+        if (cover.w <= 0 || cover.h <= 0) continue;
+        std::vector<Box> next;
+        for (const Box& b : boxes) {
+            SDL_Rect in{0, 0, 0, 0};
+            const bool below = b.now ? b.at < keptNowAt[k] : b.at < keptBeforeAt[k];
+            if (!below || !SDL_IntersectRect(&b.r, &cover, &in)) {
+                next.push_back(b);
+                continue;
+            }
+            // What is left of the box round the hidden part: above, below, left, right.
+            const SDL_Rect parts[4] = {{b.r.x, b.r.y, b.r.w, in.y - b.r.y},
+                                       {b.r.x, in.y + in.h, b.r.w, b.r.y + b.r.h - in.y - in.h},
+                                       {b.r.x, in.y, in.x - b.r.x, in.h},
+                                       {in.x + in.w, in.y, b.r.x + b.r.w - in.x - in.w, in.h}};
+            for (const SDL_Rect& p : parts)
+                if (p.w > 0 && p.h > 0) next.push_back({p, b.now, b.at});
+        }
+        boxes.swap(next);
+    }
     // A few rectangles: two that overlap or nearly touch become their union. They never overlap:
     // each is drawn over in turn, so a stretched draw wholly inside one would be drawn again, cut,
     // by another that overlaps it (and the cut one samples its texels differently).
@@ -1638,7 +1737,7 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
             pending.push_back(u);
         }
     };
-    for (const SDL_Rect& b : boxes) add(b);
+    for (const Box& b : boxes) add(b.r);
     // A draw that may not be clipped and reaches into the damage takes its whole box along.
     for (bool grown = true; grown;) {
         grown = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/SpanRaster.h"
 #include "platform/sdl/WorkPool.h"
 
@@ -271,6 +272,8 @@ class SdlRenderDevice final : public RenderDevice {
         bool clipExact = true;
         bool scaled = false;   // drawn from its scaled copy where the damage cuts it
         bool ownCopy = false;  // an upright picture the device copies into memory itself
+        // Where an own copy hides what lies under it, in viewport pixels (empty: nowhere known).
+        SDL_Rect cover{0, 0, 0, 0};
         // What decides its pixels (shape()), and a hash of that and the clip: two draws of the
         // same key give the same picture, so one that moved by less than that is no change.
         Quad shape;
@@ -443,8 +446,12 @@ class SdlRenderDevice final : public RenderDevice {
     // An upright picture copied by the device into memory; false when it cannot be (SDL then).
     bool copyInMemory(TextureId id_, Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
                       SDL_Color c_);
-    // Whether copyInMemory would take this quad of a frame drawn into memory.
-    bool copiesInMemory(const Quad& quad_) const;
+    // Whether copyInMemory would take this quad of a frame drawn into memory, under `clip_`; and
+    // where it would hide what lies under it (`opaque_`: a piece of full alpha).
+    bool copiesInMemory(const Quad& quad_, const Rect& clip_, bool opaque_, SDL_Rect* cover_) const;
+    static std::uint64_t sampleKey(TextureId id_, const CopyPlan& plan_);
+    // The largest rectangle of full alpha found round the middle of a stretched picture's texels.
+    static CopyBox opaqueInside(const std::uint32_t* pixels_, int w_, int h_);
     bool m_ownCopies = true;
     long m_copyDraws = 0, m_copyDrawsNow = 0;
     // Where SDL would clip the draw being made (the draw's own clip), when the renderer's clip is
@@ -454,6 +461,7 @@ class SdlRenderDevice final : public RenderDevice {
     struct Sampled {
         std::vector<std::uint32_t> pixels;
         std::vector<std::int32_t> first, last;
+        CopyBox opaque;  // texels all of full alpha (none when empty)
         long lastUsed = 0;
     };
     std::unordered_map<std::uint64_t, Sampled> m_sampled;

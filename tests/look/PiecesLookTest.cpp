@@ -150,8 +150,8 @@ void compareScreens(IntSize size_) {
             for (int f = 0; f < 3; ++f) {
                 game.Frame();
                 spans += device.SpanDrawCount();
-                game.engine.RenderNow();
                 copies += device.OwnCopyCount();
+                game.engine.RenderNow();
                 damaged += device.DamagedPixels();
                 drawn += long(size_.w) * size_.h;
             }
