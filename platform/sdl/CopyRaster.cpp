@@ -11,7 +11,9 @@
 
 // The vectors are the compiler's own (SSE2 here, WebAssembly's or plain code elsewhere), passed
 // between inlined helpers of this file only, so their calling convention does not matter.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
