@@ -324,37 +324,34 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
         --m_copyDrawsNow;
         return false;
     }
-    const CopyTarget into{base, pitch, m_memory->w, m_memory->h, m_memory->format->Amask != 0};
-    CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
-                    texture_.size.h};
-    if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
-        texture_.rowLast.size() == std::size_t(texture_.size.h)) {
-        from.rowFirst = texture_.rowFirst.data();
-        from.rowLast = texture_.rowLast.data();
-    }
-    const CopyMode mode{texture_.blend == SDL_BLENDMODE_BLEND, c_.r, c_.g, c_.b, c_.a};
-    Sampled* sampled = nullptr;
-    if (plan.kind == CopyPlan::Kind::Stretched) {
-        // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
-        // texels: what it then costs is a plain copy.
-        const std::uint64_t key = sampleKey(id_, plan);
-        auto found = m_sampled.find(key);
-        const long texelCount = long(plan.sample.w) * plan.sample.h;
-        if (found == m_sampled.end()) {
-            auto seen = m_sampleSeen.find(key);
-            const bool again = seen != m_sampleSeen.end() && seen->second != m_frame &&
-                               m_frame - seen->second <= ReturnFrames;
-            m_sampleSeen[key] = m_frame;
-            if (again && m_sampledTexels + texelCount <= MaxSampledTexels) {
-                Sampled made;
-                try {
+    // Short of memory (what the copy needs is taken before it writes a pixel), SDL copies it.
+    try {
+        const CopyTarget into{base, pitch, m_memory->w, m_memory->h, m_memory->format->Amask != 0};
+        CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
+                        texture_.size.h};
+        if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
+            texture_.rowLast.size() == std::size_t(texture_.size.h)) {
+            from.rowFirst = texture_.rowFirst.data();
+            from.rowLast = texture_.rowLast.data();
+        }
+        const CopyMode mode{texture_.blend == SDL_BLENDMODE_BLEND, c_.r, c_.g, c_.b, c_.a};
+        Sampled* sampled = nullptr;
+        if (plan.kind == CopyPlan::Kind::Stretched) {
+            // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
+            // texels: what it then costs is a plain copy.
+            const std::uint64_t key = sampleKey(id_, plan);
+            auto found = m_sampled.find(key);
+            const long texelCount = long(plan.sample.w) * plan.sample.h;
+            if (found == m_sampled.end()) {
+                auto seen = m_sampleSeen.find(key);
+                const bool again = seen != m_sampleSeen.end() && seen->second != m_frame &&
+                                   m_frame - seen->second <= ReturnFrames;
+                m_sampleSeen[key] = m_frame;
+                if (again && m_sampledTexels + texelCount <= MaxSampledTexels) {
+                    Sampled made;
                     made.pixels.resize(std::size_t(texelCount));
                     made.first.resize(std::size_t(plan.sample.h));
                     made.last.resize(std::size_t(plan.sample.h));
-                } catch (const std::bad_alloc&) {
-                    made = Sampled{};
-                }
-                if (!made.pixels.empty()) {
                     SampleCopy(from, plan, made.pixels.data());
                     for (int y = 0; y < plan.sample.h; ++y) {
                         const std::uint32_t* row = made.pixels.data() + std::ptrdiff_t(y) * plan.sample.w;
@@ -364,20 +361,24 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
                         made.first[std::size_t(y)] = first, made.last[std::size_t(y)] = last;
                     }
                     made.opaque = opaqueInside(made.pixels.data(), plan.sample.w, plan.sample.h);
-                    m_sampledTexels += texelCount;
                     found = m_sampled.emplace(key, std::move(made)).first;
+                    m_sampledTexels += texelCount;
                 }
             }
+            if (found != m_sampled.end()) sampled = &found->second;
         }
-        if (found != m_sampled.end()) sampled = &found->second;
-    }
-    if (sampled) {
-        sampled->lastUsed = m_frame;
-        const CopyTexels s{sampled->pixels.data(), plan.sample.w,         plan.sample.w,
-                           plan.sample.h,          sampled->first.data(), sampled->last.data()};
-        DrawSampled(into, s, plan, mode, limit);
-    } else {
-        DrawCopy(into, from, plan, mode, limit);
+        if (sampled) {
+            sampled->lastUsed = m_frame;
+            const CopyTexels s{sampled->pixels.data(), plan.sample.w,         plan.sample.w,
+                               plan.sample.h,          sampled->first.data(), sampled->last.data()};
+            DrawSampled(into, s, plan, mode, limit);
+        } else {
+            DrawCopy(into, from, plan, mode, limit);
+        }
+    } catch (const std::bad_alloc&) {
+        SDL_UnlockTexture(texture_.texture);
+        --m_copyDrawsNow;
+        return false;
     }
     SDL_UnlockTexture(texture_.texture);
     return true;
