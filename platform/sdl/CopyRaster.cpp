@@ -299,6 +299,12 @@ bool PlanCopy(const CopyQuad& q_, int targetW_, int targetH_, CopyPlan* plan_) {
     for (int i = 0; i < 4; ++i)
         if (!finite(q_.xy[i][0]) || !finite(q_.xy[i][1])) return false;
     if (q_.texW <= 0 || q_.texH <= 0 || q_.texW >= 32768 || q_.texH >= 32768) return false;
+    // SDL_RenderGeometryRaw refuses texture coordinates outside 0..1 and draws nothing.
+    for (int i = 0; i < 4; ++i)
+        for (const float t : q_.uv[i]) {
+            if (std::isnan(t)) return false;
+            if (t < 0.0f || t > 1.0f) return true;
+        }
     // SDL_SW_RenderGeometryRaw on triangles 0-1-2 and 0-2-3: the second's top-left and bottom-right
     // corners, and both triangles right-angled on them, make a rectangle it copies.
     auto X = [&](int i_) { return q_.xy[i_][0]; };

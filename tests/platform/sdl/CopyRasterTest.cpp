@@ -331,7 +331,8 @@ TEST(CopyRaster, AStretchedCopyDrawnInPartsIsTheWhole) {
 }
 
 // What SDL does not copy as a plain upright blit is left to it: a mirrored quad (its rotating
-// copy), one whose source has no texels (it fills the colour instead), a quad that is not a rectangle.
+// copy), one whose source has no texels (it fills the colour instead), a quad that is not a
+// rectangle; and what it refuses (texels past the texture) is not drawn.
 TEST(CopyRaster, WhatSdlDrawsOtherwiseIsLeftToIt) {
     auto quad = [](float x0_, float x1_, float u0_, float u1_) {
         CopyQuad q;
@@ -354,6 +355,8 @@ TEST(CopyRaster, WhatSdlDrawsOtherwiseIsLeftToIt) {
     EXPECT_FALSE(PlanCopy(skew, 100, 100, &plan)) << "not a rectangle";
     EXPECT_TRUE(PlanCopy(quad(120, 150, 0, 1), 100, 100, &plan));
     EXPECT_EQ(plan.kind, CopyPlan::Kind::Nothing) << "outside the viewport";
+    EXPECT_TRUE(PlanCopy(quad(10, 50, 0, 1.01f), 100, 100, &plan));
+    EXPECT_EQ(plan.kind, CopyPlan::Kind::Nothing) << "texels past the texture, which SDL refuses";
 }
 
 // The device copies upright pictures into the frame's memory itself, one to one and stretched,
