@@ -3,7 +3,8 @@
 over wall time), on a virtual display of its own (Xvfb), builds taken in turns.
 
   bench/window_cores.py [--screen 1080x1920] [--window 640x1136] [--scene home|round]
-                        [--runs N] [--seconds S] [--threads] [--sound null] BINARY [BINARY...]
+                        [--runs N] [--seconds S] [--threads] [--sound null]
+                        [--floor BENCH_FLOOR [--damage SHARE]] BINARY [BINARY...]
 
 --window sets the window's size (through the remembered placement in a fresh data folder); without
 it the window opens at the size the game picks for that screen. --scene home measures Home from
@@ -18,6 +19,11 @@ without a sound card (a CI box) plays silently and runs no mixer at all, which l
 of the figure; the null output mixes in real time as a sound card would and drops the result. Each
 line says how many of the runs played silently; the header gives the machine's load (one-minute
 average) before and after.
+
+--floor (Home only) adds, in turn with the binaries, `bench_floor --rest`: a window of the same size
+that only polls events, fills a band of SHARE of its height (0.415, Home's damage at rest at
+640 x 1136) and shows it at each step of the game's pacer. It is what SDL and X take to show a
+frame's damage at the display's rate with next to no drawing.
 """
 import argparse
 import json
@@ -58,7 +64,7 @@ def free_display():
     sys.exit("window_cores: no free display number")
 
 
-def one_run(binary, args, scene):
+def one_run(binary, args, scene, floor=False):
     display = free_display()
     xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", f"{args.screen}x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -78,7 +84,10 @@ def one_run(binary, args, scene):
             env["ALSOFT_DRIVERS"] = "null"
         cmd = [binary, "--data-dir", data, "--trace", "-", "--seconds", "600"]
         marker = '"name":"Home"'
-        if scene == "round":
+        if floor:
+            cmd = [binary, "--rest", "--damage", str(args.damage)] + (["--size", args.window] if args.window else [])
+            marker = "ready"
+        elif scene == "round":
             cmd += ["--autoplay", "right"]
             marker = '"name":"InGame"'
         game = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -87,7 +96,7 @@ def one_run(binary, args, scene):
 
         def read():
             for line in game.stdout:
-                if '"ev":"scene.start"' in line and marker in line:
+                if marker in line and (floor or '"ev":"scene.start"' in line):
                     started.set()
 
         def read_errors():
@@ -130,13 +139,20 @@ def main():
     p.add_argument("--threads", action="store_true", help="split the game's cores: main thread, other threads")
     p.add_argument("--sound", choices=["as-is", "null"], default="as-is",
                    help="null: OpenAL Soft's null output, so the mixer runs without a sound card")
+    p.add_argument("--floor", default="", help="bench_floor, to run its --rest window in turn with the binaries")
+    p.add_argument("--damage", type=float, default=0.415, help="share of the floor window's height it shows")
     p.add_argument("binaries", nargs="+")
     args = p.parse_args()
     if args.scene == "round":
         args.seconds = min(args.seconds, 20.0)  # the round lasts 30 s
+    if args.floor and args.scene != "home":
+        sys.exit("window_cores: --floor is for Home")
     got = {b: [] for b in args.binaries}
+    floor = []
     load_before = os.getloadavg()[0]
     for _ in range(args.runs):
+        if args.floor:
+            floor.append(one_run(args.floor, args, args.scene, floor=True))
         for b in args.binaries:
             got[b].append(one_run(b, args, args.scene))
     print(f"{args.scene}, screen {args.screen}, window {args.window or 'as the game opens it'}, "
@@ -147,6 +163,8 @@ def main():
         v = [r[key] for r in runs]
         return f"{min(v):.3f}-{max(v):.3f} ({statistics.median(v):.3f})"
 
+    if floor:
+        got = {f"{args.floor} --rest --damage {args.damage:g} (floor)": floor, **got}
     for b, runs in got.items():
         split = f"  main thread {spread(runs, 'main')}  other threads {spread(runs, 'others')}" if args.threads else ""
         silent = sum(r["silent"] for r in runs)
