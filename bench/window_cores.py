@@ -167,9 +167,8 @@ def main():
         got = {f"{args.floor} --rest --damage {args.damage:g} (floor)": floor, **got}
     for b, runs in got.items():
         split = f"  main thread {spread(runs, 'main')}  other threads {spread(runs, 'others')}" if args.threads else ""
-        silent = sum(r["silent"] for r in runs)
-        print(f"  game {spread(runs, 'game')}{split}  X server {spread(runs, 'x')}  "
-              f"silent {silent}/{len(runs)}  {b}")
+        silent = "" if runs is floor else f"  silent {sum(r['silent'] for r in runs)}/{len(runs)}"
+        print(f"  game {spread(runs, 'game')}{split}  X server {spread(runs, 'x')}{silent}  {b}")
 
 
 if __name__ == "__main__":
