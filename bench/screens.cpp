@@ -201,13 +201,14 @@ Timing measure(const Target& screen_, int frames_) {
             std::printf(
                 "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
                 "texts %ld  "
-                "fonts %ld  copies %zu (%.1f MB)  own copies %ld\n",
+                "fonts %ld  copies %zu (%.1f MB)  own copies %ld, kept %zu (%.1f MB)\n",
                 i, ms.back(), built,
                 built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
                 100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
                 device.FrameDamage().size(), device.StillDrawCount(), device.SpanDrawCount(),
                 device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
-                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6, device.OwnCopyCount());
+                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6, device.OwnCopyCount(),
+                device.KeptStretchCount(), double(device.KeptStretchTexels()) * 4 / 1e6);
         }
     }
     out.ok = true;

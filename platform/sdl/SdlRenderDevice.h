@@ -65,6 +65,7 @@ class SdlRenderDevice final : public RenderDevice {
     long OwnCopyCount() const { return m_copyDraws; }
     // How many stretches keep their stretched texels in memory for the device's own copies.
     std::size_t KeptStretchCount() const { return m_sampled.size(); }
+    long KeptStretchTexels() const { return m_sampledTexels; }
     // The finished frame in offscreen mode (nullptr otherwise or before the first frame).
     SDL_Texture* FrameTexture() const { return m_frameTexture; }
     // Whether the last finished frame differs from the one before. A frame of the very same quads,
