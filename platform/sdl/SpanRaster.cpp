@@ -62,12 +62,10 @@ struct Stepper {
         dr = dn_ - dq * area_;
     }
     void step() {
-        q += dq;
         r += dr;
-        if (r >= area) {
-            r -= area;
-            ++q;
-        }
+        const std::int64_t carry = r >= area;
+        r -= carry * area;
+        q += dq + carry;
     }
 };
 
@@ -215,11 +213,21 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
             Stepper u, v;
             u.start(from, dnx, area);
             v.start(fromY, dny, area);
+            // The texel's index carried along with the coordinates: a step moves it by their whole
+            // steps, plus a column or a row for each carry. The carries are taken without a branch:
+            // their pattern along a turned span is one the processor mispredicts often.
+            std::ptrdiff_t at = std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q);
+            const std::ptrdiff_t move = std::ptrdiff_t(v.dq) * tp + std::ptrdiff_t(u.dq);
+            std::int64_t ur = u.r, vr = v.r;
+            const std::int64_t udr = u.dr, vdr = v.dr;
             for (std::int64_t k = 0; k < count; ++k, ++out) {
-                *out = shade<Blend, ModColor, ModAlpha>(
-                    texels[std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q)], *out, shade_);
-                u.step();
-                v.step();
+                *out = shade<Blend, ModColor, ModAlpha>(texels[at], *out, shade_);
+                ur += udr;
+                vr += vdr;
+                const std::int64_t cu = ur >= area, cv = vr >= area;
+                ur -= cu * area;
+                vr -= cv * area;
+                at += move + std::ptrdiff_t(cu) + std::ptrdiff_t(cv) * tp;
             }
         } else {
             // Off the texture's side of zero, where SDL's division rounds towards zero: per pixel.
