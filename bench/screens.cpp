@@ -6,14 +6,15 @@
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
-//                 [--bands N] [--against COMMAND [--pairs N]]
+//                 [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
 // --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
 // spans read the pixels under them back and copy them back, SDL copies the still layer in and
 // fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL. --bands N draws the
 // device's own draws into memory on N threads over bands of rows (1: on the frame's thread only;
-// unless told, as many as the device takes from the cores).
+// unless told, as many as the device takes from the cores); --band-min PIXELS: the smallest run
+// drawn on bands (smaller ones stay on the frame's thread).
 // With --against, every screen is also timed by another build of this benchmark (today's main,
 // say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
 // compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
@@ -173,6 +174,7 @@ double cpuMs() {
 
 bool spans = true, memory = true, ownFills = true;
 int bands = 0;        // 0: the device's own choice
+long bandMin = -1;    // -1: the device's own
 bool detail = false;  // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
@@ -195,7 +197,9 @@ Timing measure(const Target& screen_, int frames_) {
     device.SetSpans(spans);
     if (!memory) device.SetFrameMemory({});
     device.SetOwnFills(ownFills);
-    if (bands > 0) device.SetBands(bands);
+    if (bands > 0 || bandMin >= 0)
+        device.SetBands(bands > 0 ? bands : device.BandThreads(),
+                        bandMin >= 0 ? bandMin : BandRun::MinPixels);
     const long builds = device.LayerBuildCount();
     double redrawn = 0, cpu = 0;
     const IntSize size = window->ViewportSize();
@@ -294,13 +298,15 @@ int main(int argc_, char** argv_) {
             ownFills = false;
         } else if (a == "--bands" && i + 1 < argc_) {
             bands = std::max(1, std::atoi(argv_[++i]));
+        } else if (a == "--band-min" && i + 1 < argc_) {
+            bandMin = std::max(0L, std::atol(argv_[++i]));
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
             std::fprintf(
                 stderr,
                 "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
-                "[--sdl-fills] [--bands N] [--against COMMAND [--pairs N]]\n");
+                "[--sdl-fills] [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }
