@@ -76,9 +76,8 @@ int BandRun::DefaultBands() {
 #endif
 }
 
-BandRun::~BandRun() {
-    Draw();
-}
+// What is still listed is dropped, not drawn: the frame and the pictures may be gone by then.
+BandRun::~BandRun() = default;
 
 void BandRun::SetThreads(int threads_, long minPixels_) {
     Draw();
