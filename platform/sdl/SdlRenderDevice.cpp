@@ -977,6 +977,7 @@ void SdlRenderDevice::fillTriangles(SDL_Texture* tex_, const SDL_FPoint (&p_)[4]
 
 bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
                                 SDL_Color c_, bool blend_) {
+    summariseRows(texture_);
     SDL_Rect view{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &view);
     // What SDL would touch: the box of the truncated corners, inside the viewport and the clip.
@@ -1055,6 +1056,17 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     return true;
 }
 
+void SdlRenderDevice::summariseRows(Texture& texture_) {
+    const std::size_t blocks = std::size_t(SpanRowBlocks(texture_.size.h));
+    if (texture_.rowFirst.size() != std::size_t(texture_.size.h) ||
+        texture_.rowLast.size() != std::size_t(texture_.size.h) || texture_.blockFirst.size() == blocks)
+        return;
+    texture_.blockFirst.resize(blocks);
+    texture_.blockLast.resize(blocks);
+    SummariseSpanRows(texture_.rowFirst.data(), texture_.rowLast.data(), texture_.size.w, texture_.size.h,
+                      texture_.blockFirst.data(), texture_.blockLast.data());
+}
+
 void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_,
                                int texelPitch_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
                                SDL_Color c_, bool blend_, const SDL_Rect& view_, bool listed_) {
@@ -1064,6 +1076,10 @@ void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_,
         texture_.rowLast.size() == std::size_t(texture_.size.h)) {
         from.rowFirst = texture_.rowFirst.data();
         from.rowLast = texture_.rowLast.data();
+        if (texture_.blockFirst.size() == std::size_t(SpanRowBlocks(texture_.size.h))) {
+            from.blockFirst = texture_.blockFirst.data();
+            from.blockLast = texture_.blockLast.data();
+        }
     }
     SpanQuad q;
     for (int i = 0; i < 4; ++i) {

@@ -228,6 +228,8 @@ class SdlRenderDevice final : public RenderDevice {
         int tileCols = 0, tileRows = 0;
         // Per texel row, the first and last column whose alpha is not 0; empty for an opaque picture.
         std::vector<std::int32_t> rowFirst, rowLast;
+        // The same over blocks of rows (SpanRaster.h), made on the first turned draw.
+        std::vector<std::int32_t> blockFirst, blockLast;
         bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
     };
 
@@ -325,6 +327,8 @@ class SdlRenderDevice final : public RenderDevice {
                        SDL_Color c_);
     bool drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_,
                    bool blend_);
+    // Makes the texture's row blocks for the spans, once (nothing for a picture without rows).
+    static void summariseRows(Texture& texture_);
     void spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_, int texelPitch_,
                   const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_, bool blend_,
                   const SDL_Rect& view_, bool listed_);

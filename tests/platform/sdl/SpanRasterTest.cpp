@@ -128,7 +128,8 @@ void drawWithSdl(Canvas& c_, const SpanQuad& q_, const SDL_Rect* clip_) {
     SDL_RenderFlush(c_.renderer);
 }
 
-void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool rows_) {
+// `rows_`: 0 draws every texel, 1 skips by each row's shown columns, 2 by those and their blocks.
+void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, int rows_) {
     SpanPixels into;
     into.pixels =
         static_cast<std::uint32_t*>(c_.surface->pixels) + area_.y * (c_.surface->pitch / 4) + area_.x;
@@ -136,6 +137,12 @@ void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool r
     into.x = area_.x, into.y = area_.y, into.w = area_.w, into.h = area_.h;
     SpanTexels from{c_.texels.data(), c_.tw, c_.tw, c_.th};
     if (rows_) from.rowFirst = c_.rowFirst.data(), from.rowLast = c_.rowLast.data();
+    std::vector<std::int32_t> blockFirst(std::size_t(SpanRowBlocks(c_.th))), blockLast(blockFirst.size());
+    if (rows_ == 2) {
+        SummariseSpanRows(c_.rowFirst.data(), c_.rowLast.data(), c_.tw, c_.th, blockFirst.data(),
+                          blockLast.data());
+        from.blockFirst = blockFirst.data(), from.blockLast = blockLast.data();
+    }
     DrawSpanQuad(into, from, q_);
 }
 
@@ -170,9 +177,11 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
          true, true},
     };
     // With each row's shown columns the spans skip what can only pick clear texels; same pixels.
-    for (const bool rows : {false, true})
+    for (const int rows : {0, 1, 2})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rows ? ", skipping clear texels" : ""));
+            SCOPED_TRACE(std::string(c.what) + (rows == 1   ? ", skipping clear texels"
+                                                : rows == 2 ? ", skipping clear texels by blocks of rows"
+                                                            : ""));
             Canvas sdl(160, 200, c.format, c.tw, c.th, rng, c.shaped),
                 spans(160, 200, c.format, c.tw, c.th, rng);
             spans.texels = sdl.texels;
