@@ -133,7 +133,6 @@ void BandRun::Fill(const SpanPixels& into_, const SpanFill& fill_) {
     op.fill = fill_;
     m_top = m_ops.empty() ? top : std::min(m_top, top);
     m_bottom = m_ops.empty() ? bottom : std::max(m_bottom, bottom);
-    m_pixels += long(w) * (bottom - top);
     m_ops.push_back(op);
 }
 
@@ -155,7 +154,6 @@ void BandRun::Rows(std::uint32_t* to_, int toPitch_, const std::uint32_t* from_,
     }
     m_top = m_ops.empty() ? y_ : std::min(m_top, y_);
     m_bottom = m_ops.empty() ? y_ + h_ : std::max(m_bottom, y_ + h_);
-    m_pixels += long(w_) * h_;
     m_ops.push_back(op);
 }
 

@@ -42,7 +42,10 @@ class BandPool {
 
 class BandRun {
   public:
-    // A run smaller than this many pixels is drawn by the caller alone: waking threads costs more.
+    // A run whose turned pictures cover fewer pixels than this (their boxes) is drawn by the caller
+    // alone: waking threads costs more. Fills and row copies do not count: bound by memory, which
+    // the threads share, they gain little on bands and cost the wakes (measured), while the spans
+    // wait on their texel reads, which threads overlap.
     static constexpr long MinPixels = 60000;
 
     // Drawing threads from the cores: 1 (no threads, each draw at once) on a single core and in the
@@ -94,7 +97,7 @@ class BandRun {
     int m_threads = 1;
     long m_minPixels = MinPixels;
     std::vector<Op> m_ops;
-    long m_pixels = 0;
+    long m_pixels = 0;            // the listed turned pictures' boxes
     int m_top = 0, m_bottom = 0;  // rows the listed draws reach
     long m_banded = 0;
     std::unique_ptr<BandPool> m_pool;  // made on the first run that needs it
