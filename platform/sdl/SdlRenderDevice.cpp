@@ -302,7 +302,8 @@ bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
 bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_FPoint (&p_)[4],
                                    const SDL_FPoint (&uv_)[4], SDL_Color c_) {
     int pitch = 0;
-    std::uint32_t* base = memoryTarget(&pitch);
+    // Listed with the bands' other draws (what was asked before it is drawn before it).
+    std::uint32_t* base = bandTarget(&pitch);
     if (!base) return false;
     SDL_Rect view{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &view);
@@ -378,9 +379,12 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
             sampled->lastUsed = m_frame;
             const CopyTexels s{sampled->pixels.data(), plan.sample.w,         plan.sample.w,
                                plan.sample.h,          sampled->first.data(), sampled->last.data()};
-            DrawSampled(into, s, plan, mode, limit);
+            CopyPlan straight = plan;
+            straight.kind = CopyPlan::Kind::Straight;
+            straight.src = {0, 0, plan.sample.w, plan.sample.h};
+            m_bands.Copy(into, s, straight, mode, limit);
         } else {
-            DrawCopy(into, from, plan, mode, limit);
+            m_bands.Copy(into, from, plan, mode, limit);
         }
     } catch (const std::bad_alloc&) {
         SDL_UnlockTexture(texture_.texture);

@@ -412,11 +412,12 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
     const int frameCount = SdlRenderDevice::SettleFrames + 16;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // SDL's whole frames (the picture), SDL's copies with damage (as before), the device's own.
+        // SDL's whole frames (the picture), SDL's copies with damage (as before), the device's own,
+        // and the device's own drawn by three threads over bands of rows (every run, however small).
         std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [way][frame]
-        long ownCopies = 0, damaged[3] = {0, 0, 0};
-        for (const int way : {0, 1, 2}) {
-            const bool ours = way == 2;
+        long ownCopies = 0, banded = 0, damaged[4] = {0, 0, 0, 0};
+        for (const int way : {0, 1, 2, 3}) {
+            const bool ours = way >= 2;
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, c.format);
             SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
             ASSERT_TRUE(renderer) << SDL_GetError();
@@ -426,6 +427,7 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                 device.SetOwnCopies(ours);
                 // SDL's frames drawn whole, every draw through SDL: what the picture must be.
                 device.SetDamage(way > 0);
+                device.SetBands(way == 3 ? 3 : 1, 0);
                 device.SetOutput(c.viewport, false);
                 device.SetFrameMemory([surface] { return surface; });
                 const TextureId card = device.LoadTexture(dir.File("card.png"));
@@ -464,6 +466,7 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                     device.SetClip({});
                     device.EndFrame();
                     if (ours) ownCopies += device.OwnCopyCount();
+                    if (way == 3) banded += device.BandedRuns();
                     damaged[way] += device.DamagedPixels();
                     const std::string file = dir.File("frame.png");
                     ASSERT_TRUE(device.SavePng(file));
@@ -475,26 +478,25 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
             runs.push_back(std::move(frames));
         }
         EXPECT_GT(ownCopies, frameCount * 2);
+        EXPECT_GT(banded, 0);
         // Copies that clip exactly leave the damage where the draws changed: the backdrop across the
         // edge, which a damaged rectangle cuts, no longer takes all of itself along, and the turning
         // figure under the panel damages only what shows round it.
         if (c.viewport.x == 0) {
             EXPECT_LT(damaged[2], damaged[1]);
         }
-        for (int f = 0; f < frameCount; ++f) {
-            ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[2][std::size_t(f)].size());
-            ASSERT_FALSE(runs[0][std::size_t(f)].empty());
-            int off = 0;
-            for (std::size_t i = 0; i < runs[0][std::size_t(f)].size(); ++i)
-                off += (runs[0][std::size_t(f)][i] & 0xffffff) != (runs[2][std::size_t(f)][i] & 0xffffff);
-            int x0 = 999, y0 = 999, x1 = -1, y1 = -1;
-            for (std::size_t i = 0; i < runs[0][std::size_t(f)].size(); ++i)
-                if ((runs[0][std::size_t(f)][i] & 0xffffff) != (runs[2][std::size_t(f)][i] & 0xffffff)) {
-                    const int x = int(i % std::size_t(c.viewport.w)), y = int(i / std::size_t(c.viewport.w));
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-            EXPECT_EQ(off, 0) << "frame " << f << " box " << x0 << "," << y0 << " - " << x1 << "," << y1;
-        }
+        for (const int way : {2, 3})
+            for (int f = 0; f < frameCount; ++f) {
+                SCOPED_TRACE(way == 3 ? "on bands" : "on one thread");
+                const auto& want = runs[0][std::size_t(f)];
+                const auto& got = runs[std::size_t(way)][std::size_t(f)];
+                ASSERT_EQ(want.size(), got.size());
+                ASSERT_FALSE(want.empty());
+                int off = 0;
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    off += (want[i] & 0xffffff) != (got[i] & 0xffffff);
+                EXPECT_EQ(off, 0) << "frame " << f;
+            }
     }
 }
 
