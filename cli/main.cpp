@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <system_error>
@@ -9,7 +11,23 @@
 #include "engine/host/CommandLine.h"
 #include "game/run/GameCommandLine.h"
 
+namespace {
+// Memory kept aside for the way out. The first allocation that fails gives it back and fails all
+// the same: the unwinding to main then has room for what tearing down allocates (JSON values
+// allocate while they are destroyed, and an exception out of a destructor aborts).
+constexpr std::size_t ReserveBytes = 2 << 20;
+std::atomic<void*> g_reserve{nullptr};
+
+void spendReserve() {
+    std::free(g_reserve.exchange(nullptr));
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    g_reserve = std::malloc(ReserveBytes);
+    std::set_new_handler(&spendReserve);
     std::vector<std::string> args(argv + 1, argv + argc);
     mirabelto::game::GameOptions gameOptions;
     const auto gameArgs = mirabelto::game::GameCommandLineOptions(gameOptions);

@@ -1,10 +1,12 @@
 #include "engine/audio/OggCheck.h"
 
 #include <ogg/ogg.h>
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace mirabelto {
 
@@ -33,10 +35,7 @@ bool OggIsComplete(const std::string& file_, std::string* why_) {
     for (;;) {
         constexpr long Chunk = 64 * 1024;
         char* buffer = ogg_sync_buffer(&sync, Chunk);
-        if (!buffer) {
-            *why_ = "out of memory while reading its pages";
-            return false;
-        }
+        if (!buffer) throw std::bad_alloc();
         const std::size_t got = std::fread(buffer, 1, std::size_t(Chunk), in.get());
         if (got == 0 && std::ferror(in.get())) {
             *why_ = "read error";
@@ -67,6 +66,17 @@ bool OggIsComplete(const std::string& file_, std::string* why_) {
         return false;
     }
     return true;
+}
+
+void RequireDecoderRoom() {
+#ifndef __EMSCRIPTEN__
+    // Opening one of the game's clips allocates up to about 205 KB (codebooks, the synthesis
+    // state), decoding it about 9 KB more: five times that, so a limit is met here first.
+    constexpr std::size_t Room = 1 << 20;
+    void* probe = ::mmap(nullptr, Room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) throw std::bad_alloc();
+    ::munmap(probe, Room);
+#endif
 }
 
 }  // namespace mirabelto

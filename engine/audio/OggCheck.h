@@ -15,6 +15,14 @@ bool StartsLikeOgg(const std::string& file_);
 // True when `file_` is a sequence of whole Ogg pages with intact checksums, from its first byte to
 // its last, and the last page ends its stream. Otherwise false, with `why_` saying what is wrong in
 // a few words (a broken page and where, a cut-off page, no end of stream, an unreadable file).
+// Throws std::bad_alloc when memory runs out.
 bool OggIsComplete(const std::string& file_, std::string* why_);
+
+// Throws std::bad_alloc unless there is room for what libsndfile's Vorbis decoder allocates in one
+// call (opening a file, or decoding a block of it). libvorbis does not check its allocations: one
+// that fails is written through as a null pointer and the program crashes inside it. Asked before
+// each such call, so that running short ends the game the way any other allocation does. The room
+// is address space, what a memory limit (ulimit -v) counts; it is never touched.
+void RequireDecoderRoom();
 
 }  // namespace mirabelto

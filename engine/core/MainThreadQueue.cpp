@@ -7,13 +7,13 @@ namespace mirabelto {
 void MainThreadQueue::Post(std::function<void()> work_) {
     std::lock_guard lock(m_mutex);
     // Posted work is due at once and runs before reserved work of the same drain.
-    m_entries.push_back({0.0, m_next++, 0, true, std::move(work_)});
+    m_entries.push_back({0.0, m_next++, 0, true, std::move(work_), {}});
 }
 
 MainThreadQueue::Slot MainThreadQueue::Reserve(double due_) {
     std::lock_guard lock(m_mutex);
     const std::uint64_t id = m_next++;
-    m_entries.push_back({due_, id, id, false, {}});
+    m_entries.push_back({due_, id, id, false, {}, {}});
     return id;
 }
 
@@ -24,6 +24,18 @@ void MainThreadQueue::Fill(Slot slot_, std::function<void()> work_) {
                                [&](const Entry& e_) { return e_.slot == slot_; });
         if (it == m_entries.end()) return;
         it->work = std::move(work_);
+        it->filled = true;
+    }
+    m_filled.notify_all();
+}
+
+void MainThreadQueue::Fail(Slot slot_, std::exception_ptr error_) {
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e_) { return e_.slot == slot_; });
+        if (it == m_entries.end()) return;
+        it->error = std::move(error_);
         it->filled = true;
     }
     m_filled.notify_all();
@@ -58,8 +70,10 @@ void MainThreadQueue::Drain(double now_) {
         const double db = b_.slot == 0 ? -1e300 : b_.due;
         return da != db ? da < db : a_.order < b_.order;
     });
-    for (Entry& e : due)
+    for (Entry& e : due) {
+        if (e.error) std::rethrow_exception(e.error);
         if (e.work) e.work();
+    }
 }
 
 std::size_t MainThreadQueue::Pending() const {

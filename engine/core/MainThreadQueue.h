@@ -11,10 +11,14 @@
 //    stand-in computes its answers on a worker thread. A slot that is Cancel()led never runs.
 //
 // Due work runs in order of due time, then of posting; work posted by work runs at the next drain.
+// A worker that could not compute a slot's work (it ran out of memory) hands over the exception
+// instead (Fail); the drain that finds the slot due throws it on the main thread, as if the work
+// had been done there.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -31,6 +35,9 @@ class MainThreadQueue {
     Slot Reserve(double due_);
     // Any thread: the work of a reserved slot. Filling an unknown or cancelled slot does nothing.
     void Fill(Slot slot_, std::function<void()> work_);
+    // Any thread: the slot's work could not be made; the drain it falls due in throws `error_`.
+    // Allocates nothing, so a worker that has just run out of memory can still call it.
+    void Fail(Slot slot_, std::exception_ptr error_);
     // Any thread: the slot's work will not run (a released ad, say); waiting drains skip it.
     void Cancel(Slot slot_);
 
@@ -48,6 +55,7 @@ class MainThreadQueue {
         Slot slot = 0;  // 0: posted work
         bool filled = false;
         std::function<void()> work;
+        std::exception_ptr error;  // set by Fail: thrown instead of running `work`
     };
 
     mutable std::mutex m_mutex;
