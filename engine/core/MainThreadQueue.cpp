@@ -1,19 +1,20 @@
 #include "engine/core/MainThreadQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirabelto {
 
 void MainThreadQueue::Post(std::function<void()> work_) {
     std::lock_guard lock(m_mutex);
     // Posted work is due at once and runs before reserved work of the same drain.
-    m_entries.push_back({0.0, m_next++, 0, true, std::move(work_), {}});
+    m_entries.push_back({0.0, m_next++, 0, true, std::move(work_)});
 }
 
 MainThreadQueue::Slot MainThreadQueue::Reserve(double due_) {
     std::lock_guard lock(m_mutex);
     const std::uint64_t id = m_next++;
-    m_entries.push_back({due_, id, id, false, {}, {}});
+    m_entries.push_back({due_, id, id, false, {}});
     return id;
 }
 
@@ -29,14 +30,10 @@ void MainThreadQueue::Fill(Slot slot_, std::function<void()> work_) {
     m_filled.notify_all();
 }
 
-void MainThreadQueue::Fail(Slot slot_, std::exception_ptr error_) {
+void MainThreadQueue::Throw(std::exception_ptr error_) {
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                               [&](const Entry& e_) { return e_.slot == slot_; });
-        if (it == m_entries.end()) return;
-        it->error = std::move(error_);
-        it->filled = true;
+        if (!m_error) m_error = std::move(error_);
     }
     m_filled.notify_all();
 }
@@ -57,9 +54,10 @@ void MainThreadQueue::Drain(double now_) {
         // Reserved work that is due waits for its worker; a worker that never fills would hang the
         // game, so the stand-ins always fill or cancel what they reserve.
         m_filled.wait(lock, [&] {
-            return std::none_of(m_entries.begin(), m_entries.end(),
-                                [&](const Entry& e_) { return isDue(e_) && !e_.filled; });
+            return m_error || std::none_of(m_entries.begin(), m_entries.end(),
+                                           [&](const Entry& e_) { return isDue(e_) && !e_.filled; });
         });
+        if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
         auto split = std::stable_partition(m_entries.begin(), m_entries.end(),
                                            [&](const Entry& e_) { return !isDue(e_); });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(m_entries.end()));
@@ -70,10 +68,8 @@ void MainThreadQueue::Drain(double now_) {
         const double db = b_.slot == 0 ? -1e300 : b_.due;
         return da != db ? da < db : a_.order < b_.order;
     });
-    for (Entry& e : due) {
-        if (e.error) std::rethrow_exception(e.error);
+    for (Entry& e : due)
         if (e.work) e.work();
-    }
 }
 
 std::size_t MainThreadQueue::Pending() const {

@@ -80,8 +80,8 @@ struct Scheduler {
     // Caller's thread: the ticket's event must never run.
     std::function<void(Ticket)> cancel;
     // The worker's thread: no event could be made for the ticket (the worker ran out of memory);
-    // the app throws `error` on its thread when the ticket falls due, instead of waiting for an
-    // event that never comes. Must not allocate.
+    // the app throws `error` on its own thread rather than wait for an event that never comes.
+    // Must not allocate.
     std::function<void(Ticket, std::exception_ptr error)> fail;
 
     explicit operator bool() const { return reserve && deliver && cancel && fail; }
