@@ -1,6 +1,4 @@
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <system_error>
@@ -8,26 +6,11 @@
 
 #include "cli/Help.h"
 #include "cli/Host.h"
+#include "cli/MemoryReserve.h"
 #include "engine/host/CommandLine.h"
 #include "game/run/GameCommandLine.h"
 
-namespace {
-// Memory kept aside for the way out. The first allocation that fails gives it back and fails all
-// the same: the unwinding to main then has room for what tearing down allocates (JSON values
-// allocate while they are destroyed, and an exception out of a destructor aborts).
-constexpr std::size_t ReserveBytes = 2 << 20;
-std::atomic<void*> g_reserve{nullptr};
-
-void spendReserve() {
-    std::free(g_reserve.exchange(nullptr));
-    std::set_new_handler(nullptr);
-    throw std::bad_alloc();
-}
-}  // namespace
-
 int main(int argc, char** argv) {
-    g_reserve = std::malloc(ReserveBytes);
-    std::set_new_handler(&spendReserve);
     std::vector<std::string> args(argv + 1, argv + argc);
     mirabelto::game::GameOptions gameOptions;
     const auto gameArgs = mirabelto::game::GameCommandLineOptions(gameOptions);
@@ -49,6 +32,7 @@ int main(int argc, char** argv) {
     // The game's own code never throws; what can is the runtime running short of memory or of
     // threads (a tight ulimit, a loaded machine). One line and exit 1 say so; an abort says nothing.
     try {
+        mirabelto::KeepMemoryReserve();
         return mirabelto::RunGame(*options, gameOptions);
     } catch (const std::bad_alloc&) {
         std::fputs("mirabelto: out of memory\n", stderr);

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClipReader.h"
 #include "engine/audio/OggCheck.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryRoom.h"
 
 namespace mirabelto {
 namespace {
@@ -64,7 +65,7 @@ sf_count_t readFrames(SNDFILE* sf_, const SF_INFO& info_, std::vector<Sample>& o
     while (total < info_.frames) {
         const sf_count_t want = std::min(Block, info_.frames - total);
         out_.resize(std::size_t(total + want) * channels);
-        RequireDecoderRoom();
+        RequireRoom();
         const sf_count_t got = read_(sf_, out_.data() + std::size_t(total) * channels, want);
         if (got > 0) total += got;
         if (got < want) break;
@@ -148,7 +149,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         return nullptr;
     }
     SF_INFO info{};
-    RequireDecoderRoom();
+    RequireRoom();
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
     if (!sf) {
         fail(file_, sf_strerror(nullptr));

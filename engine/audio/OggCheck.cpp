@@ -1,7 +1,6 @@
 #include "engine/audio/OggCheck.h"
 
 #include <ogg/ogg.h>
-#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -66,17 +65,6 @@ bool OggIsComplete(const std::string& file_, std::string* why_) {
         return false;
     }
     return true;
-}
-
-void RequireDecoderRoom() {
-#ifndef __EMSCRIPTEN__
-    // Opening one of the game's clips allocates up to about 205 KB (codebooks, the synthesis
-    // state), decoding it about 9 KB more: five times that, so a limit is met here first.
-    constexpr std::size_t Room = 1 << 20;
-    void* probe = ::mmap(nullptr, Room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) throw std::bad_alloc();
-    ::munmap(probe, Room);
-#endif
 }
 
 }  // namespace mirabelto

@@ -18,11 +18,4 @@ bool StartsLikeOgg(const std::string& file_);
 // Throws std::bad_alloc when memory runs out.
 bool OggIsComplete(const std::string& file_, std::string* why_);
 
-// Throws std::bad_alloc unless there is room for what libsndfile's Vorbis decoder allocates in one
-// call (opening a file, or decoding a block of it). libvorbis does not check its allocations: one
-// that fails is written through as a null pointer and the program crashes inside it. Asked before
-// each such call, so that running short ends the game the way any other allocation does. The room
-// is address space, what a memory limit (ulimit -v) counts; it is never touched.
-void RequireDecoderRoom();
-
 }  // namespace mirabelto
