@@ -44,7 +44,9 @@ static void* counted(void* p) {
     return p;
 }
 
-void* malloc(size_t n) { return allowed(n) ? counted(__libc_malloc(n)) : NULL; }
+void* malloc(size_t n) {
+    return allowed(n) ? counted(__libc_malloc(n)) : NULL;
+}
 
 void* calloc(size_t count, size_t size) {
     return allowed(count * size) ? counted(__libc_calloc(count, size)) : NULL;
@@ -68,9 +70,13 @@ void* realloc(void* p, size_t n) {
     return q;
 }
 
-void* memalign(size_t alignment, size_t n) { return allowed(n) ? counted(__libc_memalign(alignment, n)) : NULL; }
+void* memalign(size_t alignment, size_t n) {
+    return allowed(n) ? counted(__libc_memalign(alignment, n)) : NULL;
+}
 
-void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+void* aligned_alloc(size_t alignment, size_t n) {
+    return memalign(alignment, n);
+}
 
 int posix_memalign(void** out, size_t alignment, size_t n) {
     void* p = memalign(alignment, n);
@@ -79,9 +85,13 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
     return 0;
 }
 
-void* valloc(size_t n) { return memalign(4096, n); }
+void* valloc(size_t n) {
+    return memalign(4096, n);
+}
 
-void* pvalloc(size_t n) { return memalign(4096, (n + 4095) & ~(size_t)4095); }
+void* pvalloc(size_t n) {
+    return memalign(4096, (n + 4095) & ~(size_t)4095);
+}
 
 __attribute__((destructor)) static void report(void) {
     if (!getenv("MIRABELTO_CAP_COUNT")) return;
