@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -150,7 +151,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
     }
     SF_INFO info{};
     RequireRoom();
+    errno = 0;
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
+    // An allocation of its own failed: memory running short ends the game (RequireRoom throws);
+    // with room to spare, the file's header asked for too much and the file is what is wrong.
+    if (!sf && errno == ENOMEM) RequireRoom();
     if (!sf) {
         fail(file_, sf_strerror(nullptr));
         return nullptr;

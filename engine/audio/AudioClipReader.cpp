@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -90,7 +91,9 @@ std::unique_ptr<AudioClipReader> AudioClipReader::OpenFile(const std::string& fi
                                                            int channels_, std::size_t frames_) {
     SF_INFO info{};
     RequireRoom();
+    errno = 0;
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
+    if (!sf && errno == ENOMEM) RequireRoom();  // short of memory, or the file asked for too much
     if (!sf) {
         Log::Error("audio: cannot stream '" + name_ + "' from " + file_ + ": " + sf_strerror(nullptr));
         return std::make_unique<EmptyReader>();
