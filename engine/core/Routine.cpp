@@ -1,7 +1,6 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "engine/core/Behaviour.h"
