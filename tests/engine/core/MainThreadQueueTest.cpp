@@ -80,7 +80,7 @@ TEST(MainThreadQueue, ManyThreadsPostingAndFillingLoseNothing) {
 
 // A worker that ran out of memory hands its exception over: the next drain throws it on the main
 // thread, even one waiting for a slot that worker will now never fill (it used to wait for ever or
-// abort on the worker's thread), and only the first of several.
+// abort on the worker's thread); of several handed over before a drain, the first.
 TEST(MainThreadQueue, AWorkersExceptionIsThrownByTheNextDrainEvenAWaitingOne) {
     MainThreadQueue q;
     std::vector<std::string> log;
@@ -89,12 +89,14 @@ TEST(MainThreadQueue, AWorkersExceptionIsThrownByTheNextDrainEvenAWaitingOne) {
     std::thread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the drain is waiting by then
         q.Throw(std::make_exception_ptr(std::bad_alloc()));
-        q.Throw(std::make_exception_ptr(std::runtime_error("second")));
     });
     EXPECT_THROW(q.Drain(0.0), std::bad_alloc);
     worker.join();
     EXPECT_TRUE(log.empty()) << "nothing runs in the drain that throws";
+    q.Throw(std::make_exception_ptr(std::runtime_error("first")));
+    q.Throw(std::make_exception_ptr(std::bad_alloc()));
+    EXPECT_THROW(q.Drain(0.0), std::runtime_error);
     q.Fill(slot, [&] { log.push_back("filled"); });
-    q.Drain(0.0);  // thrown once: the queue works on
+    q.Drain(0.0);  // each thrown once: the queue works on
     EXPECT_EQ(log, (std::vector<std::string>{"posted", "filled"}));
 }
