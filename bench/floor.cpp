@@ -5,6 +5,7 @@
 //
 //   bench_floor [--runs N] [--game BINARY]                     headless
 //   xvfb-run -a bench_floor --windowed [--cold] [--game BINARY]  in a window on a virtual display
+//   bench_floor --rest [--size WxH] [--damage SHARE]           a window at rest, until stopped
 //
 // Start-up is the wall time from starting the process to the floor's first present; for the game,
 // to its first present (the trace's "present.first", windowed runs only, as a headless run shows
@@ -16,6 +17,13 @@
 // data folder, so a window's later starts find what its first frame drew last time and decode it
 // early, as a player's second start does; --cold gives every run a folder of its own, as a first
 // start.
+//
+// --rest is the floor of a window at rest, for bench/window_cores.py --floor: the game's window
+// (its size, or --size), SDL's software renderer drawing into the window's surface, and at each
+// step of the game's pacer the events polled, a band as wide as the window and SHARE of its height
+// (0.415 by default: Home's damage at rest) filled with a new colour and shown with
+// SDL_UpdateWindowSurfaceRects, as the game shows its damage. What the game spends above it is its
+// own drawing and update. Prints "ready" after its first present.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -34,6 +42,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ReferenceSize.h"
 #include "engine/core/SceneManager.h"
+#include "engine/host/FramePacer.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Screen.h"
 #include "game/flow/AppSceneManager.h"
@@ -118,6 +127,46 @@ int floorChild(bool windowed_) {
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
+}
+
+// --rest: see the top of the file. Runs until the process is stopped.
+int restFloor(IntSize size_, double damage_) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (size_.w <= 0 || size_.h <= 0) {
+        const IntSize fitted = SdlWindow::FitToDisplay(REFERENCE_SIZE, SdlWindowOptions{}.heightOfDisplay);
+        size_ = {std::max(fitted.w, SdlWindow::MinimumSize.w), std::max(fitted.h, SdlWindow::MinimumSize.h)};
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.w,
+                                          size_.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetRenderDrawColor(renderer, 20, 20, 20, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    SteadyFrameClock clock;
+    FramePacer pacer(clock, 1.0 / 60.0);
+    for (Uint32 frame = 0;; ++frame) {
+        pacer.BeginFrame();  // no game to step: one band a frame whatever is due
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) return 0;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return 1;
+        const int h = std::clamp(int(surface->h * damage_), 1, surface->h);
+        SDL_Rect band{0, (surface->h - h) / 2, surface->w, h};
+        SDL_FillRect(surface, &band, SDL_MapRGB(surface->format, Uint8(frame), 20, 20));
+        SDL_UpdateWindowSurfaceRects(window, &band, 1);
+        pacer.EndFrame();
+    }
 }
 
 struct ChildRun {
@@ -235,7 +284,9 @@ double parseFrame(const std::string& output_) {
 }  // namespace
 
 int main(int argc_, char** argv_) {
-    bool windowed = false, child = false, cold = false;
+    bool windowed = false, child = false, cold = false, rest = false;
+    IntSize restSize{0, 0};
+    double restDamage = 0.415;
     int runs = 7;
     std::string binary = MIRABELTO_BINARY;
     for (int i = 1; i < argc_; ++i) {
@@ -244,6 +295,13 @@ int main(int argc_, char** argv_) {
             windowed = true;
         } else if (a == "--cold") {
             cold = true;
+        } else if (a == "--rest") {
+            rest = true;
+        } else if (a == "--size" && i + 1 < argc_ &&
+                   std::sscanf(argv_[i + 1], "%dx%d", &restSize.w, &restSize.h) == 2) {
+            ++i;
+        } else if (a == "--damage" && i + 1 < argc_) {
+            restDamage = std::clamp(std::atof(argv_[++i]), 0.0, 1.0);
         } else if (a == "--floor-child") {
             child = true;
         } else if (a == "--game" && i + 1 < argc_) {
@@ -251,10 +309,13 @@ int main(int argc_, char** argv_) {
         } else if (a == "--runs" && i + 1 < argc_) {
             runs = std::max(1, std::atoi(argv_[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_floor [--windowed] [--cold] [--runs N] [--game BINARY]\n");
+            std::fprintf(stderr,
+                         "usage: bench_floor [--windowed] [--cold] [--runs N] [--game BINARY]\n"
+                         "       bench_floor --rest [--size WxH] [--damage SHARE]\n");
             return 2;
         }
     }
+    if (rest) return restFloor(restSize, restDamage);
     if (child) return floorChild(windowed);
 
     char self[4096];

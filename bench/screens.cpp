@@ -6,12 +6,15 @@
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
-//                 [--against COMMAND [--pairs N]]
+//                 [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
 // --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
 // spans read the pixels under them back and copy them back, SDL copies the still layer in and
-// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL.
+// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL. --bands N draws the
+// device's own draws into memory on N threads over bands of rows (1: on the frame's thread only;
+// unless told, as many as the device takes from the cores); --band-min PIXELS: the smallest run
+// drawn on bands (smaller ones stay on the frame's thread).
 // With --against, every screen is also timed by another build of this benchmark (today's main,
 // say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
 // compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
@@ -20,12 +23,15 @@
 // machine only such pairs mean anything; a screen the other build does not know shows "-".
 //
 // The frame is the whole game step (update, physics, animation) plus the drawing, as a window
-// without a GPU pays it; a headless surface has no present to wait for, so the figure is CPU time.
+// without a GPU pays it; a headless surface has no present to wait for, so the figure is the time
+// the frame took. The "cpu ms" column is the process's CPU time a frame, on average, over all its
+// threads: with threads drawing bands a frame takes less time than it costs in cores.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,9 +163,18 @@ struct Timing {
     double median = 0, p90 = 0, max = 0;
     long layers = 0;
     double redrawn = 0;  // share of the screen, on average
+    double cpu = -1;     // process CPU ms a frame, on average (-1: not known)
 };
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 bool spans = true, memory = true, ownFills = true;
+int bands = 0;        // 0: the device's own choice
+long bandMin = -1;    // -1: the device's own
 bool detail = false;  // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
@@ -182,30 +197,36 @@ Timing measure(const Target& screen_, int frames_) {
     device.SetSpans(spans);
     if (!memory) device.SetFrameMemory({});
     device.SetOwnFills(ownFills);
+    if (bands > 0 || bandMin >= 0)
+        device.SetBands(bands > 0 ? bands : device.BandThreads(),
+                        bandMin >= 0 ? bandMin : BandRun::MinPixels);
     const long builds = device.LayerBuildCount();
-    double redrawn = 0;
+    double redrawn = 0, cpu = 0;
     const IntSize size = window->ViewportSize();
     for (int i = 0; i < n; ++i) {
         if (screen_.everyFrame) screen_.everyFrame(game);
         const long layersBefore = device.LayerBuildCount(), textsBefore = device.TextRenderCount(),
-                   fontsBefore = device.FontOpenCount();
+                   fontsBefore = device.FontOpenCount(), bandedBefore = device.BandedRuns();
+        const double c0 = cpuMs();
         const auto t0 = Clock::now();
         game.Frame();
         window->Present();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        cpu += cpuMs() - c0;
         redrawn += double(device.DamagedPixels()) / double(std::max(1, size.w * size.h));
         if (detail) {
             const long built = device.LayerBuildCount() - layersBefore;
             std::printf(
                 "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
                 "texts %ld  "
-                "fonts %ld  copies %zu (%.1f MB)\n",
+                "fonts %ld  copies %zu (%.1f MB)  banded %ld\n",
                 i, ms.back(), built,
                 built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
                 100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
                 device.FrameDamage().size(), device.StillDrawCount(), device.SpanDrawCount(),
                 device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
-                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6);
+                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6,
+                device.BandedRuns() - bandedBefore);
         }
     }
     out.ok = true;
@@ -214,10 +235,12 @@ Timing measure(const Target& screen_, int frames_) {
     out.max = percentile(ms, 1.0);
     out.layers = device.LayerBuildCount() - builds;
     out.redrawn = redrawn / n;
+    out.cpu = cpu / n;
     return out;
 }
 
-// The other build's line for this screen: its name, then median, p90 and max.
+// The other build's line for this screen: its name, then median, p90 and max (and, from a build
+// that prints it, the CPU time a frame after frames, layers and redrawn).
 Timing measureWith(const std::string& binary_, const std::string& name_, int frames_) {
     Timing out;
     const std::string command = binary_ + " --frames " + std::to_string(frames_) + " --only '" + name_ + "'";
@@ -226,7 +249,12 @@ Timing measureWith(const std::string& binary_, const std::string& name_, int fra
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
         if (std::strncmp(line, name_.c_str(), name_.size()) != 0 || line[name_.size()] != ' ') continue;
-        out.ok = std::sscanf(line + name_.size(), "%lf %lf %lf", &out.median, &out.p90, &out.max) == 3;
+        long frames = 0, layers = 0;
+        double redrawn = 0, cpu = 0;
+        const int got = std::sscanf(line + name_.size(), "%lf %lf %lf %ld %ld %lf%% %lf", &out.median,
+                                    &out.p90, &out.max, &frames, &layers, &redrawn, &cpu);
+        out.ok = got >= 3;
+        out.cpu = got == 7 ? cpu : -1;
     }
     pclose(pipe);
     return out;
@@ -236,7 +264,7 @@ std::string range(const std::vector<Timing>& runs_, double Timing::*field_) {
     double lo = 0, hi = 0;
     bool any = false;
     for (const Timing& t : runs_) {
-        if (!t.ok) continue;
+        if (!t.ok || t.*field_ < 0) continue;
         lo = any ? std::min(lo, t.*field_) : t.*field_;
         hi = any ? std::max(hi, t.*field_) : t.*field_;
         any = true;
@@ -268,21 +296,25 @@ int main(int argc_, char** argv_) {
             memory = false;
         } else if (a == "--sdl-fills") {
             ownFills = false;
+        } else if (a == "--bands" && i + 1 < argc_) {
+            bands = std::max(1, std::atoi(argv_[++i]));
+        } else if (a == "--band-min" && i + 1 < argc_) {
+            bandMin = std::max(0L, std::atol(argv_[++i]));
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
             std::fprintf(
                 stderr,
                 "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
-                "[--sdl-fills] [--against COMMAND [--pairs N]]\n");
+                "[--sdl-fills] [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }
     int failed = 0;
     if (!against.empty()) {
         std::printf(
-            "| Screen (640x1136, sw) | other: median ms | other: p90 ms | this: median ms | this: p90 ms | "
-            "this / other |\n|---|---|---|---|---|---|\n");
+            "| Screen (640x1136, sw) | other: median ms | other: p90 ms | other: cpu ms | this: median ms | "
+            "this: p90 ms | this: cpu ms | this / other |\n|---|---|---|---|---|---|---|---|\n");
         for (const Target& screen : targets()) {
             if (!only.empty() && screen.name.find(only) == std::string::npos) continue;
             std::vector<Timing> mine, theirs;
@@ -306,16 +338,16 @@ int main(int argc_, char** argv_) {
                 std::snprintf(text, sizeof text, "%.2f", percentile(ratios, 0.5));
                 ratio = text;
             }
-            std::printf("| %s | %s | %s | %s | %s | %s |\n", screen.name.c_str(),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", screen.name.c_str(),
                         range(theirs, &Timing::median).c_str(), range(theirs, &Timing::p90).c_str(),
-                        range(mine, &Timing::median).c_str(), range(mine, &Timing::p90).c_str(),
-                        ratio.c_str());
+                        range(theirs, &Timing::cpu).c_str(), range(mine, &Timing::median).c_str(),
+                        range(mine, &Timing::p90).c_str(), range(mine, &Timing::cpu).c_str(), ratio.c_str());
             std::fflush(stdout);
         }
         return failed == 0 ? 0 : 1;
     }
-    std::printf("%-22s %9s %9s %9s %7s %7s %8s\n", "screen (640x1136, sw)", "median ms", "p90 ms", "max ms",
-                "frames", "layers", "redrawn");
+    std::printf("%-22s %9s %9s %9s %7s %7s %8s %7s\n", "screen (640x1136, sw)", "median ms", "p90 ms",
+                "max ms", "frames", "layers", "redrawn", "cpu ms");
     for (const Target& screen : targets()) {
         if (!only.empty() && screen.name.find(only) == std::string::npos) continue;
         const Timing t = measure(screen, frames);
@@ -324,8 +356,8 @@ int main(int argc_, char** argv_) {
             ++failed;
             continue;
         }
-        std::printf("%-22s %9.3f %9.3f %9.3f %7d %7ld %7.1f%%\n", screen.name.c_str(), t.median, t.p90, t.max,
-                    screen.frames > 0 ? screen.frames : frames, t.layers, 100.0 * t.redrawn);
+        std::printf("%-22s %9.3f %9.3f %9.3f %7d %7ld %7.1f%% %7.3f\n", screen.name.c_str(), t.median, t.p90,
+                    t.max, screen.frames > 0 ? screen.frames : frames, t.layers, 100.0 * t.redrawn, t.cpu);
         std::fflush(stdout);
     }
     return failed == 0 ? 0 : 1;

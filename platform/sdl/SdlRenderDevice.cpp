@@ -211,6 +211,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
     SDL_RendererInfo info{};
     m_scaledOn = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_software = m_spansOn = m_scaledOn;
+    m_bands.SetThreads(m_software ? BandRun::DefaultBands() : 1);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -248,6 +249,12 @@ void SdlRenderDevice::SetFrameMemory(std::function<SDL_Surface*()> memory_) {
 }
 
 std::uint32_t* SdlRenderDevice::memoryTarget(int* pitch_) {
+    // Whoever writes into the frame now finds every draw asked before drawn there.
+    m_bands.Draw();
+    return bandTarget(pitch_);
+}
+
+std::uint32_t* SdlRenderDevice::bandTarget(int* pitch_) {
     if (!m_memory || SDL_GetRenderTarget(m_renderer)) return nullptr;
     // What SDL has queued lands first, so the two kinds of drawing stack as they were asked.
     SDL_RenderFlush(m_renderer);
@@ -264,7 +271,7 @@ bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
           std::fabs(p_[2].x) < 1e6f && std::fabs(p_[2].y) < 1e6f))
         return false;
     int pitch = 0;
-    std::uint32_t* base = memoryTarget(&pitch);
+    std::uint32_t* base = bandTarget(&pitch);
     if (!base) return false;
     SDL_Rect view{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &view);
@@ -287,7 +294,7 @@ bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
     f.x = r.x, f.y = r.y, f.w = r.w, f.h = r.h;
     f.r = c_.r, f.g = c_.g, f.b = c_.b, f.a = c_.a;
     f.alpha = m_memory->format->Amask != 0;
-    FillSpanRect(into, f);
+    m_bands.Fill(into, f);
     return true;
 }
 
@@ -382,6 +389,7 @@ void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
 }
 
 void SdlRenderDevice::clearTarget() {
+    m_bands.Draw();
     SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
@@ -963,11 +971,13 @@ void SdlRenderDevice::fillTriangles(SDL_Texture* tex_, const SDL_FPoint (&p_)[4]
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{p_[i], c_, uv_[i]};
     static const int Indices[6] = {0, 1, 2, 0, 2, 3};
+    m_bands.Draw();
     SDL_RenderGeometry(m_renderer, tex_, v, 4, Indices, 6);
 }
 
 bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
                                 SDL_Color c_, bool blend_) {
+    summariseRows(texture_);
     SDL_Rect view{0, 0, 0, 0};
     SDL_RenderGetViewport(m_renderer, &view);
     // What SDL would touch: the box of the truncated corners, inside the viewport and the clip.
@@ -989,8 +999,10 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     // SDL reads the target in its own pixels, the viewport's origin included.
     const SDL_Rect read{area.x + view.x, area.y + view.y, area.w, area.h};
     int memoryPitch = 0;
-    if (std::uint32_t* memory = memoryTarget(&memoryPitch)) {
-        // The frame is plain memory: drawn where it lies.
+    if (std::uint32_t* memory = bandTarget(&memoryPitch)) {
+        // The frame is plain memory: drawn where it lies, on bands with the draws next to it. A
+        // streaming texture of the software renderer locks as its surface's own pixels, which stay
+        // where they are until the texture goes, so they are read after the unlock.
         void* texels = nullptr;
         int texelPitch = 0;
         if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) return false;
@@ -998,11 +1010,12 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         into.pixels = memory + std::ptrdiff_t(read.y) * memoryPitch + read.x;
         into.pitch = memoryPitch;
         into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
-        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view);
+        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view, true);
         SDL_UnlockTexture(texture_.texture);
         ++m_spanDrawsNow;
         return true;
     }
+    m_bands.Draw();
     if (!m_spanScratch || m_spanScratchSize.w < area.w || m_spanScratchSize.h < area.h) {
         if (m_spanScratch) SDL_DestroyTexture(m_spanScratch);
         const IntSize size{std::max(area.w, m_spanScratchSize.w), std::max(area.h, m_spanScratchSize.h)};
@@ -1033,7 +1046,7 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         into.pixels = static_cast<std::uint32_t*>(pixels);
         into.pitch = pitch / 4;
         into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
-        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view);
+        spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view, false);
     }
     SDL_UnlockTexture(m_spanScratch);
     SDL_UnlockTexture(texture_.texture);
@@ -1043,15 +1056,30 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     return true;
 }
 
+void SdlRenderDevice::summariseRows(Texture& texture_) {
+    const std::size_t blocks = std::size_t(SpanRowBlocks(texture_.size.h));
+    if (texture_.rowFirst.size() != std::size_t(texture_.size.h) ||
+        texture_.rowLast.size() != std::size_t(texture_.size.h) || texture_.blockFirst.size() == blocks)
+        return;
+    texture_.blockFirst.resize(blocks);
+    texture_.blockLast.resize(blocks);
+    SummariseSpanRows(texture_.rowFirst.data(), texture_.rowLast.data(), texture_.size.w, texture_.size.h,
+                      texture_.blockFirst.data(), texture_.blockLast.data());
+}
+
 void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_,
                                int texelPitch_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
-                               SDL_Color c_, bool blend_, const SDL_Rect& view_) {
+                               SDL_Color c_, bool blend_, const SDL_Rect& view_, bool listed_) {
     SpanTexels from{static_cast<const std::uint32_t*>(texels_), texelPitch_ / 4, texture_.size.w,
                     texture_.size.h};
     if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
         texture_.rowLast.size() == std::size_t(texture_.size.h)) {
         from.rowFirst = texture_.rowFirst.data();
         from.rowLast = texture_.rowLast.data();
+        if (texture_.blockFirst.size() == std::size_t(SpanRowBlocks(texture_.size.h))) {
+            from.blockFirst = texture_.blockFirst.data();
+            from.blockLast = texture_.blockLast.data();
+        }
     }
     SpanQuad q;
     for (int i = 0; i < 4; ++i) {
@@ -1061,7 +1089,10 @@ void SdlRenderDevice::spanInto(const SpanPixels& into_, const Texture& texture_,
     q.r = c_.r, q.g = c_.g, q.b = c_.b, q.a = c_.a;
     q.blend = blend_;
     q.offsetX = view_.x, q.offsetY = view_.y;
-    DrawSpanQuad(into_, from, q);
+    if (listed_)
+        m_bands.Quad(into_, from, q);
+    else
+        DrawSpanQuad(into_, from, q);
 }
 
 std::uint64_t SdlRenderDevice::scaledKey(const Quad& quad_, SDL_FPoint* at_, SDL_FPoint* far_) const {
@@ -1096,6 +1127,7 @@ SdlRenderDevice::Scaled* SdlRenderDevice::scaledCopy(const Quad& quad_) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        m_bands.Draw();
         SDL_SetRenderTarget(m_renderer, copy);
         SDL_RenderSetClipRect(m_renderer, nullptr);
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
@@ -1126,6 +1158,7 @@ void SdlRenderDevice::drawItem(const Item& it_) {
     SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(copy->texture, c.a);
     const SDL_Rect to{copy->x, copy->y, copy->w, copy->h};
+    m_bands.Draw();
     SDL_RenderCopy(m_renderer, copy->texture, nullptr, &to);
 }
 
@@ -1553,19 +1586,19 @@ void SdlRenderDevice::copyLayer(const SDL_Rect& area_) {
     int pitch = 0;
     std::uint32_t* base =
         m_layerPixelsValid && m_layerPixelsSize == std::size_t(m_viewport.w) * std::size_t(m_viewport.h)
-            ? memoryTarget(&pitch)
+            ? bandTarget(&pitch)
             : nullptr;
     if (!base) {
+        m_bands.Draw();
         SDL_RenderCopy(m_renderer, m_layerTexture, &area_, &area_);
         return;
     }
     const SDL_Rect whole{0, 0, m_viewport.w, m_viewport.h};
     SDL_Rect r{0, 0, 0, 0};
     if (!SDL_IntersectRect(&area_, &whole, &r)) return;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        std::memcpy(base + std::ptrdiff_t(y + m_viewport.y) * pitch + m_viewport.x + r.x,
-                    m_layerPixels.get() + std::size_t(y) * std::size_t(m_viewport.w) + std::size_t(r.x),
-                    std::size_t(r.w) * 4);
+    m_bands.Rows(base + std::ptrdiff_t(r.y + m_viewport.y) * pitch + m_viewport.x + r.x, pitch,
+                 m_layerPixels.get() + std::size_t(r.y) * std::size_t(m_viewport.w) + std::size_t(r.x),
+                 m_viewport.w, r.y + m_viewport.y, r.w, r.h);
 }
 
 void SdlRenderDevice::compose(SDL_Texture* target_) {
@@ -1580,6 +1613,7 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
             else
                 rasterise(c.quad, c.opaque);
         }
+        m_bands.Draw();
         SDL_RenderSetClipRect(m_renderer, nullptr);
         if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
         m_prevItems.clear();
@@ -1624,6 +1658,7 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         } else {
             SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            m_bands.Draw();
             SDL_RenderFillRect(m_renderer, &area);
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         }
@@ -1640,6 +1675,7 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
                 rasterise(it.quad, it.opaque);
         }
     }
+    m_bands.Draw();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (target_) SDL_SetRenderTarget(m_renderer, nullptr);
     m_redrawNeeded = false;
@@ -1719,6 +1755,7 @@ void SdlRenderDevice::EndFrame() {
         m_hasFrame = true;
         m_frameChanged = true;
     }
+    m_bands.Draw();
     m_inFrame = false;
     m_buffered = false;
     m_spanDraws = m_spanDrawsNow;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "platform/sdl/Bands.h"
 #include "platform/sdl/SpanRaster.h"
 #include "platform/sdl/WorkPool.h"
 
@@ -143,6 +144,15 @@ class SdlRenderDevice final : public RenderDevice {
     void SetSpans(bool on_) { m_spansOn = on_ && m_software; }
     // How many draws of the last finished frame went through the span rasteriser.
     long SpanDrawCount() const { return m_spanDraws; }
+    // Threads drawing the device's own draws into a memory frame (turned pictures, plain fills,
+    // the layer's rows), each over bands of rows (Bands.h); from the cores unless set. 1: no
+    // threads. Runs of fewer than `minPixels_` pixels are drawn by the frame's thread alone.
+    void SetBands(int threads_, long minPixels_ = BandRun::MinPixels) {
+        m_bands.SetThreads(threads_, minPixels_);
+    }
+    int BandThreads() const { return m_bands.Threads(); }
+    // Runs drawn by several threads, since the device began.
+    long BandedRuns() const { return m_bands.BandedRuns(); }
     // The pixels the last finished frame rasterised anew (its damage, or the whole frame).
     long DamagedPixels() const { return m_damagedPixels; }
     // Where, in viewport pixels, the last rasterised frame differs from the one rasterised before
@@ -218,6 +228,8 @@ class SdlRenderDevice final : public RenderDevice {
         int tileCols = 0, tileRows = 0;
         // Per texel row, the first and last column whose alpha is not 0; empty for an opaque picture.
         std::vector<std::int32_t> rowFirst, rowLast;
+        // The same over blocks of rows (SpanRaster.h), made on the first turned draw.
+        std::vector<std::int32_t> blockFirst, blockLast;
         bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
     };
 
@@ -315,9 +327,11 @@ class SdlRenderDevice final : public RenderDevice {
                        SDL_Color c_);
     bool drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_,
                    bool blend_);
+    // Makes the texture's row blocks for the spans, once (nothing for a picture without rows).
+    static void summariseRows(Texture& texture_);
     void spanInto(const SpanPixels& into_, const Texture& texture_, const void* texels_, int texelPitch_,
                   const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4], SDL_Color c_, bool blend_,
-                  const SDL_Rect& view_);
+                  const SDL_Rect& view_, bool listed_);
     // The still layer into `area_` (viewport pixels) of the current target: rows of plain memory
     // into a memory frame, SDL's copy otherwise.
     void copyLayer(const SDL_Rect& area_);
@@ -426,13 +440,19 @@ class SdlRenderDevice final : public RenderDevice {
     // Reads these areas of the layer's texture into its copy in memory; false if it cannot.
     bool readLayerAreas(const std::vector<SDL_Rect>& areas_);
     // The memory frame's pixels at the viewport's origin, or nullptr when the current target is
-    // not the memory frame (a texture, or no memory).
+    // not the memory frame (a texture, or no memory). Everything asked before is drawn there first,
+    // SDL's queue and the bands' list: for a draw of its own into memory now.
     std::uint32_t* memoryTarget(int* pitch_);
+    // The same for a draw listed on the bands: only SDL's queue drawn first. While the list holds
+    // draws, SDL must draw nothing into the frame before `m_bands.Draw()`, or the two would land
+    // out of order.
+    std::uint32_t* bandTarget(int* pitch_);
     // A plain upright fill drawn by the device into memory; false when it is not one (SDL then).
     bool fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_);
     SDL_Texture* m_spanScratch = nullptr;  // the pixels under a span draw, read back and written
     IntSize m_spanScratchSize;
     long m_spanDraws = 0, m_spanDrawsNow = 0;
+    BandRun m_bands;
     Cover m_cover;
     std::size_t m_stillDrawn = 0;
 

@@ -62,12 +62,10 @@ struct Stepper {
         dr = dn_ - dq * area_;
     }
     void step() {
-        q += dq;
         r += dr;
-        if (r >= area) {
-            r -= area;
-            ++q;
-        }
+        const std::int64_t carry = r >= area;
+        r -= carry * area;
+        q += dq + carry;
     }
 };
 
@@ -194,9 +192,24 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
                     // only those between the rows' first and last shown columns can change a pixel.
                     const std::int64_t va = std::min(ny, ey) / area, vb = std::max(ny, ey) / area;
                     std::int64_t u0 = tw, u1 = -1;
-                    for (std::int64_t r = va; r <= vb; ++r) {
-                        u0 = std::min<std::int64_t>(u0, from_.rowFirst[r]);
-                        u1 = std::max<std::int64_t>(u1, from_.rowLast[r]);
+                    auto rows = [&](std::int64_t a_, std::int64_t b_) {
+                        for (std::int64_t r = a_; r < b_; ++r) {
+                            u0 = std::min<std::int64_t>(u0, from_.rowFirst[r]);
+                            u1 = std::max<std::int64_t>(u1, from_.rowLast[r]);
+                        }
+                    };
+                    if (from_.blockFirst && from_.blockLast && vb - va >= 2 * SpanBlockRows) {
+                        // Whole blocks by their summaries, the rows at either end one by one.
+                        const std::int64_t first = (va + SpanBlockRows - 1) / SpanBlockRows,
+                                           end = (vb + 1) / SpanBlockRows;
+                        rows(va, first * SpanBlockRows);
+                        for (std::int64_t k = first; k < end; ++k) {
+                            u0 = std::min<std::int64_t>(u0, from_.blockFirst[k]);
+                            u1 = std::max<std::int64_t>(u1, from_.blockLast[k]);
+                        }
+                        rows(end * SpanBlockRows, vb + 1);
+                    } else {
+                        rows(va, vb + 1);
                     }
                     std::int64_t k0 = 0, k1 = count;
                     if (u0 > u1) {
@@ -215,11 +228,21 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
             Stepper u, v;
             u.start(from, dnx, area);
             v.start(fromY, dny, area);
+            // The texel's index carried along with the coordinates: a step moves it by their whole
+            // steps, plus a column or a row for each carry. The carries are taken without a branch:
+            // their pattern along a turned span is one the processor mispredicts often.
+            std::ptrdiff_t at = std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q);
+            const std::ptrdiff_t move = std::ptrdiff_t(v.dq) * tp + std::ptrdiff_t(u.dq);
+            std::int64_t ur = u.r, vr = v.r;
+            const std::int64_t udr = u.dr, vdr = v.dr;
             for (std::int64_t k = 0; k < count; ++k, ++out) {
-                *out = shade<Blend, ModColor, ModAlpha>(
-                    texels[std::ptrdiff_t(v.q) * tp + std::ptrdiff_t(u.q)], *out, shade_);
-                u.step();
-                v.step();
+                *out = shade<Blend, ModColor, ModAlpha>(texels[at], *out, shade_);
+                ur += udr;
+                vr += vdr;
+                const std::int64_t cu = ur >= area, cv = vr >= area;
+                ur -= cu * area;
+                vr -= cv * area;
+                at += move + std::ptrdiff_t(cu) + std::ptrdiff_t(cv) * tp;
             }
         } else {
             // Off the texture's side of zero, where SDL's division rounds towards zero: per pixel.
@@ -282,6 +305,19 @@ long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQu
             break;
     }
     return n;
+}
+
+void SummariseSpanRows(const std::int32_t* rowFirst_, const std::int32_t* rowLast_, int w_, int h_,
+                       std::int32_t* blockFirst_, std::int32_t* blockLast_) {
+    for (int b = 0; b < SpanRowBlocks(h_); ++b) {
+        std::int32_t first = w_, last = -1;
+        for (int r = b * SpanBlockRows; r < std::min(h_, (b + 1) * SpanBlockRows); ++r) {
+            first = std::min(first, rowFirst_[r]);
+            last = std::max(last, rowLast_[r]);
+        }
+        blockFirst_[b] = first;
+        blockLast_[b] = last;
+    }
 }
 
 long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_) {

@@ -28,7 +28,20 @@ struct SpanTexels {
     // texels, which leave the pixel as it was: a figure's picture is mostly clear around it.
     const std::int32_t* rowFirst = nullptr;
     const std::int32_t* rowLast = nullptr;
+    // Optional with them, SpanRowBlocks(h) entries each: the same over blocks of SpanBlockRows rows
+    // (the least first, the greatest last), so a span that crosses many texel rows (a figure on
+    // its side) looks up a block at a time.
+    const std::int32_t* blockFirst = nullptr;
+    const std::int32_t* blockLast = nullptr;
 };
+
+constexpr int SpanBlockRows = 16;
+inline int SpanRowBlocks(int h_) {
+    return (h_ + SpanBlockRows - 1) / SpanBlockRows;
+}
+// Fills `blockFirst_` and `blockLast_` (SpanRowBlocks(h_) entries each) from the rows' own.
+void SummariseSpanRows(const std::int32_t* rowFirst_, const std::int32_t* rowLast_, int w_, int h_,
+                       std::int32_t* blockFirst_, std::int32_t* blockLast_);
 
 struct SpanQuad {
     float xy[4][2];  // corners as handed to SDL_RenderGeometry (viewport pixels)

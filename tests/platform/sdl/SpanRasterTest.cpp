@@ -128,7 +128,8 @@ void drawWithSdl(Canvas& c_, const SpanQuad& q_, const SDL_Rect* clip_) {
     SDL_RenderFlush(c_.renderer);
 }
 
-void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool rows_) {
+// `rows_`: 0 draws every texel, 1 skips by each row's shown columns, 2 by those and their blocks.
+void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, int rows_) {
     SpanPixels into;
     into.pixels =
         static_cast<std::uint32_t*>(c_.surface->pixels) + area_.y * (c_.surface->pitch / 4) + area_.x;
@@ -136,6 +137,12 @@ void drawWithSpans(Canvas& c_, const SpanQuad& q_, const SDL_Rect& area_, bool r
     into.x = area_.x, into.y = area_.y, into.w = area_.w, into.h = area_.h;
     SpanTexels from{c_.texels.data(), c_.tw, c_.tw, c_.th};
     if (rows_) from.rowFirst = c_.rowFirst.data(), from.rowLast = c_.rowLast.data();
+    std::vector<std::int32_t> blockFirst(std::size_t(SpanRowBlocks(c_.th))), blockLast(blockFirst.size());
+    if (rows_ == 2) {
+        SummariseSpanRows(c_.rowFirst.data(), c_.rowLast.data(), c_.tw, c_.th, blockFirst.data(),
+                          blockLast.data());
+        from.blockFirst = blockFirst.data(), from.blockLast = blockLast.data();
+    }
     DrawSpanQuad(into, from, q_);
 }
 
@@ -170,9 +177,11 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
          true, true},
     };
     // With each row's shown columns the spans skip what can only pick clear texels; same pixels.
-    for (const bool rows : {false, true})
+    for (const int rows : {0, 1, 2})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rows ? ", skipping clear texels" : ""));
+            SCOPED_TRACE(std::string(c.what) + (rows == 1   ? ", skipping clear texels"
+                                                : rows == 2 ? ", skipping clear texels by blocks of rows"
+                                                            : ""));
             Canvas sdl(160, 200, c.format, c.tw, c.th, rng, c.shaped),
                 spans(160, 200, c.format, c.tw, c.th, rng);
             spans.texels = sdl.texels;
@@ -291,8 +300,10 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
     const int frameCount = SdlRenderDevice::SettleFrames + 22;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::vector<std::vector<std::uint32_t>>> runs;  // [SDL, ours][frame]
-        for (const bool ours : {false, true}) {
+        // [SDL, ours on the frame's thread, ours on bands of three threads][frame]
+        std::vector<std::vector<std::vector<std::uint32_t>>> runs;
+        for (const int way : {0, 1, 2}) {
+            const bool ours = way > 0;
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 120, 150, 32, c.format);
             SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
             ASSERT_TRUE(renderer) << SDL_GetError();
@@ -300,6 +311,8 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
             {
                 SdlRenderDevice device(renderer);
                 device.SetSpans(ours);
+                // Every run on bands, however small, so a test frame's draws are banded too.
+                device.SetBands(way == 2 ? 3 : 1, 0);
                 device.SetOutput(c.viewport, c.offscreen);
                 if (ours && c.memory) device.SetFrameMemory([surface] { return surface; });
                 const TextureId figure = device.LoadTexture(dir.File("figure.png"));
@@ -330,6 +343,10 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                         q.texture = figure;
                         q.color = i == 1 ? Color{1, 0.5f, 0.8f, 0.6f} : Color{1, 1, 1, 1};
                         device.Draw(q);
+                        if (i == 1) {
+                            // Upright, one to one: SDL's own copy, between the turned ones it overlaps.
+                            device.Draw(RectQuad({float(f % 7) * 6 + 8, 30, 40, 52}, {1, 1, 1, 1}, figure));
+                        }
                         if (i == 3) {
                             // A veil under the clip, over the figures.
                             device.Draw(RectQuad({float(f % 5) * 7.3f - 10, 15.5f, 60.6f, 40.2f},
@@ -347,6 +364,9 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
                     ASSERT_TRUE(device.SavePng(file));
                     frames.push_back(LoadPngPixels(file).pixels);
                 }
+                if (way == 2) {
+                    EXPECT_EQ(device.BandedRuns() > 0, c.memory) << "no run was drawn on bands";
+                }
                 if (ours) {
                     EXPECT_GT(spans, 0);
                     EXPECT_EQ(device.DrawsIntoMemory(), c.memory);
@@ -358,12 +378,13 @@ TEST(SpanRaster, TheDeviceDrawsAsSdlDoesOnEveryTarget) {
             SDL_FreeSurface(surface);
             runs.push_back(std::move(frames));
         }
-        for (int f = 0; f < frameCount; ++f) {
-            ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[1][std::size_t(f)].size());
-            ASSERT_FALSE(runs[0][std::size_t(f)].empty());
-            EXPECT_EQ(differing(runs[0][std::size_t(f)], runs[1][std::size_t(f)], 0x00ffffff), 0)
-                << "frame " << f;
-        }
+        for (const std::size_t way : {1u, 2u})
+            for (int f = 0; f < frameCount; ++f) {
+                ASSERT_EQ(runs[0][std::size_t(f)].size(), runs[way][std::size_t(f)].size());
+                ASSERT_FALSE(runs[0][std::size_t(f)].empty());
+                EXPECT_EQ(differing(runs[0][std::size_t(f)], runs[way][std::size_t(f)], 0x00ffffff), 0)
+                    << "frame " << f << (way == 2 ? " on bands" : "");
+            }
     }
 }
 
