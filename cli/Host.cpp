@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/MemoryReserve.h"
 #include "engine/audio/AudioClipAsset.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/AssetStore.h"
@@ -551,6 +552,7 @@ FrameLoop::Hooks loopHooks(Run& run_, Play& play_) {
         run_.screen.size = run_.window->ViewportSize();
     };
     hooks.step = [&run_, &play_] {
+        KeepMemoryReserve();
         if (play_.driver) play_.driver->Step(play_.engine, play_.ui);
         play_.engine.Frame(run_.dt);
         if (run_.audio) run_.audio->Update(play_.engine.DeltaTime());

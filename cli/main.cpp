@@ -6,6 +6,7 @@
 
 #include "cli/Help.h"
 #include "cli/Host.h"
+#include "cli/MemoryReserve.h"
 #include "engine/host/CommandLine.h"
 #include "game/run/GameCommandLine.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     // The game's own code never throws; what can is the runtime running short of memory or of
     // threads (a tight ulimit, a loaded machine). One line and exit 1 say so; an abort says nothing.
     try {
+        mirabelto::KeepMemoryReserve();
         return mirabelto::RunGame(*options, gameOptions);
     } catch (const std::bad_alloc&) {
         std::fputs("mirabelto: out of memory\n", stderr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/audio/AudioClipReader.h"
 #include "engine/audio/OggCheck.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryRoom.h"
 
 namespace mirabelto {
 namespace {
@@ -64,6 +66,7 @@ sf_count_t readFrames(SNDFILE* sf_, const SF_INFO& info_, std::vector<Sample>& o
     while (total < info_.frames) {
         const sf_count_t want = std::min(Block, info_.frames - total);
         out_.resize(std::size_t(total + want) * channels);
+        RequireRoom();
         const sf_count_t got = read_(sf_, out_.data() + std::size_t(total) * channels, want);
         if (got > 0) total += got;
         if (got < want) break;
@@ -147,7 +150,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file_, std::string
         return nullptr;
     }
     SF_INFO info{};
+    RequireRoom();
+    errno = 0;
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
+    // An allocation of its own failed: memory running short ends the game (RequireRoom throws);
+    // with room to spare, the file's header asked for too much and the file is what is wrong.
+    if (!sf && errno == ENOMEM) RequireRoom();
     if (!sf) {
         fail(file_, sf_strerror(nullptr));
         return nullptr;

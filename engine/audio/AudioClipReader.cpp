@@ -3,9 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryRoom.h"
 
 namespace mirabelto {
 namespace {
@@ -38,6 +40,7 @@ class FileReader final : public AudioClipReader {
     std::size_t Read(std::size_t frames_, std::int16_t* out_) override {
         if (!m_sf || m_cursor >= m_frames) return 0;
         const sf_count_t want = sf_count_t(std::min(frames_, m_frames - m_cursor));
+        RequireRoom();
         const sf_count_t got = sf_readf_short(m_sf, out_, want);
         if (got <= 0) {
             // The file changed or broke since it was checked at load: the rest of the clip is
@@ -50,6 +53,7 @@ class FileReader final : public AudioClipReader {
     }
     bool Seek(std::size_t frame_) override {
         if (!m_sf) return false;
+        RequireRoom();
         if (sf_seek(m_sf, sf_count_t(frame_), SEEK_SET) < 0) {
             fail(sf_strerror(m_sf));
             return false;
@@ -86,7 +90,10 @@ std::unique_ptr<AudioClipReader> AudioClipReader::OverMemory(const AudioClip& cl
 std::unique_ptr<AudioClipReader> AudioClipReader::OpenFile(const std::string& file_, const std::string& name_,
                                                            int channels_, std::size_t frames_) {
     SF_INFO info{};
+    RequireRoom();
+    errno = 0;
     SNDFILE* sf = sf_open(file_.c_str(), SFM_READ, &info);
+    if (!sf && errno == ENOMEM) RequireRoom();  // short of memory, or the file asked for too much
     if (!sf) {
         Log::Error("audio: cannot stream '" + name_ + "' from " + file_ + ": " + sf_strerror(nullptr));
         return std::make_unique<EmptyReader>();

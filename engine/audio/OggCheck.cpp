@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace mirabelto {
 
@@ -33,10 +34,7 @@ bool OggIsComplete(const std::string& file_, std::string* why_) {
     for (;;) {
         constexpr long Chunk = 64 * 1024;
         char* buffer = ogg_sync_buffer(&sync, Chunk);
-        if (!buffer) {
-            *why_ = "out of memory while reading its pages";
-            return false;
-        }
+        if (!buffer) throw std::bad_alloc();
         const std::size_t got = std::fread(buffer, 1, std::size_t(Chunk), in.get());
         if (got == 0 && std::ferror(in.get())) {
             *why_ = "read error";

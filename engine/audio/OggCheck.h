@@ -15,6 +15,7 @@ bool StartsLikeOgg(const std::string& file_);
 // True when `file_` is a sequence of whole Ogg pages with intact checksums, from its first byte to
 // its last, and the last page ends its stream. Otherwise false, with `why_` saying what is wrong in
 // a few words (a broken page and where, a cut-off page, no end of stream, an unreadable file).
+// Throws std::bad_alloc when memory runs out.
 bool OggIsComplete(const std::string& file_, std::string* why_);
 
 }  // namespace mirabelto

@@ -1,6 +1,7 @@
 #include "engine/core/MainThreadQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirabelto {
 
@@ -29,6 +30,14 @@ void MainThreadQueue::Fill(Slot slot_, std::function<void()> work_) {
     m_filled.notify_all();
 }
 
+void MainThreadQueue::Throw(std::exception_ptr error_) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_error) m_error = std::move(error_);
+    }
+    m_filled.notify_all();
+}
+
 void MainThreadQueue::Cancel(Slot slot_) {
     {
         std::lock_guard lock(m_mutex);
@@ -45,9 +54,10 @@ void MainThreadQueue::Drain(double now_) {
         // Reserved work that is due waits for its worker; a worker that never fills would hang the
         // game, so the stand-ins always fill or cancel what they reserve.
         m_filled.wait(lock, [&] {
-            return std::none_of(m_entries.begin(), m_entries.end(),
-                                [&](const Entry& e_) { return isDue(e_) && !e_.filled; });
+            return m_error || std::none_of(m_entries.begin(), m_entries.end(),
+                                           [&](const Entry& e_) { return isDue(e_) && !e_.filled; });
         });
+        if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
         auto split = std::stable_partition(m_entries.begin(), m_entries.end(),
                                            [&](const Entry& e_) { return !isDue(e_); });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(m_entries.end()));

@@ -11,10 +11,14 @@
 //    stand-in computes its answers on a worker thread. A slot that is Cancel()led never runs.
 //
 // Due work runs in order of due time, then of posting; work posted by work runs at the next drain.
+// A worker that cannot go on (it ran out of memory) hands its exception over instead (Throw): the
+// next drain throws it on the main thread, which ends the run as if the main thread had failed,
+// and a drain waiting for a slot stops waiting.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -31,6 +35,9 @@ class MainThreadQueue {
     Slot Reserve(double due_);
     // Any thread: the work of a reserved slot. Filling an unknown or cancelled slot does nothing.
     void Fill(Slot slot_, std::function<void()> work_);
+    // Any thread: the next drain throws `error_` (the first one handed over, if several are).
+    // Allocates nothing, so a worker that has just run out of memory can still call it.
+    void Throw(std::exception_ptr error_);
     // Any thread: the slot's work will not run (a released ad, say); waiting drains skip it.
     void Cancel(Slot slot_);
 
@@ -53,6 +60,7 @@ class MainThreadQueue {
     mutable std::mutex m_mutex;
     std::condition_variable m_filled;
     std::vector<Entry> m_entries;
+    std::exception_ptr m_error;  // handed over by Throw, not yet thrown
     std::uint64_t m_next = 1;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "engine/core/Behaviour.h"
@@ -17,12 +16,23 @@ struct CurrentTaskScope {
     explicit CurrentTaskScope(RoutineTask* task_) : previous(g_current) { g_current = task_; }
     ~CurrentTaskScope() { g_current = previous; }
 };
+
+// Set while a task runs or the scheduler steps; cleared however that ends, an exception included.
+struct FlagScope {
+    bool& flag;
+    explicit FlagScope(bool& flag_) : flag(flag_) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
-    // The game code never throws; an exception escaping a routine is a programming mistake.
-    std::fputs("mirabelto: exception escaped a routine\n", stderr);
-    std::terminate();
+    // Kept, not thrown on from here: the coroutine then ends at its final suspend as it would
+    // returning, so its parent resumes and rethrows it (await_resume), and so on up to the task.
+    exception = std::current_exception();
+}
+
+void Routine::rethrowIfFailed() const {
+    if (m_handle && m_handle.promise().exception) std::rethrow_exception(m_handle.promise().exception);
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h_) noexcept {
@@ -63,12 +73,13 @@ void Seconds::await_suspend(std::coroutine_handle<> h_) const {
 bool RoutineTask::Resume() {
     if (killed || !leaf || root.Done()) return false;
     CurrentTaskScope scope(this);
-    running = true;
+    FlagScope runningScope(running);
     auto h = leaf;
     leaf = {};
     wait = {};
     h.resume();
-    running = false;
+    // Ended by an exception: it goes on to whoever resumed the task (the frame, or the start).
+    root.rethrowIfFailed();
     return !killed && !root.Done();
 }
 
@@ -99,20 +110,21 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner_, Routine routine_, long 
 }
 
 void RoutineScheduler::Step(long frame_) {
-    m_stepping = true;
-    // Index loop: routines may start new routines while we walk the list.
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        auto task = m_tasks[i];
-        if (task->killed || task->Finished()) continue;
-        if (task->startFrame >= frame_) continue;
-        if (!task->owner) {
-            task->killed = true;
-            continue;
+    {
+        FlagScope stepping(m_stepping);
+        // Index loop: routines may start new routines while we walk the list.
+        for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+            auto task = m_tasks[i];
+            if (task->killed || task->Finished()) continue;
+            if (task->startFrame >= frame_) continue;
+            if (!task->owner) {
+                task->killed = true;
+                continue;
+            }
+            if (task->wait.ready && !task->wait.ready()) continue;
+            task->Resume();
         }
-        if (task->wait.ready && !task->wait.ready()) continue;
-        task->Resume();
     }
-    m_stepping = false;
     sweep();
 }
 

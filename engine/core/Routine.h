@@ -7,9 +7,13 @@
 //   co_await otherRoutine();         runs it as a child, in place; continues when it has ended
 //   co_await operation;              an engine AsyncOperation (checked at once, then per frame)
 // Deactivating or destroying the owner ends its routines without running the rest of them.
+// An exception in a routine (running out of memory: the game's code throws nothing else) ends it
+// and comes out of the co_await of its parent, and from the top-level routine out of the engine's
+// frame (or out of StartRoutine, before the first wait), as from any other call.
 #pragma once
 
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +38,7 @@ class Routine {
 
     struct promise_type {
         std::coroutine_handle<> continuation;
+        std::exception_ptr exception;  // what ended it, kept for whoever awaits it
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -53,12 +58,13 @@ class Routine {
     // Awaiting a routine runs it as a child of the awaiting one.
     bool await_ready() const noexcept { return Done(); }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent_) noexcept;
-    void await_resume() const noexcept {}
+    void await_resume() const { rethrowIfFailed(); }
 
   private:
     friend struct RoutineTask;
     friend class RoutineScheduler;
     explicit Routine(Handle h_) : m_handle(h_) {}
+    void rethrowIfFailed() const;
     Handle m_handle;
 };
 

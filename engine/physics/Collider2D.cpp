@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryRoom.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsUnits.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -148,6 +149,7 @@ void Collider2D::attach() {
     def.density = m_density;
     def.friction = m_friction;
     def.restitution = m_restitution;
+    RequireRoom();  // Box2D does not check its allocations
     m_fixture = target->CreateFixture(&def);
     if (rb) rb->applyMass();
 }

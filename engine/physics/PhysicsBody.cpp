@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MemoryRoom.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsUnits.h"
 
@@ -40,6 +41,7 @@ b2Body* PhysicsBody::Create(Component& owner_, BodyType type_) {
     def.position = pu::ToMetres(m_position);
     def.angle = pu::ToRadians(m_rotation);
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    RequireRoom();  // Box2D does not check its allocations
     m_body = InstallPhysics(Engine::Get()).world().CreateBody(&def);
     return m_body;
 }

@@ -7,6 +7,7 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include "engine/core/MemoryRoom.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsUnits.h"
 
@@ -56,6 +57,8 @@ int PhysicsWorld::AwakeBodyCount() const {
 }
 
 void PhysicsWorld::OnFixedStep(float dt_) {
+    // Placing the bodies and stepping allocate inside Box2D, which does not check.
+    RequireRoom();
     // Fresh for each pass: code may have moved anything since the last one.
     ParentPlacement pulled, pushed;
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())

@@ -23,6 +23,9 @@ class AdsDelivery final : public EngineSystem {
             engine_.mainThread().Fill(ticket_, std::move(event_));
         };
         s.cancel = [&engine_](sdk::ads::Scheduler::Ticket ticket_) { engine_.mainThread().Cancel(ticket_); };
+        s.fail = [&engine_](sdk::ads::Scheduler::Ticket, std::exception_ptr error_) {
+            engine_.mainThread().Throw(std::move(error_));
+        };
         sdk::ads::MobileAds::SetScheduler(std::move(s));
     }
     ~AdsDelivery() override { sdk::ads::MobileAds::SetScheduler({}); }

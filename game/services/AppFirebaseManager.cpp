@@ -43,10 +43,17 @@ void AppFirebaseManager::OnAwake() {
     std::weak_ptr<MainThreadQueue> queue = Engine::Get().mainThreadHandle();
     std::weak_ptr<DependencyCheck> check = m_dependencyCheck;
     analytics::CheckAndFixDependenciesAsync([queue, check](analytics::DependencyStatus status_) {
-        if (auto q = queue.lock())
+        auto q = queue.lock();
+        if (!q) return;
+        // Out of memory here would end the program from the worker's thread: the frame loop
+        // gets it instead, as it would its own.
+        try {
             q->Post([check, status_] {
                 if (auto c = check.lock()) reportDependencies(*c, status_);
             });
+        } catch (...) {
+            q->Throw(std::current_exception());
+        }
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryRoom.h"
 #include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/PngDecode.h"
@@ -738,12 +739,16 @@ SdlRenderDevice::Decoded SdlRenderDevice::decodeFile(const std::string& file_) {
 }
 
 TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, TextureId id_) {
+    // A picture that could not be had for want of memory ends the game (RequireRoom throws), as
+    // any failed allocation does, rather than going missing.
     if (!decoded_.argb) {
+        RequireRoom();
         Log::Error(decoded_.error);
         return 0;
     }
     const TextureId id = addTexture(decoded_.argb.get(), {}, decoded_.opaque, id_);
     if (id == 0) {
+        RequireRoom();
         Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
         return 0;
     }

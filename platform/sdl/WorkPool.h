@@ -1,12 +1,14 @@
 // Work done ahead by a few threads, asked for by name: jobs start in the order they were put, and
 // whoever needs a result first gets it at once if it is done, waits for it if a thread has it in
 // hand, or does it itself if no thread has begun it yet. What nobody took is dropped with the pool,
-// or sooner when forgotten.
+// or sooner when forgotten. A job that throws on a pool's thread (out of memory) throws again in
+// whoever takes its result.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -89,7 +91,9 @@ class WorkPool {
             return m_job(name_);
         }
         Result r = std::move(it->second.result);
+        const std::exception_ptr error = it->second.error;
         m_state.erase(it);
+        if (error) std::rethrow_exception(error);
         return r;
     }
 
@@ -113,7 +117,8 @@ class WorkPool {
     struct Entry {
         Stage stage = Stage::Queued;
         Result result{};
-        bool forgotten = false;  // in hand when forgotten: dropped when done
+        std::exception_ptr error;  // what the job threw instead of giving a result
+        bool forgotten = false;    // in hand when forgotten: dropped when done
     };
 
     void work() {
@@ -125,13 +130,20 @@ class WorkPool {
             m_queue.pop_front();
             m_state[name].stage = Stage::Running;
             lock.unlock();
-            Result r = m_job(name);
+            Result r{};
+            std::exception_ptr error;
+            try {
+                r = m_job(name);
+            } catch (...) {
+                error = std::current_exception();
+            }
             lock.lock();
             auto it = m_state.find(name);
             if (it->second.forgotten) {
                 m_state.erase(it);
             } else {
                 it->second.result = std::move(r);
+                it->second.error = error;
                 it->second.stage = Stage::Done;
             }
             m_changed.notify_all();

@@ -64,7 +64,12 @@ class Worker {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            job();
+            // A job that throws (out of memory) has given its answer up; the worker goes on. A
+            // job with a ticket has failed the ticket first (RequestLoad).
+            try {
+                job();
+            } catch (...) {
+            }
             {
                 std::lock_guard lock(m_mutex);
                 ++m_done;
@@ -124,19 +129,26 @@ void RequestLoad(const std::shared_ptr<AdCore>& core_, Answer answer_) {
     core_->tickets.push_back(ticket);
     worker().Start([core = core_, answer = std::move(answer_), settings, ticket, generation] {
         if (settings.workerLatency.count() > 0) std::this_thread::sleep_for(settings.workerLatency);
-        const bool filled = settings.fill;
-        const std::string message = filled ? std::string() : settings.noFillMessage;
-        std::lock_guard schedulerLock(g_schedulerMutex);
-        if (generation != g_generation) return;  // that app clock is gone, and its ticket with it
-        std::lock_guard lock(core->mutex);
-        if (core->destroyed) return;  // the ticket was cancelled
-        g_scheduler.deliver(ticket, [core, answer, ticket, filled, message] {
-            // On the app's thread. Destroyed during this very drain (by another event's handler):
-            // the cancel came too late to stop this run, so stop it here.
-            if (core->destroyed) return;
-            std::erase(core->tickets, ticket);
-            answer(filled, message);
-        });
+        try {
+            const bool filled = settings.fill;
+            const std::string message = filled ? std::string() : settings.noFillMessage;
+            std::lock_guard schedulerLock(g_schedulerMutex);
+            if (generation != g_generation) return;  // that app clock is gone, and its ticket with it
+            std::lock_guard lock(core->mutex);
+            if (core->destroyed) return;  // the ticket was cancelled
+            g_scheduler.deliver(ticket, [core, answer, ticket, filled, message] {
+                // On the app's thread. Destroyed during this very drain (by another event's handler):
+                // the cancel came too late to stop this run, so stop it here.
+                if (core->destroyed) return;
+                std::erase(core->tickets, ticket);
+                answer(filled, message);
+            });
+        } catch (...) {
+            // The app waits for this ticket when it falls due: it gets the failure instead.
+            const std::exception_ptr error = std::current_exception();
+            std::lock_guard schedulerLock(g_schedulerMutex);
+            if (generation == g_generation) g_scheduler.fail(ticket, error);
+        }
     });
 }
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,7 +69,7 @@ struct Settings {
     double bannerRefreshSeconds = 60;
 };
 
-// How events reach the app's thread (see above). All three or none.
+// How events reach the app's thread (see above). All four or none.
 struct Scheduler {
     using Ticket = std::uint64_t;
     // Caller's thread, when a request is made: a place for an event due `delaySeconds_` from now.
@@ -78,8 +79,12 @@ struct Scheduler {
     std::function<void(Ticket, std::function<void()>)> deliver;
     // Caller's thread: the ticket's event must never run.
     std::function<void(Ticket)> cancel;
+    // The worker's thread: no event could be made for the ticket (the worker ran out of memory);
+    // the app throws `error` on its own thread rather than wait for an event that never comes.
+    // Must not allocate.
+    std::function<void(Ticket, std::exception_ptr error)> fail;
 
-    explicit operator bool() const { return reserve && deliver && cancel; }
+    explicit operator bool() const { return reserve && deliver && cancel && fail; }
 };
 
 // A banner as the screen shows it now.

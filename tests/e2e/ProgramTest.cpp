@@ -419,8 +419,13 @@ int runShell(const std::string& cmd_) {
 }  // namespace
 
 // Under a small memory limit the game either runs or stops with one line and exit 1; it used to
-// abort (exit 134) on an exception from a thread it could not start. Swept across the limits at
-// which start-up gives out; the lowest ones stop the loader itself (127), which is not the game's.
+// abort (exit 134) on an exception from a thread it could not start, from a routine, or from a JSON
+// value freed while unwinding, and to crash inside the Vorbis decoder. Swept across the limits at
+// which start-up gives out in coarse steps, then in fine steps over the 1.5 MB just below the first
+// limit that let it run, where the start's last allocations fail one by one (the first scenes, the
+// music, the worker threads); the long label sweeps the whole range finely, whole plays too
+// (memory_sweep.py). The lowest limits stop the loader or a library's constructor before the
+// game's first line runs (127, or GLib's abort), which is not the game's doing.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define MIRABELTO_CAP_ADDRESS_SPACE 0
 #elif defined(__has_feature)
@@ -435,22 +440,35 @@ TEST(Program, UnderMemoryPressureStartUpFailsWithOneLineAndExitOne) {
     if (!MIRABELTO_CAP_ADDRESS_SPACE) GTEST_SKIP() << "the sanitizers need an uncapped address space";
     mirabelto::test::TempDir dir;
     int stopped = 0;
-    for (int kb = 30000; kb <= 90000; kb += 3000) {
-        SCOPED_TRACE(kb);
-        const std::string err = dir.str() + "/err" + std::to_string(kb) + ".txt";
-        const int code = runShell("ulimit -v " + std::to_string(kb) + "; " + MIRABELTO_TEST_BINARY +
-                                  " --headless --frames 30 --data-dir " + dir.str() + "/data" +
-                                  std::to_string(kb) + " >/dev/null 2>" + err + "; exit $?");
+    // The exit code, or -1 when the program never reached its own code.
+    const auto tryLimit = [&](int kb_) {
+        SCOPED_TRACE(kb_);
+        const std::string err = dir.str() + "/err" + std::to_string(kb_) + ".txt";
+        const int code = runShell("ulimit -c 0; ulimit -v " + std::to_string(kb_) + "; " +
+                                  MIRABELTO_TEST_BINARY + " --headless --frames 30 --data-dir " + dir.str() +
+                                  "/data" + std::to_string(kb_) + " >/dev/null 2>" + err + "; exit $?");
         const std::string text = slurp(err);
-        if (code == 127 && (text.find("error while loading shared libraries") != std::string::npos ||
-                            text.find("cannot allocate TLS data structures") != std::string::npos))
-            continue;
+        const bool loader =
+            code == 127 && (text.find("error while loading shared libraries") != std::string::npos ||
+                            text.find("cannot allocate TLS data structures") != std::string::npos ||
+                            text.find("Fatal glibc error: cannot allocate memory") != std::string::npos);
+        const bool constructor =
+            code == 134 &&
+            text.find("GLib (gthread-posix.c): Unexpected error from C library during 'malloc'") == 0;
+        if (loader || constructor) return -1;
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << ": " << text;
-        if (code != 1) continue;
-        ++stopped;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_EQ(text.rfind("mirabelto: ", 0), 0u) << text;
-    }
+        if (code == 1) {
+            ++stopped;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_EQ(text.rfind("mirabelto: ", 0), 0u) << text;
+        }
+        return code;
+    };
+    int firstRun = 0;
+    for (int kb = 30000; kb <= 90000; kb += 3000)
+        if (tryLimit(kb) == 0 && !firstRun) firstRun = kb;
+    ASSERT_GT(firstRun, 0) << "no limit tried let the game start";
+    for (int kb = firstRun - 1500; kb < firstRun; kb += 20) tryLimit(kb);
     EXPECT_GT(stopped, 0) << "no limit tried was tight enough to stop the start";
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,4 +76,27 @@ TEST(MainThreadQueue, ManyThreadsPostingAndFillingLoseNothing) {
     EXPECT_EQ(ran.load(), Threads * Each);
     EXPECT_EQ(ranOnMain, Threads * Each);
     EXPECT_EQ(q.Pending(), 0u);
+}
+
+// A worker that ran out of memory hands its exception over: the next drain throws it on the main
+// thread, even one waiting for a slot that worker will now never fill (it used to wait for ever or
+// abort on the worker's thread); of several handed over before a drain, the first.
+TEST(MainThreadQueue, AWorkersExceptionIsThrownByTheNextDrainEvenAWaitingOne) {
+    MainThreadQueue q;
+    std::vector<std::string> log;
+    q.Post([&] { log.push_back("posted"); });
+    const auto slot = q.Reserve(0.0);
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the drain is waiting by then
+        q.Throw(std::make_exception_ptr(std::bad_alloc()));
+    });
+    EXPECT_THROW(q.Drain(0.0), std::bad_alloc);
+    worker.join();
+    EXPECT_TRUE(log.empty()) << "nothing runs in the drain that throws";
+    q.Throw(std::make_exception_ptr(std::runtime_error("first")));
+    q.Throw(std::make_exception_ptr(std::bad_alloc()));
+    EXPECT_THROW(q.Drain(0.0), std::runtime_error);
+    q.Fill(slot, [&] { log.push_back("filled"); });
+    q.Drain(0.0);  // each thrown once: the queue works on
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "filled"}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,40 @@ TEST_F(RoutineTest, AwaitedRoutineRunsInPlaceAndTheParentGoesOnInTheSameFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"parent.start", "child.start"}));
     frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"parent.start", "child.start", "child.end", "parent.after"}));
+}
+
+// Out of memory inside a routine (the only exception the game meets) ends that routine and its
+// parents and comes out of the frame, or out of StartRoutine before the first wait, for the frame
+// loop to end the run with its one line; it used to abort. Other routines are untouched.
+TEST_F(RoutineTest, AnExceptionEndsTheRoutineAndItsParentsAndComesOutOfTheFrame) {
+    auto child = [&](bool atOnce_) -> Routine {
+        if (!atOnce_) co_await NextFrame();
+        log.push_back("child.throws");
+        throw std::bad_alloc();
+    };
+    auto parent = [&](bool atOnce_) -> Routine {
+        co_await child(atOnce_);
+        log.push_back("parent.after");
+    };
+    auto bystander = [&]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+            log.push_back("bystander");
+        }
+    };
+    EXPECT_THROW(owner->StartRoutine(parent(true)), std::bad_alloc);
+    EXPECT_EQ(log, (std::vector<std::string>{"child.throws"}));
+
+    log.clear();
+    RoutineHandle failing = owner->StartRoutine(parent(false));
+    RoutineHandle other = owner->StartRoutine(bystander());
+    EXPECT_THROW(frames(1), std::bad_alloc);
+    EXPECT_EQ(log, (std::vector<std::string>{"child.throws"}));
+    EXPECT_TRUE(failing.Done());
+    EXPECT_FALSE(other.Done());
+    // The engine goes on (a test's, here): the ended routine is gone, the other one runs.
+    frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"child.throws", "bystander", "bystander"}));
 }
 
 TEST_F(RoutineTest, EndsWithoutRunningTheRestWhenTheOwnerIsDeactivatedOrDestroyed) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -125,6 +126,41 @@ TEST(WorkPool, AForgottenJobLeavesNothingBehind) {
     EXPECT_EQ(ran.count("kept"), 1u) << "asked for again in hand: its result was kept";
     EXPECT_EQ(ran.count("slow"), 2u);
     EXPECT_EQ(ran.count("again"), 2u);
+}
+
+// A job that runs out of memory on a pool's thread would end the program there; its exception is
+// kept and thrown in whoever takes the result, and the thread goes on with the next job.
+TEST(WorkPool, AJobsExceptionIsThrownInTheTaker) {
+    std::mutex m;
+    std::set<std::string> doneOnPool;
+    const std::thread::id taker = std::this_thread::get_id();
+    WorkPool<std::string> pool(
+        [&](const std::string& name_) {
+            {
+                std::lock_guard lock(m);
+                if (std::this_thread::get_id() != taker) doneOnPool.insert(name_);
+            }
+            if (name_ == "bad") throw std::bad_alloc();
+            return name_ + "!";
+        },
+        1);
+    ASSERT_EQ(pool.ThreadCount(), 1u);
+    pool.Put("bad");
+    pool.Put("good");
+    for (int w = 0; w < 5000; ++w) {
+        {
+            std::lock_guard lock(m);
+            if (doneOnPool.size() == 2) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(doneOnPool, (std::set<std::string>{"bad", "good"})) << "both done on the pool's thread";
+    }
+    EXPECT_THROW(pool.Take("bad"), std::bad_alloc);
+    EXPECT_EQ(pool.Take("good"), "good!");
+    EXPECT_THROW(pool.Take("bad"), std::bad_alloc) << "taken again: done anew, by the taker";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@ class FakeApp {
             return t;
         };
         s.deliver = [this](Scheduler::Ticket t_, std::function<void()> work_) {
+            if (outOfMemory) throw std::bad_alloc();
             std::lock_guard lock(m_mutex);
             if (!m_due.count(t_)) return;
             m_work[t_] = std::move(work_);
@@ -37,6 +40,15 @@ class FakeApp {
             m_due.erase(t_);
             m_work.erase(t_);
             ++cancelled;
+        };
+        s.fail = [this](Scheduler::Ticket t_, std::exception_ptr error_) {
+            std::lock_guard lock(m_mutex);
+            try {
+                std::rethrow_exception(error_);
+            } catch (const std::bad_alloc&) {
+                failed.push_back(t_);
+            } catch (...) {
+            }
         };
         MobileAds::SetScheduler(std::move(s));
     }
@@ -69,11 +81,18 @@ class FakeApp {
         return m_due.size();
     }
 
+    std::vector<Scheduler::Ticket> Failed() {
+        std::lock_guard lock(m_mutex);
+        return failed;
+    }
+
     double now = 0;
+    std::atomic<bool> outOfMemory{false};  // deliver throws, as making the event can
     bool deliveredOnMain = false;
     int cancelled = 0;
 
   private:
+    std::vector<Scheduler::Ticket> failed;
     std::mutex m_mutex;
     std::map<Scheduler::Ticket, double> m_due;
     std::map<Scheduler::Ticket, std::function<void()>> m_work;
@@ -141,6 +160,28 @@ TEST(AdsSdk, LoadsAreAnsweredOnTheAppsThreadAtTheDueTimeFilledOrNot) {
             EXPECT_TRUE(MobileAds::ShownBanners().empty());
         }
     }
+}
+
+// The worker running out of memory while it makes an answer hands the failure to the app under the
+// request's ticket (the app would otherwise wait for that ticket for ever, and the exception would
+// end the program on the worker's thread), and answers the next request as usual.
+TEST(AdsSdk, AWorkerOutOfMemoryFailsTheTicketAndAnswersTheNextRequest) {
+    FakeApp app;
+    Settings s;
+    s.bannerRefreshSeconds = 0;
+    MobileAds::SetSettings(s);
+    BannerView banner("unit-b", AdSize::SmartBanner(), AdPosition::Bottom);
+    int loaded = 0;
+    banner.AddLoadedHandler([&] { ++loaded; });
+    app.outOfMemory = true;
+    banner.LoadAd(AdRequest::Builder().Build());
+    MobileAds::WaitForWorker();
+    EXPECT_EQ(app.Failed().size(), 1u);
+    app.outOfMemory = false;
+    banner.LoadAd(AdRequest::Builder().Build());
+    app.RunUntil(1.0);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(app.Failed().size(), 1u);
 }
 
 TEST(AdsSdk, WithoutASchedulerEventsArriveOnTheWorkerAfterTheDelay) {
