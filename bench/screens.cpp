@@ -6,12 +6,13 @@
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
-//                 [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]
+//                 [--sdl-copies] [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
 // --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
 // spans read the pixels under them back and copy them back, SDL copies the still layer in and
-// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL. --bands N draws the
+// fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL, --sdl-copies only the
+// copies of upright pictures. --bands N draws the
 // device's own draws into memory on N threads over bands of rows (1: on the frame's thread only;
 // unless told, as many as the device takes from the cores); --band-min PIXELS: the smallest run
 // drawn on bands (smaller ones stay on the frame's thread).
@@ -172,7 +173,7 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-bool spans = true, memory = true, ownFills = true;
+bool spans = true, memory = true, ownFills = true, ownCopies = true;
 int bands = 0;        // 0: the device's own choice
 long bandMin = -1;    // -1: the device's own
 bool detail = false;  // one line a timed frame, to find what a slow one did
@@ -197,6 +198,7 @@ Timing measure(const Target& screen_, int frames_) {
     device.SetSpans(spans);
     if (!memory) device.SetFrameMemory({});
     device.SetOwnFills(ownFills);
+    device.SetOwnCopies(ownCopies);
     if (bands > 0 || bandMin >= 0)
         device.SetBands(bands > 0 ? bands : device.BandThreads(),
                         bandMin >= 0 ? bandMin : BandRun::MinPixels);
@@ -219,13 +221,14 @@ Timing measure(const Target& screen_, int frames_) {
             std::printf(
                 "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
                 "texts %ld  "
-                "fonts %ld  copies %zu (%.1f MB)  banded %ld\n",
+                "fonts %ld  copies %zu (%.1f MB)  own copies %ld, kept %zu (%.1f MB)  banded %ld\n",
                 i, ms.back(), built,
                 built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
                 100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
                 device.FrameDamage().size(), device.StillDrawCount(), device.SpanDrawCount(),
                 device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
-                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6,
+                device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6, device.OwnCopyCount(),
+                device.KeptStretchCount(), double(device.KeptStretchTexels()) * 4 / 1e6,
                 device.BandedRuns() - bandedBefore);
         }
     }
@@ -296,6 +299,8 @@ int main(int argc_, char** argv_) {
             memory = false;
         } else if (a == "--sdl-fills") {
             ownFills = false;
+        } else if (a == "--sdl-copies") {
+            ownCopies = false;
         } else if (a == "--bands" && i + 1 < argc_) {
             bands = std::max(1, std::atoi(argv_[++i]));
         } else if (a == "--band-min" && i + 1 < argc_) {
@@ -306,7 +311,8 @@ int main(int argc_, char** argv_) {
             std::fprintf(
                 stderr,
                 "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
-                "[--sdl-fills] [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]\n");
+                "[--sdl-fills] [--sdl-copies] [--bands N] [--band-min PIXELS] [--against COMMAND "
+                "[--pairs N]]\n");
             return 2;
         }
     }

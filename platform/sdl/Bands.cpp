@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace mirabelto {
@@ -157,6 +158,34 @@ void BandRun::Rows(std::uint32_t* to_, int toPitch_, const std::uint32_t* from_,
     m_ops.push_back(op);
 }
 
+void BandRun::Copy(const CopyTarget& into_, const CopyTexels& from_, const CopyPlan& plan_,
+                   const CopyMode& mode_, const CopyBox& limit_) {
+    if (!Listing()) {
+        DrawCopy(into_, from_, plan_, mode_, limit_);
+        return;
+    }
+    // The rows it may write: its window inside the limit and the target.
+    const int x0 = std::max({plan_.window.x, limit_.x, 0}),
+              x1 = std::min({plan_.window.x + plan_.window.w, limit_.x + limit_.w, into_.w});
+    const int top = std::max({plan_.window.y, limit_.y, 0}),
+              bottom = std::min({plan_.window.y + plan_.window.h, limit_.y + limit_.h, into_.h});
+    if (plan_.kind == CopyPlan::Kind::Nothing || x0 >= x1 || top >= bottom) return;
+    Op op;
+    op.kind = Op::Kind::Copy;
+    op.into.pixels = into_.pixels + std::ptrdiff_t(top) * into_.pitch;
+    op.into.pitch = into_.pitch;
+    op.into.x = x0, op.into.y = top, op.into.w = x1 - x0, op.into.h = bottom - top;
+    op.copyInto = into_;
+    op.copyFrom = from_;
+    op.plan = plan_;
+    op.mode = mode_;
+    m_top = m_ops.empty() ? top : std::min(m_top, top);
+    m_bottom = m_ops.empty() ? bottom : std::max(m_bottom, bottom);
+    // A stretch waits on its texel reads as the spans do; a copy one to one is bound by memory.
+    if (plan_.kind == CopyPlan::Kind::Stretched) m_pixels += long(x1 - x0) * (bottom - top);
+    m_ops.push_back(op);
+}
+
 void BandRun::drawOp(const Op& op_, const SpanPixels& in_) {
     switch (op_.kind) {
         case Op::Kind::Quad:
@@ -170,6 +199,13 @@ void BandRun::drawOp(const Op& op_, const SpanPixels& in_) {
                 std::memcpy(in_.pixels + std::ptrdiff_t(y - in_.y) * in_.pitch,
                             op_.rows + std::ptrdiff_t(y - op_.into.y) * op_.rowsPitch,
                             std::size_t(in_.w) * 4);
+            break;
+        case Op::Kind::Copy:
+            // A band job may not throw: short of memory for its tables, that band of it is not drawn.
+            try {
+                DrawCopy(op_.copyInto, op_.copyFrom, op_.plan, op_.mode, {in_.x, in_.y, in_.w, in_.h});
+            } catch (const std::bad_alloc&) {
+            }
             break;
     }
 }

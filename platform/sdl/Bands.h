@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/SpanRaster.h"
 
 namespace mirabelto {
@@ -75,6 +76,11 @@ class BandRun {
     void Rows(std::uint32_t* to_, int toPitch_, const std::uint32_t* from_, int fromPitch_, int y_, int w_,
               int h_);
 
+    // An upright picture's copy (CopyRaster.h): the plan drawn cut to `limit_`, and on bands to each
+    // band's rows (the plan fixes the sampling, so the parts are the whole). The texels as above.
+    void Copy(const CopyTarget& into_, const CopyTexels& from_, const CopyPlan& plan_, const CopyMode& mode_,
+              const CopyBox& limit_);
+
     // Draws everything listed, in order, and returns when it is done.
     void Draw();
     bool Empty() const { return m_ops.empty(); }
@@ -83,13 +89,17 @@ class BandRun {
 
   private:
     struct Op {
-        enum class Kind { Quad, Fill, Rows } kind = Kind::Quad;
+        enum class Kind { Quad, Fill, Rows, Copy } kind = Kind::Quad;
         SpanPixels into;
         SpanTexels from;
         SpanQuad quad;
         SpanFill fill;
         const std::uint32_t* rows = nullptr;
         int rowsPitch = 0;
+        CopyTarget copyInto;
+        CopyTexels copyFrom;
+        CopyPlan plan;
+        CopyMode mode;
     };
     static void drawOp(const Op& op_, const SpanPixels& in_);
     void drawBand(int y0_, int y1_) const;

@@ -17,6 +17,7 @@
 #include "engine/assets/PngSize.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryRoom.h"
+#include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/PngDecode.h"
 #include "platform/sdl/SdlLibrary.h"
@@ -296,6 +297,194 @@ bool SdlRenderDevice::fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_) {
     f.r = c_.r, f.g = c_.g, f.b = c_.b, f.a = c_.a;
     f.alpha = m_memory->format->Amask != 0;
     m_bands.Fill(into, f);
+    return true;
+}
+
+bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_FPoint (&p_)[4],
+                                   const SDL_FPoint (&uv_)[4], SDL_Color c_) {
+    int pitch = 0;
+    // Listed with the bands' other draws (what was asked before it is drawn before it).
+    std::uint32_t* base = bandTarget(&pitch);
+    if (!base) return false;
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &view);
+    CopyQuad q;
+    for (int i = 0; i < 4; ++i) {
+        q.xy[i][0] = p_[i].x, q.xy[i][1] = p_[i].y;
+        q.uv[i][0] = uv_[i].x, q.uv[i][1] = uv_[i].y;
+    }
+    q.texW = texture_.size.w, q.texH = texture_.size.h;
+    q.viewport = {view.x, view.y, view.w, view.h};
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    if (clipped) SDL_RenderGetClipRect(m_renderer, &clip);
+    const SDL_Rect& sampleClip = m_sampleClip ? *m_sampleClip : clip;
+    q.clipped = clipped || m_sampleClip;
+    q.clip = {sampleClip.x, sampleClip.y, sampleClip.w, sampleClip.h};
+    CopyPlan plan;
+    if (!PlanCopy(q, m_memory->w, m_memory->h, &plan)) return false;
+    ++m_copyDrawsNow;
+    if (plan.kind == CopyPlan::Kind::Nothing) return true;
+    CopyBox limit{0, 0, m_memory->w, m_memory->h};
+    if (clipped) limit = {clip.x + view.x, clip.y + view.y, clip.w, clip.h};
+    void* texels = nullptr;
+    int texelPitch = 0;
+    if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) {
+        --m_copyDrawsNow;
+        return false;
+    }
+    // Short of memory (what the copy needs is taken before it writes a pixel), SDL copies it.
+    try {
+        const CopyTarget into{base, pitch, m_memory->w, m_memory->h, m_memory->format->Amask != 0};
+        CopyTexels from{static_cast<const std::uint32_t*>(texels), texelPitch / 4, texture_.size.w,
+                        texture_.size.h};
+        if (texture_.rowFirst.size() == std::size_t(texture_.size.h) &&
+            texture_.rowLast.size() == std::size_t(texture_.size.h)) {
+            from.rowFirst = texture_.rowFirst.data();
+            from.rowLast = texture_.rowLast.data();
+        }
+        const CopyMode mode{texture_.blend == SDL_BLENDMODE_BLEND, c_.r, c_.g, c_.b, c_.a};
+        Sampled* sampled = nullptr;
+        if (plan.kind == CopyPlan::Kind::Stretched) {
+            // A stretch that comes back (a dialog's panel every frame, a pose that returns) keeps its
+            // texels: what it then costs is a plain copy.
+            const std::uint64_t key = sampleKey(id_, plan);
+            auto found = m_sampled.find(key);
+            const long texelCount = long(plan.sample.w) * plan.sample.h;
+            if (found == m_sampled.end()) {
+                auto seen = m_sampleSeen.find(key);
+                const bool again = seen != m_sampleSeen.end() && seen->second != m_frame &&
+                                   m_frame - seen->second <= ReturnFrames;
+                m_sampleSeen[key] = m_frame;
+                if (again && m_sampledTexels + texelCount <= MaxSampledTexels) {
+                    Sampled made;
+                    made.pixels.resize(std::size_t(texelCount));
+                    made.first.resize(std::size_t(plan.sample.h));
+                    made.last.resize(std::size_t(plan.sample.h));
+                    SampleCopy(from, plan, made.pixels.data());
+                    for (int y = 0; y < plan.sample.h; ++y) {
+                        const std::uint32_t* row = made.pixels.data() + std::ptrdiff_t(y) * plan.sample.w;
+                        int first = 0, last = plan.sample.w - 1;
+                        while (first < plan.sample.w && (row[first] >> 24) == 0) ++first;
+                        while (last >= first && (row[last] >> 24) == 0) --last;
+                        made.first[std::size_t(y)] = first, made.last[std::size_t(y)] = last;
+                    }
+                    made.opaque = opaqueInside(made.pixels.data(), plan.sample.w, plan.sample.h);
+                    found = m_sampled.emplace(key, std::move(made)).first;
+                    m_sampledTexels += texelCount;
+                }
+            }
+            if (found != m_sampled.end()) sampled = &found->second;
+        }
+        if (sampled) {
+            sampled->lastUsed = m_frame;
+            const CopyTexels s{sampled->pixels.data(), plan.sample.w,         plan.sample.w,
+                               plan.sample.h,          sampled->first.data(), sampled->last.data()};
+            CopyPlan straight = plan;
+            straight.kind = CopyPlan::Kind::Straight;
+            straight.src = {0, 0, plan.sample.w, plan.sample.h};
+            m_bands.Copy(into, s, straight, mode, limit);
+        } else {
+            m_bands.Copy(into, from, plan, mode, limit);
+        }
+    } catch (const std::bad_alloc&) {
+        SDL_UnlockTexture(texture_.texture);
+        --m_copyDrawsNow;
+        return false;
+    }
+    SDL_UnlockTexture(texture_.texture);
+    return true;
+}
+
+std::uint64_t SdlRenderDevice::sampleKey(TextureId id_, const CopyPlan& plan_) {
+    std::uint64_t key = 1469598103934665603ull;
+    const std::int64_t parts[] = {std::int64_t(id_), plan_.src.x,    plan_.src.y,   plan_.src.w,
+                                  plan_.src.h,       plan_.sample.w, plan_.sample.h};
+    for (const std::int64_t v : parts) key = (key ^ std::uint64_t(v)) * 1099511628211ull;
+    return key;
+}
+
+CopyBox SdlRenderDevice::opaqueInside(const std::uint32_t* pixels_, int w_, int h_) {
+    // Each row's run of full alpha through the middle column; then, from the middle row, the rows
+    // taken in while the rectangle their runs share grows.
+    std::vector<int> a(static_cast<std::size_t>(h_)), b(static_cast<std::size_t>(h_));
+    const int mid = w_ / 2;
+    for (int y = 0; y < h_; ++y) {
+        const std::uint32_t* row = pixels_ + std::ptrdiff_t(y) * w_;
+        int x0 = mid, x1 = mid;
+        if ((row[mid] >> 24) != 0xff) {
+            a[std::size_t(y)] = 1, b[std::size_t(y)] = 0;
+            continue;
+        }
+        while (x0 > 0 && (row[x0 - 1] >> 24) == 0xff) --x0;
+        while (x1 + 1 < w_ && (row[x1 + 1] >> 24) == 0xff) ++x1;
+        a[std::size_t(y)] = x0, b[std::size_t(y)] = x1;
+    }
+    int y0 = h_ / 2, y1 = h_ / 2, l = a[std::size_t(y0)], r = b[std::size_t(y0)];
+    if (l > r) return {};
+    long best = long(r - l + 1);
+    CopyBox out{l, y0, r - l + 1, 1};
+    while (y0 > 0 || y1 + 1 < h_) {
+        // The side that keeps the wider run next.
+        const int up =
+            y0 > 0 ? std::min(r, b[std::size_t(y0 - 1)]) - std::max(l, a[std::size_t(y0 - 1)]) : -1;
+        const int down =
+            y1 + 1 < h_ ? std::min(r, b[std::size_t(y1 + 1)]) - std::max(l, a[std::size_t(y1 + 1)]) : -1;
+        if (up < 0 && down < 0) break;
+        const int y = up >= down ? --y0 : ++y1;
+        l = std::max(l, a[std::size_t(y)]), r = std::min(r, b[std::size_t(y)]);
+        const long area = long(r - l + 1) * long(y1 - y0 + 1);
+        if (area > best) best = area, out = {l, y0, r - l + 1, y1 - y0 + 1};
+    }
+    return out;
+}
+
+bool SdlRenderDevice::copiesInMemory(const Quad& quad_, const Rect& clip_, bool opaque_,
+                                     SDL_Rect* cover_) const {
+    if (cover_) *cover_ = {0, 0, 0, 0};
+    if (!m_memory || m_offscreen || !m_ownCopies || quad_.texture == 0) return false;
+    auto t = m_textures.find(quad_.texture);
+    if (t == m_textures.end() || !t->second.pending.empty() || !t->second.lockable || !t->second.texture)
+        return false;
+    const Texture& tex = t->second;
+    CopyQuad q;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (quad_.src.w != 0 && quad_.src.h != 0) {
+        u0 = quad_.src.x / float(tex.size.w), v0 = quad_.src.y / float(tex.size.h);
+        u1 = (quad_.src.x + quad_.src.w) / float(tex.size.w),
+        v1 = (quad_.src.y + quad_.src.h) / float(tex.size.h);
+    }
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) {
+        q.xy[i][0] = quad_.corners[i].x * m_scaleX, q.xy[i][1] = quad_.corners[i].y * m_scaleY;
+        q.uv[i][0] = uv[i][0], q.uv[i][1] = uv[i][1];
+    }
+    q.texW = tex.size.w, q.texH = tex.size.h;
+    q.viewport = {m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    const SDL_Rect own = pixelClip(clip_);
+    q.clipped = true;
+    q.clip = {own.x, own.y, own.w, own.h};
+    CopyPlan plan;
+    if (!PlanCopy(q, m_memory->w, m_memory->h, &plan)) return false;
+    // Where it hides what lies under it: every pixel it writes there is its own texel, whatever
+    // was below (untinted alpha, and a plain copy or a texel of full alpha).
+    if (!cover_ || plan.kind == CopyPlan::Kind::Nothing || channel(quad_.color.a) != 255) return true;
+    CopyBox cover;
+    if ((tex.opaque || opaque_)) {
+        cover = plan.window;
+    } else if (plan.kind == CopyPlan::Kind::Stretched) {
+        const auto kept = m_sampled.find(sampleKey(quad_.texture, plan));
+        if (kept == m_sampled.end() || kept->second.opaque.w <= 0) return true;
+        const CopyBox& o = kept->second.opaque;
+        const SDL_Rect inside{plan.sample.x + o.x, plan.sample.y + o.y, o.w, o.h},
+            window{plan.window.x, plan.window.y, plan.window.w, plan.window.h};
+        SDL_Rect r{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&inside, &window, &r)) return true;
+        cover = {r.x, r.y, r.w, r.h};
+    } else {
+        return true;
+    }
+    *cover_ = {cover.x - m_viewport.x, cover.y - m_viewport.y, cover.w, cover.h};
     return true;
 }
 
@@ -931,6 +1120,9 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
     // Only the triangles are the span rasteriser's.
     const bool axisAligned = upright(p);
     if (!texture && axisAligned && m_memory && fillInMemory(p, c)) return;
+    if (texture && axisAligned && m_memory && m_ownCopies && texture->lockable &&
+        copyInMemory(quad_.texture, *texture, p, uv, c))
+        return;
     if (axisAligned || !texture || !m_software) {
         fillTriangles(tex, p, uv, c);
         return;
@@ -1273,6 +1465,7 @@ void SdlRenderDevice::collectItems() {
             const bool upright = q[1].y == q[0].y && q[2].x == q[1].x && q[3].y == q[2].y && q[0].x == q[3].x;
             auto t = m_textures.find(c.quad.texture);
             it.clipExact = !upright || (t != m_textures.end() && exact(c.quad, t->second));
+            it.ownCopy = upright && copiesInMemory(c.quad, clip, c.opaque, &it.cover);
             // One that was drawn the frame before too is drawn from its scaled copy, which clips
             // exactly; a new one is damaged whole anyway. Not left of or above the screen, where
             // SDL rounds a position towards zero and the copy's whole-pixel move would not hold.
@@ -1359,7 +1552,7 @@ bool SdlRenderDevice::buildLayer() {
     for (const Item& it : m_items)
         if (it.still) next.push_back(it);
     std::vector<SDL_Rect> areas;
-    if (had && changes(m_layer, next, false, areas)) {
+    if (had && changes(m_layer, next, false, false, areas)) {
         // The stretched draws an area cuts come from their scaled copies, made before the target
         // is the layer (each is one).
         for (Item& it : m_items) {
@@ -1475,11 +1668,11 @@ bool SdlRenderDevice::damage(std::vector<SDL_Rect>& out_, bool layer_) {
     if (!m_damageOn || m_prevItems.empty() || m_frameSize != m_lastFrameSize ||
         std::memcmp(&m_clear, &m_lastClear, sizeof m_clear) != 0)
         return false;
-    return changes(m_prevItems, m_items, layer_, out_);
+    return changes(m_prevItems, m_items, layer_, m_memory && !m_offscreen && m_ownCopies, out_);
 }
 
 bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
-                              std::vector<SDL_Rect>& out_) const {
+                              bool memory_, std::vector<SDL_Rect>& out_) const {
     out_.clear();
     // Draws match by content; one that appeared or went damages its box. The draws both frames
     // share must keep their order, or overlaps between them could now stack the other way.
@@ -1487,29 +1680,62 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
     for (const Item& it : was_) ++before[it.key];
     for (const Item& it : is_) ++now[it.key];
     std::vector<std::uint64_t> keptNow, keptBefore;
-    std::vector<SDL_Rect> boxes;
+    std::vector<std::size_t> keptNowAt, keptBeforeAt;
+    // Each box with where its draw stood: in this frame (true) or the last, at which place.
+    struct Box {
+        SDL_Rect r;
+        bool now;
+        std::size_t at;
+    };
+    std::vector<Box> boxes;
     {
         auto left = before;
-        for (const Item& it : is_) {
-            const std::uint64_t k = it.key;
+        for (std::size_t i = 0; i < is_.size(); ++i) {
+            const std::uint64_t k = is_[i].key;
             if (int& n = left[k]; n > 0) {
                 --n;
                 keptNow.push_back(k);
+                keptNowAt.push_back(i);
             } else {
-                boxes.push_back(it.box);
+                boxes.push_back({is_[i].box, true, i});
             }
         }
     }
-    for (const Item& it : was_) {
-        const std::uint64_t k = it.key;
+    for (std::size_t i = 0; i < was_.size(); ++i) {
+        const std::uint64_t k = was_[i].key;
         if (int& n = now[k]; n > 0) {
             --n;
             keptBefore.push_back(k);
+            keptBeforeAt.push_back(i);
         } else {
-            boxes.push_back(it.box);
+            boxes.push_back({was_[i].box, false, i});
         }
     }
     if (keptNow != keptBefore) return false;
+    // A draw that stayed and hides what lies under it (a dialog's opaque panel) hides there, in
+    // both frames, whatever came and went below it: those boxes lose that part.
+    std::vector<SDL_Rect> pieces;
+    for (std::size_t k = 0; memory_ && k < keptNowAt.size(); ++k) {
+        const SDL_Rect& cover = is_[keptNowAt[k]].cover;
+        if (cover.w <= 0 || cover.h <= 0) continue;
+        std::vector<Box> next;
+        for (const Box& b : boxes) {
+            SDL_Rect in{0, 0, 0, 0};
+            const bool below = b.now ? b.at < keptNowAt[k] : b.at < keptBeforeAt[k];
+            if (!below || !SDL_IntersectRect(&b.r, &cover, &in)) {
+                next.push_back(b);
+                continue;
+            }
+            // What is left of the box round the hidden part: above, below, left, right.
+            const SDL_Rect parts[4] = {{b.r.x, b.r.y, b.r.w, in.y - b.r.y},
+                                       {b.r.x, in.y + in.h, b.r.w, b.r.y + b.r.h - in.y - in.h},
+                                       {b.r.x, in.y, in.x - b.r.x, in.h},
+                                       {in.x + in.w, in.y, b.r.x + b.r.w - in.x - in.w, in.h}};
+            for (const SDL_Rect& p : parts)
+                if (p.w > 0 && p.h > 0) next.push_back({p, b.now, b.at});
+        }
+        boxes.swap(next);
+    }
     // A few rectangles: two that overlap or nearly touch become their union. They never overlap:
     // each is drawn over in turn, so a stretched draw wholly inside one would be drawn again, cut,
     // by another that overlaps it (and the cut one samples its texels differently).
@@ -1554,12 +1780,14 @@ bool SdlRenderDevice::changes(const std::vector<Item>& was_, const std::vector<I
             pending.push_back(u);
         }
     };
-    for (const SDL_Rect& b : boxes) add(b);
+    for (const Box& b : boxes) add(b.r);
     // A draw that may not be clipped and reaches into the damage takes its whole box along.
     for (bool grown = true; grown;) {
         grown = false;
         for (const Item& it : is_) {
-            if (it.clipExact || (skipStill_ && it.still) || it.box.w <= 0 || it.box.h <= 0) continue;
+            if (it.clipExact || (memory_ && it.ownCopy) || (skipStill_ && it.still) || it.box.w <= 0 ||
+                it.box.h <= 0)
+                continue;
             bool touches = false, inside = false;
             for (const SDL_Rect& r : out_) {
                 SDL_Rect in{0, 0, 0, 0};
@@ -1642,6 +1870,8 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
     // stretching it into a surface of its own first, every draw, where the copy is stretched once.
     if (partial)
         for (Item& it : m_items) {
+            // One the device copies itself clips exactly as it is.
+            if (it.ownCopy && m_memory) it.scaled = false;
             if (!it.scaled || (layer && it.still) || !m_scaledOn) continue;
             bool touched = false;
             for (const SDL_Rect& area : m_damage) touched = touched || SDL_HasIntersection(&it.box, &area);
@@ -1674,10 +1904,12 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
             const SDL_Rect own = pixelClip(it.clip);
             if (!SDL_IntersectRect(&own, &area, &clip)) continue;
             SDL_RenderSetClipRect(m_renderer, &clip);
+            m_sampleClip = &own;
             if (partial)
                 drawItem(it);
             else
                 rasterise(it.quad, it.opaque);
+            m_sampleClip = nullptr;
         }
     }
     m_bands.Draw();
@@ -1698,6 +1930,16 @@ void SdlRenderDevice::compose(SDL_Texture* target_) {
         if (it.stretchKey != 0) m_stretchSeen[it.stretchKey] = m_frame;
     for (auto it = m_stretchSeen.begin(); it != m_stretchSeen.end();)
         it = m_frame - it->second > ReturnFrames ? m_stretchSeen.erase(it) : std::next(it);
+    for (auto it = m_sampleSeen.begin(); it != m_sampleSeen.end();)
+        it = m_frame - it->second > ReturnFrames ? m_sampleSeen.erase(it) : std::next(it);
+    for (auto it = m_sampled.begin(); it != m_sampled.end();) {
+        if (m_frame - it->second.lastUsed <= TextKeepFrames) {
+            ++it;
+            continue;
+        }
+        m_sampledTexels -= long(it->second.pixels.size());
+        it = m_sampled.erase(it);
+    }
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
         if (m_frame - it->second.lastUsed <= TextKeepFrames) {
             ++it;
@@ -1765,6 +2007,8 @@ void SdlRenderDevice::EndFrame() {
     m_buffered = false;
     m_spanDraws = m_spanDrawsNow;
     m_spanDrawsNow = 0;
+    m_copyDraws = m_copyDrawsNow;
+    m_copyDrawsNow = 0;
     evictText();
 }
 

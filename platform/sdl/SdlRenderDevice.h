@@ -20,6 +20,7 @@
 
 #include "engine/render/RenderDevice.h"
 #include "platform/sdl/Bands.h"
+#include "platform/sdl/CopyRaster.h"
 #include "platform/sdl/SpanRaster.h"
 #include "platform/sdl/WorkPool.h"
 
@@ -55,6 +56,17 @@ class SdlRenderDevice final : public RenderDevice {
     // The device's own fills of plain rectangles into memory (on unless switched off; SDL fills
     // them otherwise, with the same pixels).
     void SetOwnFills(bool on_) { m_ownFills = on_; }
+    // The device's own copies of upright pictures into memory (on unless switched off): SDL's
+    // very bytes (CopyRaster.h), one to one or stretched, and drawn in part they sample as drawn
+    // whole, so a stretched picture a damaged rectangle cuts no longer redraws all of itself. A
+    // stretched picture drawn again within a few frames keeps its stretched texels in memory.
+    // Off, mirrored, or a picture that cannot be read: SDL copies it.
+    void SetOwnCopies(bool on_) { m_ownCopies = on_; }
+    // How many draws of the last finished frame the device copied itself.
+    long OwnCopyCount() const { return m_copyDraws; }
+    // How many stretches keep their stretched texels in memory for the device's own copies.
+    std::size_t KeptStretchCount() const { return m_sampled.size(); }
+    long KeptStretchTexels() const { return m_sampledTexels; }
     // The finished frame in offscreen mode (nullptr otherwise or before the first frame).
     SDL_Texture* FrameTexture() const { return m_frameTexture; }
     // Whether the last finished frame differs from the one before. A frame of the very same quads,
@@ -273,7 +285,10 @@ class SdlRenderDevice final : public RenderDevice {
         // stretched upright picture is copied by a scaled blit that samples from where the clip
         // begins, so it is redrawn whole unless it is drawn from its scaled copy.
         bool clipExact = true;
-        bool scaled = false;  // drawn from its scaled copy where the damage cuts it
+        bool scaled = false;   // drawn from its scaled copy where the damage cuts it
+        bool ownCopy = false;  // an upright picture the device copies into memory itself
+        // Where an own copy hides what lies under it, in viewport pixels (empty: nowhere known).
+        SDL_Rect cover{0, 0, 0, 0};
         // What decides its pixels (shape()), and a hash of that and the clip: two draws of the
         // same key give the same picture, so one that moved by less than that is no change.
         Quad shape;
@@ -362,7 +377,8 @@ class SdlRenderDevice final : public RenderDevice {
     // those that appeared or went, merged; `skipStill_`: the still ones come from the layer and
     // clip exactly. False when they must be drawn in full (the shared draws changed order, or
     // the rectangles are most of the screen).
-    bool changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_,
+    // `memory_`: the device's own copies into memory clip exactly.
+    bool changes(const std::vector<Item>& was_, const std::vector<Item>& is_, bool skipStill_, bool memory_,
                  std::vector<SDL_Rect>& out_) const;
     void collectItems();
     bool matchLayer();
@@ -449,7 +465,32 @@ class SdlRenderDevice final : public RenderDevice {
     std::uint32_t* bandTarget(int* pitch_);
     // A plain upright fill drawn by the device into memory; false when it is not one (SDL then).
     bool fillInMemory(const SDL_FPoint (&p_)[4], SDL_Color c_);
-    SDL_Texture* m_spanScratch = nullptr;  // the pixels under a span draw, read back and written
+    // An upright picture copied by the device into memory; false when it cannot be (SDL then).
+    bool copyInMemory(TextureId id_, Texture& texture_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
+                      SDL_Color c_);
+    // Whether copyInMemory would take this quad of a frame drawn into memory, under `clip_`; and
+    // where it would hide what lies under it (`opaque_`: a piece of full alpha).
+    bool copiesInMemory(const Quad& quad_, const Rect& clip_, bool opaque_, SDL_Rect* cover_) const;
+    static std::uint64_t sampleKey(TextureId id_, const CopyPlan& plan_);
+    // The largest rectangle of full alpha found round the middle of a stretched picture's texels.
+    static CopyBox opaqueInside(const std::uint32_t* pixels_, int w_, int h_);
+    bool m_ownCopies = true;
+    long m_copyDraws = 0, m_copyDrawsNow = 0;
+    // Where SDL would clip the draw being made (the draw's own clip), when the renderer's clip is
+    // narrower (a damaged rectangle): a stretched copy samples by the former and is cut to the latter.
+    const SDL_Rect* m_sampleClip = nullptr;
+    // Stretched texels kept in memory, by picture, source and size (not place).
+    struct Sampled {
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::int32_t> first, last;
+        CopyBox opaque;  // texels all of full alpha (none when empty)
+        long lastUsed = 0;
+    };
+    std::unordered_map<std::uint64_t, Sampled> m_sampled;
+    std::unordered_map<std::uint64_t, long> m_sampleSeen;  // stretches by key: last frame drawn
+    long m_sampledTexels = 0;
+    static constexpr long MaxSampledTexels = 8l << 20;  // 32 MB
+    SDL_Texture* m_spanScratch = nullptr;               // the pixels under a span draw, read back and written
     IntSize m_spanScratchSize;
     long m_spanDraws = 0, m_spanDrawsNow = 0;
     BandRun m_bands;

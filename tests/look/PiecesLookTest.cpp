@@ -135,7 +135,7 @@ void compareScreens(IntSize size_) {
     const char* lookDir = std::getenv("MIRABELTO_LOOK_DIR");
     const std::string dir = lookDir && *lookDir ? lookDir : temp.str();
     const std::string sizeName = std::to_string(size_.w) + "x" + std::to_string(size_.h);
-    long damaged = 0, drawn = 0, spans = 0;
+    long damaged = 0, drawn = 0, spans = 0, copies = 0;
     for (const Case& c : cases()) {
         if (!c.large && !(size_ == IntSize{640, 1136})) continue;
         SCOPED_TRACE(std::string(c.name) + " at " + sizeName);
@@ -150,6 +150,7 @@ void compareScreens(IntSize size_) {
             for (int f = 0; f < 3; ++f) {
                 game.Frame();
                 spans += device.SpanDrawCount();
+                copies += device.OwnCopyCount();
                 game.engine.RenderNow();
                 damaged += device.DamagedPixels();
                 drawn += long(size_.w) * size_.h;
@@ -176,6 +177,8 @@ void compareScreens(IntSize size_) {
     EXPECT_LT(damaged, drawn);
     // The swaying figures and the tumbling characters went through the span rasteriser.
     EXPECT_GT(spans, 0);
+    // And the upright pictures through the device's own copies (the reference's are SDL's).
+    EXPECT_GT(copies, 0);
 }
 
 }  // namespace

@@ -280,7 +280,10 @@ TEST_P(SdlStillLayerTest, AStretchedPictureThatSwapsPosesShowsEachAsItIs) {
             Draw(*m_plain, scene);
             EXPECT_EQ(Differs(), "") << "at " << at.x << "," << at.y << ", frame " << i;
         }
-        EXPECT_GE(m_cached->Device().ScaledCopyCount(), 2u) << "at " << at.x << "," << at.y;
+        // As scaled copies, or where the device copies into the frame's memory itself, as
+        // stretched texels kept.
+        EXPECT_GE(m_cached->Device().ScaledCopyCount() + m_cached->Device().KeptStretchCount(), 2u)
+            << "at " << at.x << "," << at.y;
     }
 }
 
