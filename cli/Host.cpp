@@ -458,8 +458,6 @@ int openWindow(Run& run_) {
     windowOptions.gameSize = options.size;
     windowOptions.fullscreen = options.fullscreen;
     windowOptions.keepPortrait = true;  // the game is authored for portrait screens and taller ones
-    // The desktop entry is named after the app id, so a dock matches the window to its launcher.
-    windowOptions.windowClass = game::build::AppId;
     windowOptions.iconFile = findInContent(run_.roots, "Icon/App.png");
     std::string error;
     run_.window = options.headless ? SdlWindow::CreateHeadless(windowOptions, &error)
@@ -670,6 +668,12 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     if (const int stop = openFiles(run)) return stop;
     if (const int stop = openContent(run)) return stop;
     recallWindow(run);
+    // The desktop entry is named after the app id, so a dock matches the window to its launcher.
+    run.windowOptions.windowClass = game::build::AppId;
+    // The window's class goes into the environment before the sound system's thread starts:
+    // OpenAL's backends read the environment while they probe, and a setenv beside them (this one,
+    // done in the window's making) crashed a start now and then.
+    if (!options_.headless) SdlWindow::SetWindowClass(run.windowOptions.windowClass);
     // The sound system starts while the window opens.
     run.audioOpening.emplace(options_.headless);
     if (const int stop = openWindow(run)) return stop;

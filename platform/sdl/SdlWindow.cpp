@@ -79,15 +79,17 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
     return w;
 }
 
+void SdlWindow::SetWindowClass(const std::string& class_) {
+    // SDL reads the class from the environment when it makes the window, not from a hint.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", class_.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", class_.c_str(), 0);
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     const IntSize shape = orReference(options_.gameSize);
     w->m_gameSize = options_.keepPortrait ? GameShape(shape) : shape;
-    // SDL reads the class from the environment when it makes the window, not from a hint.
-    if (!options_.windowClass.empty()) {
-        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 0);
-        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 0);
-    }
+    if (!options_.windowClass.empty()) SetWindowClass(options_.windowClass);
     if (!SdlLibrary::Acquire(false, error_)) return nullptr;
     w->m_libraryHeld = true;
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody can see is

@@ -60,6 +60,10 @@ class SdlWindow final : public Window {
     // share `heightOfDisplay_` of the usable height, narrowed to the usable width if need be.
     static IntSize FitToDisplay(IntSize shape_, float heightOfDisplay_);
 
+    // Puts the window class where SDL reads it (the environment; an existing value is kept). A
+    // program with other threads reading the environment calls this before starting them:
+    // setenv can move the environment under a reader on another thread.
+    static void SetWindowClass(const std::string& class_);
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.
     static std::unique_ptr<SdlWindow> CreateWindowed(const SdlWindowOptions& options_, std::string* error_);
