@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "platform/sdl/ChildProcess.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlLibrary.h"
 
@@ -82,8 +83,15 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
 
 void SdlWindow::SetWindowClass(const std::string& class_) {
     // SDL reads the class from the environment when it makes the window, not from a hint.
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", class_.c_str(), 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", class_.c_str(), 0);
+    ChildProcess::SetForThisProcess("SDL_VIDEO_X11_WMCLASS", class_.c_str());
+    ChildProcess::SetForThisProcess("SDL_VIDEO_WAYLAND_WMCLASS", class_.c_str());
+}
+
+void SdlWindow::SkipComposeTable() {
+    // SDL's keyboard opens an input method, which parses the locale's whole compose table (a few
+    // thousand lines read a character at a time, 12-16 ms of a windowed start). Compose sequences
+    // only ever make typed text, and the game takes none: keys and buttons arrive as before.
+    ChildProcess::SetForThisProcess("XCOMPOSEFILE", "/dev/null");
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {
