@@ -670,10 +670,14 @@ int RunGame(const CommandLine& options_, game::GameOptions gameOptions_) {
     recallWindow(run);
     // The desktop entry is named after the app id, so a dock matches the window to its launcher.
     run.windowOptions.windowClass = game::build::AppId;
-    // The window's class goes into the environment before the sound system's thread starts:
-    // OpenAL's backends read the environment while they probe, and a setenv beside them (this one,
-    // done in the window's making) crashed a start now and then.
-    if (!options_.headless) SdlWindow::SetWindowClass(run.windowOptions.windowClass);
+    // The window's class and the unread compose table go into the environment before the sound
+    // system's thread starts: OpenAL's backends read the environment while they probe, and a
+    // setenv beside them (the class's, once done in the window's making) crashed a start now and
+    // then.
+    if (!options_.headless) {
+        SdlWindow::SetWindowClass(run.windowOptions.windowClass);
+        SdlWindow::SkipComposeTable();
+    }
     // The sound system starts while the window opens.
     run.audioOpening.emplace(options_.headless);
     if (const int stop = openWindow(run)) return stop;

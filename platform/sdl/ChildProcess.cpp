@@ -4,8 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -19,6 +23,28 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv_) {
     for (const std::string& a : argv_) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     return argv;
+}
+
+std::mutex ownLock;
+std::vector<std::string>& ownNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// The environment as the game found it: its own variables dropped. The strings stay environ's.
+std::vector<char*> inheritedEnvironment() {
+    std::vector<char*> env;
+    std::lock_guard<std::mutex> lock(ownLock);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const bool own = std::any_of(ownNames().begin(), ownNames().end(), [&](const std::string& n_) {
+            return entry.size() > n_.size() && entry.compare(0, n_.size(), n_) == 0 &&
+                   entry[n_.size()] == '=';
+        });
+        if (!own) env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    return env;
 }
 
 pid_t waitFor(pid_t pid_, int* status_) {
@@ -37,7 +63,8 @@ bool ChildProcess::SpawnDetached(const std::vector<std::string>& argv_, std::str
     }
     std::vector<char*> argv = toArgv(argv_);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    std::vector<char*> env = inheritedEnvironment();
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data());
     if (rc != 0) {
         if (error_) *error_ = "cannot start " + argv_[0] + ": " + std::strerror(rc);
         return false;
@@ -48,6 +75,12 @@ bool ChildProcess::SpawnDetached(const std::vector<std::string>& argv_, std::str
         waitFor(pid, &status);
     }).detach();
     return true;
+}
+
+void ChildProcess::SetForThisProcess(const char* name_, const char* value_) {
+    std::lock_guard<std::mutex> lock(ownLock);
+    if (std::getenv(name_)) return;
+    if (setenv(name_, value_, 0) == 0) ownNames().emplace_back(name_);
 }
 
 }  // namespace mirabelto

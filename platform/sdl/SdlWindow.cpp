@@ -8,6 +8,9 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/sdl/ChildProcess.h"
+#endif
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlLibrary.h"
 
@@ -81,9 +84,22 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateHeadless(const SdlWindowOptions& opt
 }
 
 void SdlWindow::SetWindowClass(const std::string& class_) {
+#ifdef __EMSCRIPTEN__
+    (void)class_;  // a browser's page has no window class
+#else
     // SDL reads the class from the environment when it makes the window, not from a hint.
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", class_.c_str(), 0);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", class_.c_str(), 0);
+    ChildProcess::SetForThisProcess("SDL_VIDEO_X11_WMCLASS", class_.c_str());
+    ChildProcess::SetForThisProcess("SDL_VIDEO_WAYLAND_WMCLASS", class_.c_str());
+#endif
+}
+
+void SdlWindow::SkipComposeTable() {
+    // SDL's keyboard opens an input method, which parses the locale's whole compose table (a few
+    // thousand lines read a character at a time, 12-16 ms of a windowed start). Compose sequences
+    // only ever make typed text, and the game takes none: keys and buttons arrive as before.
+#ifndef __EMSCRIPTEN__
+    ChildProcess::SetForThisProcess("XCOMPOSEFILE", "/dev/null");
+#endif
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& options_, std::string* error_) {

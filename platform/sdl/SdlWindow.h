@@ -65,6 +65,10 @@ class SdlWindow final : public Window {
     // program with other threads reading the environment calls this before starting them:
     // setenv can move the environment under a reader on another thread.
     static void SetWindowClass(const std::string& class_);
+    // Leaves the keyboard's compose table unread when the window opens (unless the player named
+    // one): the game has no text to type. Like SetWindowClass, before other threads start; neither
+    // reaches a program the game starts.
+    static void SkipComposeTable();
     // A resizable, high-DPI aware portrait window sized to fit the display. nullptr with `error_`
     // filled when no window or renderer can be made; the caller reports it and exits with 1.
     static std::unique_ptr<SdlWindow> CreateWindowed(const SdlWindowOptions& options_, std::string* error_);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Trace.h"
+#include "platform/sdl/ChildProcess.h"
 #include "platform/sdl/HeadlessLinkOpener.h"
 #include "platform/sdl/LinkPolicy.h"
 #include "platform/sdl/SdlTestSupport.h"
@@ -96,6 +98,28 @@ TEST_F(SdlLinkOpenerTest, LinkArrivesAsOneUninterpretedArgument) {
 TEST_F(SdlLinkOpenerTest, MissingOpenerIsReportedNotFatal) {
     SdlLinkOpener opener(m_dir.File("no-such-opener"));
     EXPECT_FALSE(opener.Open("https://x.test/"));
+}
+
+TEST_F(SdlLinkOpenerTest, TheOpenerGetsTheEnvironmentTheGameWasGiven) {
+    // What the game sets for itself (the window's class, the unread compose table) must not reach
+    // a browser it starts; what the player set reaches it unchanged, and is not overwritten.
+    setenv("MIRABELTO_TEST_GIVEN", "the player's", 1);
+    unsetenv("MIRABELTO_TEST_OWN");
+    ChildProcess::SetForThisProcess("MIRABELTO_TEST_GIVEN", "the game's");
+    ChildProcess::SetForThisProcess("MIRABELTO_TEST_OWN", "the game's");
+    EXPECT_STREQ(std::getenv("MIRABELTO_TEST_GIVEN"), "the player's");
+    EXPECT_STREQ(std::getenv("MIRABELTO_TEST_OWN"), "the game's");
+    std::ofstream(m_script)
+        << "#!/bin/sh\n"
+           "dir=$(dirname \"$0\")\n"
+           "printf '%s\\0' \"${MIRABELTO_TEST_GIVEN-unset}\" \"${MIRABELTO_TEST_OWN-unset}\" "
+           "\"$1\" > \"$dir/call.$$\"\n"
+           "mv \"$dir/call.$$\" \"$dir/done.$$\"\n";
+    SdlLinkOpener opener(m_script);
+    ASSERT_TRUE(opener.Open("https://x.test/"));
+    const auto records = Records(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"the player's", "unset", "https://x.test/"}));
 }
 
 TEST(HeadlessLinkOpener, RecordsTheLinkInTheTrace) {
