@@ -1,6 +1,7 @@
 #include "platform/sdl/Bands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -80,10 +81,13 @@ int BandRun::DefaultBands() {
 // What is still listed is dropped, not drawn: the frame and the pictures may be gone by then.
 BandRun::~BandRun() = default;
 
-void BandRun::SetThreads(int threads_, long minPixels_) {
+void BandRun::SetThreads(int threads_, long minPixels_, double aloneNsPerPixel_) {
     Draw();
-    m_threads = std::max(1, threads_);
+    m_threads = std::max(0, threads_);
     m_minPixels = std::max(0L, minPixels_);
+    m_aloneNsPerPixel = std::max(0.0, aloneNsPerPixel_);
+    m_useBands = m_aloneNsPerPixel == 0;
+    m_bandedFrames = 0;
     if (m_pool && m_pool->HelperCount() != m_threads - 1) m_pool.reset();
 }
 
@@ -218,9 +222,15 @@ void BandRun::drawBand(int y0_, int y1_) const {
 
 void BandRun::Draw() {
     if (m_ops.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
     const int rows = m_bottom - m_top;
-    if (m_threads <= 1 || m_pixels < m_minPixels || rows < 2) {
-        drawBand(m_top, m_bottom);
+    if (m_threads <= 1 || !m_useBands || m_pixels < m_minPixels || rows < 2) {
+        // Alone, still band by band: the rows a band's first draws (the still layer's copy) leave
+        // in the cache are there for the draws over them, where the whole list one draw after
+        // another would have sent them back to memory first.
+        const int pitch = std::max(1, m_ops.front().into.pitch);
+        const int step = std::max(8, int(CacheBandBytes / (std::size_t(pitch) * 4)));
+        for (int y = m_top; y < m_bottom; y += step) drawBand(y, std::min(m_bottom, y + step));
     } else {
         if (!m_pool) m_pool = std::make_unique<BandPool>(m_threads - 1);
         // A few bands a thread, taken in turn, so a thread whose bands hold little takes more.
@@ -231,9 +241,31 @@ void BandRun::Draw() {
         };
         m_pool->Run(count, job);
         ++m_banded;
+        m_frameBanded = true;
     }
     m_ops.clear();
     m_pixels = 0;
+    m_frameNs +=
+        long(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                 .count());
+}
+
+void BandRun::EndFrame(long pixels_) {
+    Draw();
+    m_lastFrameNs = m_frameNs;
+    m_lastFrameBanded = m_frameBanded;
+    if (m_aloneNsPerPixel == 0) {
+        m_useBands = true;
+    } else if (!m_frameBanded) {
+        // A frame drawn alone (or with nothing big enough for bands) is the measure.
+        if (m_frameNs > 0) m_useBands = double(m_frameNs) > m_aloneNsPerPixel * double(pixels_);
+        m_bandedFrames = 0;
+    } else if (++m_bandedFrames >= RetryFrames) {
+        m_useBands = false;
+        m_bandedFrames = 0;
+    }
+    m_frameNs = 0;
+    m_frameBanded = false;
 }
 
 }  // namespace mirabelto

@@ -48,8 +48,19 @@ class BandRun {
     // the threads share, they gain little on bands and cost the wakes (measured), while the spans
     // wait on their texel reads, which threads overlap.
     static constexpr long MinPixels = 60000;
+    // The caller alone draws the list a band of about this many bytes of the frame at a time.
+    static constexpr std::size_t CacheBandBytes = 96 * 1024;
+    // A frame whose draws the caller alone did within this many nanoseconds a pixel of the frame
+    // (1.5 ms at 640 x 1136) keeps the next frame on the caller alone: the threads would make it
+    // quicker, not cheaper (at rest between frames the pixels and pictures go cold, and several
+    // cores fetch them again at more cost than one). A frame over it puts the next ones on bands,
+    // and every RetryFrames frames one is drawn alone again to see whether the work still needs
+    // them (the bands' own time is not the same measure). A bigger frame has bigger draws: the
+    // budget grows with it.
+    static constexpr double AloneNsPerPixel = 2.0;
+    static constexpr int RetryFrames = 60;
 
-    // Drawing threads from the cores: 1 (no threads, each draw at once) on a single core and in the
+    // Drawing threads from the cores: 1 (the caller alone) on a single core and in the
     // browser, whose few workers other things need; at most 4 (the frame is bound by memory, and
     // the game's other threads need their share).
     static int DefaultBands();
@@ -59,13 +70,14 @@ class BandRun {
     BandRun(const BandRun&) = delete;
     BandRun& operator=(const BandRun&) = delete;
 
-    // `threads_` drawing threads (the caller one of them); 1 or less: every draw at once.
-    // `minPixels_`: runs smaller than this are drawn by the caller alone (0: every run on bands,
-    // for tests). Changing either draws what is listed first.
-    void SetThreads(int threads_, long minPixels_ = MinPixels);
+    // `threads_` drawing threads (the caller one of them); 1: the caller alone, band by band; 0:
+    // every draw at once. `minPixels_`: runs smaller than this are drawn by the caller alone (0:
+    // every run on bands, for tests). `aloneNsPerPixel_`: as AloneNsPerPixel (0: every run that
+    // is big enough on bands, whatever the frames took). Changing any draws what is listed first.
+    void SetThreads(int threads_, long minPixels_ = MinPixels, double aloneNsPerPixel_ = AloneNsPerPixel);
     int Threads() const { return m_threads; }
     // Whether draws are listed (true) or drawn at once.
-    bool Listing() const { return m_threads > 1; }
+    bool Listing() const { return m_threads > 0; }
 
     // Each as its SpanRaster namesake; `into_` is what may be drawn, as there. The texels, and for
     // Rows the source, must stay as they are until Draw.
@@ -83,6 +95,12 @@ class BandRun {
 
     // Draws everything listed, in order, and returns when it is done.
     void Draw();
+    // The frame (`pixels_` pixels) is done: the choice of bands for the next one is made from what
+    // its draws took.
+    void EndFrame(long pixels_);
+    // The wall time the last ended frame's draws took, in nanoseconds, and whether it used bands.
+    long LastFrameNs() const { return m_lastFrameNs; }
+    bool LastFrameBanded() const { return m_lastFrameBanded; }
     bool Empty() const { return m_ops.empty(); }
     // Runs drawn on bands by more than one thread, since the start.
     long BandedRuns() const { return m_banded; }
@@ -106,6 +124,12 @@ class BandRun {
 
     int m_threads = 1;
     long m_minPixels = MinPixels;
+    double m_aloneNsPerPixel = AloneNsPerPixel;
+    bool m_useBands = false;  // this frame's runs may go on bands
+    bool m_frameBanded = false;
+    long m_frameNs = 0, m_lastFrameNs = 0;
+    bool m_lastFrameBanded = false;
+    int m_bandedFrames = 0;  // on bands since the last frame drawn alone
     std::vector<Op> m_ops;
     long m_pixels = 0;            // the listed turned pictures' boxes
     int m_top = 0, m_bottom = 0;  // rows the listed draws reach
