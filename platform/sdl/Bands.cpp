@@ -86,8 +86,6 @@ void BandRun::SetThreads(int threads_, long minPixels_, double aloneNsPerPixel_)
     m_threads = std::max(0, threads_);
     m_minPixels = std::max(0L, minPixels_);
     m_aloneNsPerPixel = std::max(0.0, aloneNsPerPixel_);
-    m_useBands = m_aloneNsPerPixel == 0;
-    m_bandedFrames = 0;
     if (m_pool && m_pool->HelperCount() != m_threads - 1) m_pool.reset();
 }
 
@@ -224,7 +222,14 @@ void BandRun::Draw() {
     if (m_ops.empty()) return;
     const auto start = std::chrono::steady_clock::now();
     const int rows = m_bottom - m_top;
-    if (m_threads <= 1 || !m_useBands || m_pixels < m_minPixels || rows < 2) {
+    const bool withinBudget =
+        double(m_frameNs) + double(m_pixels) * m_nsPerPixel <= m_aloneNsPerPixel * double(m_framePixels);
+    bool alone = m_threads <= 1 || m_pixels < m_minPixels || rows < 2 || withinBudget;
+    // Now and then one run over the budget alone all the same, so the rate follows the machine
+    // (a rate learnt while it was busy would keep everything on bands).
+    if (!alone && m_aloneNsPerPixel > 0 && ++m_bandedInRow >= RetryRuns) alone = true;
+    if (alone) m_bandedInRow = 0;
+    if (alone) {
         // Alone, still band by band: the rows a band's first draws (the still layer's copy) leave
         // in the cache are there for the draws over them, where the whole list one draw after
         // another would have sent them back to memory first.
@@ -243,27 +248,23 @@ void BandRun::Draw() {
         ++m_banded;
         m_frameBanded = true;
     }
-    m_ops.clear();
-    m_pixels = 0;
-    m_frameNs +=
+    const long took =
         long(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
                  .count());
+    // Runs with turned pixels enough to count (the others are mostly copies and fills) teach the
+    // rate, smoothed over a few.
+    if (alone && m_pixels >= std::max(1L, m_minPixels))
+        m_nsPerPixel = 0.75 * m_nsPerPixel + 0.25 * double(took) / double(m_pixels);
+    m_frameNs += took;
+    m_ops.clear();
+    m_pixels = 0;
 }
 
 void BandRun::EndFrame(long pixels_) {
     Draw();
     m_lastFrameNs = m_frameNs;
     m_lastFrameBanded = m_frameBanded;
-    if (m_aloneNsPerPixel == 0) {
-        m_useBands = true;
-    } else if (!m_frameBanded) {
-        // A frame drawn alone (or with nothing big enough for bands) is the measure.
-        if (m_frameNs > 0) m_useBands = double(m_frameNs) > m_aloneNsPerPixel * double(pixels_);
-        m_bandedFrames = 0;
-    } else if (++m_bandedFrames >= RetryFrames) {
-        m_useBands = false;
-        m_bandedFrames = 0;
-    }
+    m_framePixels = pixels_;
     m_frameNs = 0;
     m_frameBanded = false;
 }

@@ -50,15 +50,16 @@ class BandRun {
     static constexpr long MinPixels = 60000;
     // The caller alone draws the list a band of about this many bytes of the frame at a time.
     static constexpr std::size_t CacheBandBytes = 96 * 1024;
-    // A frame whose draws the caller alone did within this many nanoseconds a pixel of the frame
-    // (1.5 ms at 640 x 1136) keeps the next frame on the caller alone: the threads would make it
-    // quicker, not cheaper (at rest between frames the pixels and pictures go cold, and several
-    // cores fetch them again at more cost than one). A frame over it puts the next ones on bands,
-    // and every RetryFrames frames one is drawn alone again to see whether the work still needs
-    // them (the bands' own time is not the same measure). A bigger frame has bigger draws: the
-    // budget grows with it.
+    // The frame's draws may take the caller alone this many nanoseconds a pixel of the frame (1.5
+    // ms at 640 x 1136; a bigger frame has bigger draws): a run that would not take the frame past
+    // it is drawn alone, since the threads would make it quicker, not cheaper (at rest, between
+    // frames, the pixels and pictures go cold, and several cores fetch them again at more cost than
+    // one). What a run would take alone is its turned pixels times what the runs drawn alone took a
+    // pixel, measured as they go (StartNsPerPixel until one is; every RetryRuns-th run the budget
+    // would band is drawn alone to measure again).
     static constexpr double AloneNsPerPixel = 2.0;
-    static constexpr int RetryFrames = 60;
+    static constexpr double StartNsPerPixel = 2.0;
+    static constexpr int RetryRuns = 60;
 
     // Drawing threads from the cores: 1 (the caller alone) on a single core and in the
     // browser, whose few workers other things need; at most 4 (the frame is bound by memory, and
@@ -95,8 +96,7 @@ class BandRun {
 
     // Draws everything listed, in order, and returns when it is done.
     void Draw();
-    // The frame (`pixels_` pixels) is done: the choice of bands for the next one is made from what
-    // its draws took.
+    // The frame, of `pixels_` pixels (which sets the next frames' budget), is done.
     void EndFrame(long pixels_);
     // The wall time the last ended frame's draws took, in nanoseconds, and whether it used bands.
     long LastFrameNs() const { return m_lastFrameNs; }
@@ -125,11 +125,12 @@ class BandRun {
     int m_threads = 1;
     long m_minPixels = MinPixels;
     double m_aloneNsPerPixel = AloneNsPerPixel;
-    bool m_useBands = false;  // this frame's runs may go on bands
+    double m_nsPerPixel = StartNsPerPixel;  // what runs drawn alone took a turned pixel, lately
+    long m_framePixels = 0;                 // the last frame's size (0: none yet, no budget)
     bool m_frameBanded = false;
-    long m_frameNs = 0, m_lastFrameNs = 0;
+    long m_frameNs = 0, m_lastFrameNs = 0;  // the draws' wall time
     bool m_lastFrameBanded = false;
-    int m_bandedFrames = 0;  // on bands since the last frame drawn alone
+    int m_bandedInRow = 0;  // runs put on bands by the budget since one was drawn alone
     std::vector<Op> m_ops;
     long m_pixels = 0;            // the listed turned pictures' boxes
     int m_top = 0, m_bottom = 0;  // rows the listed draws reach

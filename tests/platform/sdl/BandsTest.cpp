@@ -130,10 +130,10 @@ TEST(Bands, DrawnOnBandsTheFrameHasTheBytesOfOneDrawAfterAnother) {
     EXPECT_EQ(alone.BandedRuns(), 0);
 }
 
-// Bands only after a frame whose draws the caller alone took longer than the budget for the
-// frame's pixels, and every so often one frame alone again to measure. The frame's pixels stand in
-// for the clock: a budget for one pixel no draw meets, one for 10^15 pixels every draw does.
-TEST(Bands, TheThreadsTakeOverOnlyAfterAFrameTooSlowAlone) {
+// A run goes on bands only when, at the rate the runs drawn alone took, it would take the frame's
+// draws past their budget for the frame's pixels (the last frame's). The frame's pixels stand in
+// for the clock: a budget for one pixel no run meets, one for 10^15 pixels every run does.
+TEST(Bands, TheThreadsTakeOverOnlyWhenTheFrameWouldBeTooSlowAlone) {
     std::mt19937 rng(7);
     const Frame frame(rng);
     BandRun run;
@@ -144,16 +144,16 @@ TEST(Bands, TheThreadsTakeOverOnlyAfterAFrameTooSlowAlone) {
         run.EndFrame(pixels_);
         return run.LastFrameBanded();
     };
-    EXPECT_FALSE(one(Cheap)) << "the first frame is drawn alone";
-    EXPECT_FALSE(one(Cheap)) << "a frame within its budget keeps the next alone";
-    EXPECT_FALSE(one(Dear)) << "the frame over its budget was already drawn";
-    for (int i = 0; i < BandRun::RetryFrames; ++i)
-        ASSERT_TRUE(one(Cheap)) << "frame " << i << " after one too slow alone";
-    EXPECT_FALSE(one(Cheap)) << "after a while one frame is drawn alone again";
-    EXPECT_FALSE(one(Dear)) << "and, within its budget, keeps the next alone";
-    EXPECT_TRUE(one(Cheap)) << "this one was too slow alone";
+    EXPECT_TRUE(one(Cheap)) << "no frame yet to set a budget: bands";
+    EXPECT_FALSE(one(Cheap)) << "within the budget: alone";
+    EXPECT_FALSE(one(Dear)) << "the budget is the last frame's";
+    EXPECT_TRUE(one(Cheap)) << "over the budget: bands";
+    EXPECT_FALSE(one(Cheap));
     run.SetThreads(4, 0, 0);
     EXPECT_TRUE(one(Cheap)) << "no budget: always on bands";
+    run.SetThreads(4, 1L << 40);
+    one(Dear);
+    EXPECT_FALSE(one(Dear)) << "a run too small for bands stays alone over any budget";
 }
 
 }  // namespace
