@@ -329,7 +329,7 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
     if (clipped) limit = {clip.x + view.x, clip.y + view.y, clip.w, clip.h};
     void* texels = nullptr;
     int texelPitch = 0;
-    if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) {
+    if (!lockTexels(texture_, &texels, &texelPitch)) {
         --m_copyDrawsNow;
         return false;
     }
@@ -388,11 +388,11 @@ bool SdlRenderDevice::copyInMemory(TextureId id_, Texture& texture_, const SDL_F
             m_bands.Copy(into, from, plan, mode, limit);
         }
     } catch (const std::bad_alloc&) {
-        SDL_UnlockTexture(texture_.texture);
+        unlockTexels(texture_);
         --m_copyDrawsNow;
         return false;
     }
-    SDL_UnlockTexture(texture_.texture);
+    unlockTexels(texture_);
     return true;
 }
 
@@ -444,7 +444,8 @@ bool SdlRenderDevice::copiesInMemory(const Quad& quad_, const Rect& clip_, bool 
     if (cover_) *cover_ = {0, 0, 0, 0};
     if (!m_memory || m_offscreen || !m_ownCopies || quad_.texture == 0) return false;
     auto t = m_textures.find(quad_.texture);
-    if (t == m_textures.end() || !t->second.pending.empty() || !t->second.lockable || !t->second.texture)
+    if (t == m_textures.end() || !t->second.pending.empty() || !t->second.lockable ||
+        (!t->second.texture && !t->second.texels))
         return false;
     const Texture& tex = t->second;
     CopyQuad q;
@@ -505,6 +506,8 @@ void SdlRenderDevice::SetFontFile(FontStyle style_, const std::string& file_) {
 
 void SdlRenderDevice::BeginFrame(IntSize size_, Color clear_) {
     ++m_frame;
+    // Not before the first frame is shown: it needs none of them.
+    if (m_frame > 1) makeOneTexture();
     m_inFrame = false;
     m_buffered = false;
     if (size_.w <= 0 || size_.h <= 0 || m_viewport.w <= 0 || m_viewport.h <= 0) return;  // minimised
@@ -601,34 +604,92 @@ void SdlRenderDevice::SetStillLayer(bool on_) {
     m_runs.clear();
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_) {
+TextureId SdlRenderDevice::addTexture(std::unique_ptr<SDL_Surface, FreeSurface> surface_, std::string key_,
+                                      bool opaque_, TextureId id_) {
+    SDL_Surface* surface = surface_.get();
+    const bool readable = surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface);
     SDL_Texture* tex = nullptr;
-    bool lockable = false;
-    // On the software renderer a streaming texture is the very surface SDL blits from, and
-    // locking it shows its texels to the span rasteriser at no cost.
-    if (m_software && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
-        tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                surface_->w, surface_->h);
-        if (tex && SDL_UpdateTexture(tex, nullptr, surface_->pixels, surface_->pitch) != 0) {
-            SDL_DestroyTexture(tex);
-            tex = nullptr;
-        }
-        lockable = tex != nullptr;
+    // Elsewhere SDL draws every picture, from its texture, made now.
+    if (!m_software || !readable) {
+        tex = SDL_CreateTextureFromSurface(m_renderer, surface);
+        if (!tex) return 0;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     }
-    if (!tex) tex = SDL_CreateTextureFromSurface(m_renderer, surface_);
-    if (!tex) return 0;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     const TextureId id = id_ != 0 ? id_ : m_nextId++;
     Texture& t = m_textures[id];
     t = Texture{};
     t.texture = tex;
-    t.size = {surface_->w, surface_->h};
+    t.size = {surface->w, surface->h};
     t.lastUsed = m_frame;
     t.textKey = std::move(key_);
     t.opaque = opaque_;
-    t.lockable = lockable;
+    t.lockable = tex == nullptr;
+    if (!tex) t.texels = std::move(surface_);
     return id;
+}
+
+namespace {
+bool g_failTextures = false;
+}  // namespace
+
+void SdlRenderDevice::FailTexturesForTests(bool fail_) {
+    g_failTextures = fail_;
+}
+
+bool SdlRenderDevice::makeTexture(Texture& texture_) {
+    if (texture_.texture) return true;
+    if (!texture_.texels || texture_.textureFailed) return false;
+    SDL_Surface* surface = texture_.texels.get();
+    // On the software renderer a streaming texture is the very surface SDL blits from, and
+    // locking it shows its texels to the device's own draws at no cost.
+    SDL_Texture* tex = g_failTextures
+                           ? nullptr
+                           : SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (g_failTextures) SDL_SetError("textures made to fail");
+    if (tex && SDL_UpdateTexture(tex, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+    }
+    if (!tex) {
+        // Short of memory the game ends, as on any failed allocation; else SDL draws nothing of
+        // it, the device's own draws still do.
+        RequireRoom();
+        texture_.textureFailed = true;
+        Log::Error("cannot make a texture of " +
+                   (texture_.file.empty() ? std::string("a text") : texture_.file) + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(tex, texture_.blend);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    // The bands may still read the texels of draws listed before this one.
+    m_bands.Draw();
+    texture_.texture = tex;
+    texture_.texels.reset();
+    return true;
+}
+
+bool SdlRenderDevice::lockTexels(Texture& texture_, void** texels_, int* pitch_) {
+    if (texture_.texels) {
+        *texels_ = texture_.texels->pixels;
+        *pitch_ = texture_.texels->pitch;
+        return true;
+    }
+    return texture_.texture && texture_.lockable &&
+           SDL_LockTexture(texture_.texture, nullptr, texels_, pitch_) == 0;
+}
+
+void SdlRenderDevice::unlockTexels(Texture& texture_) {
+    if (!texture_.texels && texture_.texture) SDL_UnlockTexture(texture_.texture);
+}
+
+void SdlRenderDevice::makeOneTexture() {
+    for (auto& [id, t] : m_textures)
+        if (!t.texture && t.texels && !t.textureFailed) {
+            makeTexture(t);
+            return;
+        }
 }
 
 void SdlRenderDevice::SetDecoding(Decoding decoding_, int threads_) {
@@ -746,13 +807,14 @@ TextureId SdlRenderDevice::adopt(const std::string& file_, Decoded decoded_, Tex
         Log::Error(decoded_.error);
         return 0;
     }
-    const TextureId id = addTexture(decoded_.argb.get(), {}, decoded_.opaque, id_);
+    const TextureId id = addTexture(std::move(decoded_.argb), {}, decoded_.opaque, id_);
     if (id == 0) {
         RequireRoom();
         Log::Error("cannot make a texture of " + file_ + ": " + SDL_GetError());
         return 0;
     }
     Texture& t = m_textures[id];
+    t.file = file_;
     t.tiles = std::move(decoded_.shape.tiles);
     t.tileCols = decoded_.shape.tileCols;
     t.tileRows = decoded_.shape.tileRows;
@@ -859,8 +921,7 @@ TextureId SdlRenderDevice::TextTexture(const std::string& utf8_, int pixelSize_,
         Log::Error("cannot render text \"" + utf8_ + "\": " + TTF_GetError());
         return 0;
     }
-    const TextureId id = addTexture(s, key, false, 0);
-    SDL_FreeSurface(s);
+    const TextureId id = addTexture(std::unique_ptr<SDL_Surface, FreeSurface>(s), key, false, 0);
     if (id == 0) return 0;
     m_textIds.emplace(std::move(key), id);
     if (size_) *size_ = m_textures[id].size;
@@ -947,7 +1008,7 @@ bool SdlRenderDevice::drawPieces(const Quad& quad_, const Texture& texture_) {
 bool SdlRenderDevice::decodePending(TextureId id_) {
     auto it = m_textures.find(id_);
     if (it == m_textures.end()) return false;
-    if (it->second.pending.empty()) return it->second.texture != nullptr;
+    if (it->second.pending.empty()) return it->second.texture || it->second.texels;
     // A picture that does not decode after all draws nothing from then on, and said so once.
     const std::string file = std::move(it->second.pending);
     it->second.pending.clear();
@@ -1089,7 +1150,7 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
         }
         Texture& t = it->second;
         t.lastUsed = m_frame;
-        if (!t.texture) return;
+        if (!t.texture && !t.texels) return;
         tex = t.texture;
         texture = &t;
         if (quad_.src.w != 0 && quad_.src.h != 0 && t.size.w > 0 && t.size.h > 0) {
@@ -1109,7 +1170,7 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
         const SDL_BlendMode blend =
             plain_ || ((texture->opaque || opaque_) && c.a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (blend != texture->blend) {
-            SDL_SetTextureBlendMode(tex, blend);
+            if (tex) SDL_SetTextureBlendMode(tex, blend);
             texture->blend = blend;
         }
     }
@@ -1124,7 +1185,8 @@ void SdlRenderDevice::rasterise(const Quad& quad_, bool opaque_, SDL_FPoint shif
         copyInMemory(quad_.texture, *texture, p, uv, c))
         return;
     if (axisAligned || !texture || !m_software) {
-        fillTriangles(tex, p, uv, c);
+        if (texture && !makeTexture(*texture)) return;
+        fillTriangles(texture ? texture->texture : nullptr, p, uv, c);
         return;
     }
     // SDL's software filler keeps a texel coordinate times the triangle's area (in half pixels) in
@@ -1160,7 +1222,8 @@ void SdlRenderDevice::turnedPieces(Texture* texture_, SDL_Texture* tex_, const S
     if (m_spansOn && texture_->lockable &&
         drawSpans(*texture_, p_, uv_, c_, texture_->blend == SDL_BLENDMODE_BLEND))
         return;
-    fillTriangles(tex_, p_, uv_, c_);
+    if (!makeTexture(*texture_)) return;
+    fillTriangles(texture_->texture, p_, uv_, c_);
 }
 
 void SdlRenderDevice::fillTriangles(SDL_Texture* tex_, const SDL_FPoint (&p_)[4], const SDL_FPoint (&uv_)[4],
@@ -1202,13 +1265,13 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         // where they are until the texture goes, so they are read after the unlock.
         void* texels = nullptr;
         int texelPitch = 0;
-        if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) return false;
+        if (!lockTexels(texture_, &texels, &texelPitch)) return false;
         SpanPixels into;
         into.pixels = memory + std::ptrdiff_t(read.y) * memoryPitch + read.x;
         into.pitch = memoryPitch;
         into.x = read.x, into.y = read.y, into.w = read.w, into.h = read.h;
         spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view, true);
-        SDL_UnlockTexture(texture_.texture);
+        unlockTexels(texture_);
         ++m_spanDrawsNow;
         return true;
     }
@@ -1229,12 +1292,12 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
     }
     void* texels = nullptr;
     int texelPitch = 0;
-    if (SDL_LockTexture(texture_.texture, nullptr, &texels, &texelPitch) != 0) return false;
+    if (!lockTexels(texture_, &texels, &texelPitch)) return false;
     void* pixels = nullptr;
     int pitch = 0;
     const SDL_Rect scratch{0, 0, area.w, area.h};
     if (SDL_LockTexture(m_spanScratch, &scratch, &pixels, &pitch) != 0) {
-        SDL_UnlockTexture(texture_.texture);
+        unlockTexels(texture_);
         return false;
     }
     const bool ok = SDL_RenderReadPixels(m_renderer, &read, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
@@ -1246,7 +1309,7 @@ bool SdlRenderDevice::drawSpans(Texture& texture_, const SDL_FPoint (&p_)[4], co
         spanInto(into, texture_, texels, texelPitch, p_, uv_, c_, blend_, view, false);
     }
     SDL_UnlockTexture(m_spanScratch);
-    SDL_UnlockTexture(texture_.texture);
+    unlockTexels(texture_);
     if (!ok) return false;
     SDL_RenderCopy(m_renderer, m_spanScratch, &scratch, &area);
     ++m_spanDrawsNow;
@@ -1958,7 +2021,8 @@ void SdlRenderDevice::evictText() {
             continue;
         }
         if (t != m_textures.end()) {
-            SDL_DestroyTexture(t->second.texture);
+            m_bands.Draw();  // a listed draw may read its texels
+            if (t->second.texture) SDL_DestroyTexture(t->second.texture);
             m_textures.erase(t);
         }
         it = m_textIds.erase(it);

@@ -183,6 +183,13 @@ class SdlRenderDevice final : public RenderDevice {
                                          [](const auto& t_) { return !t_.second.pieces.empty(); }));
     }
     std::size_t CachedTextCount() const { return m_textIds.size(); }
+    // How many pictures (and texts) have an SDL texture made.
+    std::size_t SdlTextureCount() const {
+        return std::size_t(std::count_if(m_textures.begin(), m_textures.end(),
+                                         [](const auto& t_) { return t_.second.texture != nullptr; }));
+    }
+    // Tests: SDL's textures cannot be made while set (as when memory runs short).
+    static void FailTexturesForTests(bool fail_);
     // How many text textures were rasterised, and how many times a font was opened at a size,
     // since the device was made.
     long TextRenderCount() const { return m_textRenders; }
@@ -232,8 +239,17 @@ class SdlRenderDevice final : public RenderDevice {
         SDL_Rect src{0, 0, 0, 0};
         bool opaque = false;
     };
+    struct FreeSurface {
+        void operator()(SDL_Surface* s_) const { SDL_FreeSurface(s_); }
+    };
     struct Texture {
+        // SDL's texture; on the software renderer made only when SDL itself draws the picture (or,
+        // from the second frame on, one a frame), since the device reads `texels` for its own draws.
         SDL_Texture* texture = nullptr;
+        // The decoded picture (32-bit ARGB), until SDL's texture is made from it.
+        std::unique_ptr<SDL_Surface, FreeSurface> texels;
+        bool textureFailed = false;  // SDL's texture could not be made (said once)
+        std::string file;            // for that line
         IntSize size;
         long lastUsed = 0;
         std::string textKey;  // empty for textures loaded from files
@@ -248,12 +264,9 @@ class SdlRenderDevice final : public RenderDevice {
         std::vector<std::int32_t> rowFirst, rowLast;
         // The same over blocks of rows (SpanRaster.h), made on the first turned draw.
         std::vector<std::int32_t> blockFirst, blockLast;
-        bool lockable = false;  // an ARGB8888 streaming texture whose texels can be read
+        bool lockable = false;  // its texels can be read: `texels`, or an ARGB8888 streaming texture
     };
 
-    struct FreeSurface {
-        void operator()(SDL_Surface* s_) const { SDL_FreeSurface(s_); }
-    };
     // A picture decoded on any thread, before it becomes a texture on the device's own.
     struct Decoded {
         std::unique_ptr<SDL_Surface, FreeSurface> argb;  // null when it failed
@@ -395,8 +408,20 @@ class SdlRenderDevice final : public RenderDevice {
     void clearTarget();
     SDL_Rect pixelClip(const Rect& clip_) const;
     void applyClip(const Rect& clip_);
-    // Into the texture `id_` (0: a new id); 0 when it cannot be made.
-    TextureId addTexture(SDL_Surface* surface_, std::string key_, bool opaque_, TextureId id_);
+    // Into the texture `id_` (0: a new id); 0 when it cannot be made. On the software renderer the
+    // surface itself is kept as the picture's texels and SDL's texture waits for SDL's first draw
+    // of it (a full-screen picture's texture costs some 10 ms of zeroed pages and copying).
+    TextureId addTexture(std::unique_ptr<SDL_Surface, FreeSurface> surface_, std::string key_, bool opaque_,
+                         TextureId id_);
+    // SDL's texture of the picture, made now from its texels if it is not there yet; false (said
+    // once, the picture's own draws still drawn) when it cannot be.
+    bool makeTexture(Texture& texture_);
+    // The picture's texels for a draw of the device's own, until `unlockTexels`; false if unreadable.
+    bool lockTexels(Texture& texture_, void** texels_, int* pitch_);
+    void unlockTexels(Texture& texture_);
+    // From the second frame on, one texture a frame is made for a picture that has none, so that
+    // SDL's own draws to come (the still layer's making) find it made.
+    void makeOneTexture();
     // Decodes the PNG into the texture `id_` (0: a new id); 0 with one log line when it cannot.
     TextureId decode(const std::string& file_, TextureId id_);
     TTF_Font* font(FontStyle style_, int pixelSize_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
 
 #include <SDL_image.h>
 
@@ -172,11 +173,37 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
         // SDL's software renderer draws into the window's surface, which is plain memory: the device
         // draws its frame there too, and the window shows it by the rectangles that changed. The
         // surface is asked for anew every frame: a resize makes it anew.
-        SDL_Window* handle = w->m_window;
-        w->m_device->SetFrameMemory([handle] { return SDL_GetWindowSurface(handle); });
+        SdlWindow* self = w.get();
+        w->m_device->SetFrameMemory([self] {
+            self->awaitSurface();
+            return SDL_GetWindowSurface(self->m_window);
+        });
+        // Each page of the surface written once with what it holds: a shared-memory image takes
+        // its page on that first touch, and nothing draws there until awaitSurface.
+        SDL_Surface* surface = SDL_GetWindowSurface(w->m_window);
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (surface && surface->pixels && !SDL_MUSTLOCK(surface) && cores > 1) {
+            auto* bytes = static_cast<volatile unsigned char*>(surface->pixels);
+            const std::size_t size = std::size_t(surface->pitch) * std::size_t(surface->h), page = 4096;
+            const std::size_t parts = cores > 3 ? 2 : 1, share = (size / parts + page - 1) / page * page;
+            try {
+                for (std::size_t part = 0; part < parts; ++part)
+                    w->m_surfaceFaults.emplace_back([bytes, size, page, from = part * share, share] {
+                        for (std::size_t i = from; i < std::min(size, from + share); i += page)
+                            bytes[i] = bytes[i];
+                    });
+            } catch (const std::system_error&) {
+                // No thread to be had: the first frame takes the pages itself, as it always could.
+            }
+        }
     }
     w->updateGeometry();
     return w;
+}
+
+void SdlWindow::awaitSurface() {
+    for (std::thread& t : m_surfaceFaults) t.join();
+    m_surfaceFaults.clear();
 }
 
 void SdlWindow::FinishOpening() {
@@ -187,6 +214,7 @@ void SdlWindow::FinishOpening() {
 }
 
 SdlWindow::~SdlWindow() {
+    awaitSurface();
     m_device.reset();
     for (SDL_GameController* c : m_controllers) SDL_GameControllerClose(c);
     if (m_sensor) SDL_SensorClose(m_sensor);

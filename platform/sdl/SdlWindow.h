@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/ReferenceSize.h"
@@ -135,6 +136,11 @@ class SdlWindow final : public Window {
     // SDL's software renderer draws into the window's surface, and so does the device (no frame
     // texture): a frame that changed in part is shown by updating those rectangles alone.
     bool m_surfaceRects = false;
+    // The window's new surface has its pages taken (the kernel's zeroed pages, some 8 ms for a
+    // full-height window) by these threads while the first scenes load, not by the first frame;
+    // joined before the frame is first drawn there.
+    std::vector<std::thread> m_surfaceFaults;
+    void awaitSurface();
     WindowPlacement m_windowed;    // the last size and position while not fullscreen
     bool m_positionKnown = false;  // the desktop has said where the window is
 };

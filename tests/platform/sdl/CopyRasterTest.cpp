@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/Trace.h"
 #include "platform/sdl/SdlRenderDevice.h"
 #include "platform/sdl/SdlTestSupport.h"
 #include "support/PngPixels.h"
@@ -498,6 +501,128 @@ TEST(CopyRaster, TheDeviceCopiesAsSdlDoesOnEveryTarget) {
                 EXPECT_EQ(off, 0) << "frame " << f;
             }
     }
+}
+
+// A picture of random texels saved as a PNG: clear round a middle of every alpha, some opaque.
+std::string RandomPng(TempDir& dir_, const std::string& name_, int w_, int h_, std::mt19937& rng_) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_TRUE(picture);
+    if (!picture) return {};
+    for (int y = 0; y < h_; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < w_; ++x) {
+            const unsigned kind = (x < 3 || y < 2 || x >= w_ - 2) ? 0 : rng_() % 3;
+            row[x] = ((kind == 0 ? 0u : kind == 1 ? 255u : rng_() % 256) << 24) | (rng_() & 0xffffff);
+        }
+    }
+    const std::string file = dir_.File(name_);
+    EXPECT_EQ(IMG_SavePNG(picture, file.c_str()), 0);
+    SDL_FreeSurface(picture);
+    return file;
+}
+
+// On the software renderer the device draws pictures from their decoded texels, and a picture's
+// SDL texture is made when SDL itself draws it, else one a frame once the first frame is done. A
+// frame is the same with the textures there or not: the device's own drawing against SDL drawing
+// every frame whole, before, while and after the textures are made, with SDL's making of the still
+// layer among them. A texture that cannot be made is said once, and the picture's own draws still
+// draw.
+TEST(CopyRaster, APictureDrawsAlikeBeforeAndAfterItsSdlTextureIsMade) {
+    TempDir dir;
+    std::mt19937 rng(25);
+    const std::string files[] = {
+        RandomPng(dir, "backdrop.png", 70, 90, rng), RandomPng(dir, "card.png", 44, 50, rng),
+        RandomPng(dir, "figure.png", 30, 36, rng), RandomPng(dir, "mirrored.png", 20, 24, rng)};
+    const int frameCount = SdlRenderDevice::SettleFrames + 16;
+    // The frames of SDL drawing everything, of the device's own, and of the device's own while no
+    // texture can be made.
+    std::vector<std::vector<std::uint32_t>> runs[3];
+    std::string log;
+    for (const int way : {0, 1, 2}) {
+        SCOPED_TRACE(way);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 100, 120, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        std::ostringstream trace;
+        Trace::OpenStream(&trace);
+        SdlRenderDevice::FailTexturesForTests(way == 2);
+        {
+            SdlRenderDevice device(renderer);
+            device.SetOwnCopies(way > 0);
+            device.SetSpans(way > 0);
+            device.SetDamage(way > 0);
+            device.SetOutput({0, 0, 100, 120}, false);
+            device.SetFrameMemory([surface] { return surface; });
+            TextureId ids[4];
+            for (int i = 0; i < 4; ++i) {
+                ids[i] = device.LoadTexture(files[i]);
+                ASSERT_NE(ids[i], 0u);
+            }
+            const int frames = way == 2 ? 4 : frameCount;
+            for (int f = 0; f < frames; ++f) {
+                device.BeginFrame({100, 120}, {0.2f, 0.3f, 0.4f, 1});
+                // A backdrop stretched across the edge, a card one to one and tinted, a figure that
+                // turns, and (after the first frames) one mirrored, which SDL alone draws.
+                device.Draw(RectQuad({-3.5f, 2.25f, 107, 118.5f}, {1, 1, 1, 1}, ids[0]));
+                device.Draw(RectQuad({10, 20, 44, 50}, {1, 0.9f, 0.8f, 0.75f}, ids[1]));
+                const float angle = 0.13f * float(f), cs = std::cos(angle), sn = std::sin(angle);
+                Quad turned;
+                const float lx[4] = {-15, 15, 15, -15}, ly[4] = {-18, -18, 18, 18};
+                for (int k = 0; k < 4; ++k)
+                    turned.corners[k] = {60 + lx[k] * cs - ly[k] * sn, 70 + lx[k] * sn + ly[k] * cs};
+                turned.texture = ids[2];
+                turned.color = {1, 1, 1, 1};
+                device.Draw(turned);
+                if (f >= 2) device.Draw(RectQuad({80, 100, -20, 18}, {1, 1, 1, 1}, ids[3]));
+                device.EndFrame();
+                if (way > 0 && f == 0) {
+                    EXPECT_EQ(device.SdlTextureCount(), 0u) << "the device drew the first frame itself";
+                }
+                if (way == 1 && f == 2) {
+                    EXPECT_LE(device.SdlTextureCount(), 3u) << "one a frame, and the mirrored one when drawn";
+                }
+                runs[way].emplace_back(static_cast<std::uint32_t*>(surface->pixels),
+                                       static_cast<std::uint32_t*>(surface->pixels) + 100 * 120);
+            }
+            if (way == 0) {
+                EXPECT_EQ(device.SdlTextureCount(), 4u);
+            }
+            if (way == 1) {
+                EXPECT_EQ(device.SdlTextureCount(), 4u) << "one a frame, all made by now";
+                EXPECT_GT(device.LayerBuildCount(), 0);
+                EXPECT_GT(device.SpanDrawCount(), 0);
+            }
+            if (way == 2) {
+                EXPECT_EQ(device.SdlTextureCount(), 0u);
+            }
+        }
+        SdlRenderDevice::FailTexturesForTests(false);
+        Trace::Close();
+        if (way == 2) log = trace.str();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    for (const int way : {1, 2})
+        for (std::size_t f = 0; f < runs[way].size(); ++f) {
+            int off = 0;
+            const auto& want = runs[0][f];
+            const auto& got = runs[way][f];
+            // The mirrored picture SDL cannot draw without its texture is missing there.
+            for (std::size_t i = 0; i < want.size(); ++i)
+                if (!(way == 2 && f >= 2 && i / 100 >= 100 && i % 100 >= 59 && i % 100 <= 80))
+                    off += (want[i] & 0xffffff) != (got[i] & 0xffffff);
+            EXPECT_EQ(off, 0) << "way " << way << ", frame " << f;
+        }
+    std::istringstream lines(log);
+    int said = 0, other = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("cannot make a texture of") == std::string::npos) continue;
+        line.find(files[3]) != std::string::npos ? ++said : ++other;
+    }
+    EXPECT_EQ(said, 1) << log;
+    // The others were tried once a frame from the second on, each said once too, and never again.
+    EXPECT_LE(other, 3) << log;
 }
 
 }  // namespace
