@@ -6,7 +6,8 @@
 // such frame rasterises every still draw) and the share of the screen redrawn, on average.
 //
 //   bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] [--sdl-fills]
-//                 [--sdl-copies] [--bands N] [--band-min PIXELS] [--against COMMAND [--pairs N]]
+//                 [--sdl-copies] [--bands N] [--band-min PIXELS] [--band-budget NS] [--pace MS]
+//                 [--against COMMAND [--pairs N]]
 //
 // --no-spans leaves turned pictures to SDL's triangle filler, as before the span rasteriser.
 // --no-memory draws the frame through SDL alone, as before the device wrote into its pixels: the
@@ -14,19 +15,25 @@
 // fills the plain rectangles. --sdl-fills leaves only the plain fills to SDL, --sdl-copies only the
 // copies of upright pictures. --bands N draws the
 // device's own draws into memory on N threads over bands of rows (1: on the frame's thread only;
-// unless told, as many as the device takes from the cores); --band-min PIXELS: the smallest run
-// drawn on bands (smaller ones stay on the frame's thread).
-// With --against, every screen is also timed by another build of this benchmark (today's main,
-// say; COMMAND is run by the shell, so `--against "build/release/bench/bench_screens --no-spans"`
-// compares this build with itself without spans), run in turn with this one N times (3 unless told), and a
-// table of both is printed: each cell the median and the 90th percentile, as the lowest and highest of the N
-// runs, then the ratio of the medians (this build over the other, the middle one of the N). On a shared
-// machine only such pairs mean anything; a screen the other build does not know shows "-".
+// 0: each draw at once, not band by band; unless told, as many as the device takes from the cores);
+// --band-min PIXELS: the smallest run drawn on bands (smaller ones stay on the frame's thread);
+// --band-budget NS: a frame whose draws the frame's thread alone did within NS nanoseconds a pixel
+// of the screen keeps the next one alone (0: bands whatever the frames took). --pace MS starts a frame every
+// MS milliseconds (16.7 for a window at 60 frames a second) and sleeps between: back to back a frame finds
+// its pixels, pictures and still layer in the cache where the last one left them, while in a window the pause
+// between frames lets them go cold (on a shared machine most of all). With --against, every screen is also
+// timed by another build of this benchmark (today's main, say; COMMAND is run by the shell, so `--against
+// "build/release/bench/bench_screens --no-spans"` compares this build with itself without spans), run in turn
+// with this one N times (3 unless told), and a table of both is printed: each cell the median and the 90th
+// percentile, as the lowest and highest of the N runs, then the ratio of the medians (this build over the
+// other, the middle one of the N). On a shared machine only such pairs mean anything; a screen the other
+// build does not know shows "-".
 //
 // The frame is the whole game step (update, physics, animation) plus the drawing, as a window
 // without a GPU pays it; a headless surface has no present to wait for, so the figure is the time
 // the frame took. The "cpu ms" column is the process's CPU time a frame, on average, over all its
-// threads: with threads drawing bands a frame takes less time than it costs in cores.
+// threads: with threads drawing bands a frame takes less time than it costs in cores. Paced, it
+// counts the pause too, so what threads do while the frame's thread sleeps is paid for.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchGame.h"
@@ -174,9 +182,11 @@ double cpuMs() {
 }
 
 bool spans = true, memory = true, ownFills = true, ownCopies = true;
-int bands = 0;        // 0: the device's own choice
-long bandMin = -1;    // -1: the device's own
-bool detail = false;  // one line a timed frame, to find what a slow one did
+int bands = -1;          // -1: the device's own choice
+long bandMin = -1;       // -1: the device's own
+double bandBudget = -1;  // ns a pixel; -1: the device's own
+double pace = 0;         // ms from one frame's start to the next (0: back to back)
+bool detail = false;     // one line a timed frame, to find what a slow one did
 
 Timing measure(const Target& screen_, int frames_) {
     Timing out;
@@ -199,17 +209,23 @@ Timing measure(const Target& screen_, int frames_) {
     if (!memory) device.SetFrameMemory({});
     device.SetOwnFills(ownFills);
     device.SetOwnCopies(ownCopies);
-    if (bands > 0 || bandMin >= 0)
-        device.SetBands(bands > 0 ? bands : device.BandThreads(),
-                        bandMin >= 0 ? bandMin : BandRun::MinPixels);
+    if (bands >= 0 || bandMin >= 0 || bandBudget >= 0)
+        device.SetBands(bands >= 0 ? bands : device.BandThreads(),
+                        bandMin >= 0 ? bandMin : BandRun::MinPixels,
+                        bandBudget >= 0 ? bandBudget : BandRun::AloneNsPerPixel);
     const long builds = device.LayerBuildCount();
     double redrawn = 0, cpu = 0;
     const IntSize size = window->ViewportSize();
+    auto next = Clock::now();
     for (int i = 0; i < n; ++i) {
         if (screen_.everyFrame) screen_.everyFrame(game);
         const long layersBefore = device.LayerBuildCount(), textsBefore = device.TextRenderCount(),
                    fontsBefore = device.FontOpenCount(), bandedBefore = device.BandedRuns();
         const double c0 = cpuMs();
+        if (pace > 0) {
+            next += std::chrono::microseconds(long(pace * 1000));
+            std::this_thread::sleep_until(next);
+        }
         const auto t0 = Clock::now();
         game.Frame();
         window->Present();
@@ -221,7 +237,8 @@ Timing measure(const Target& screen_, int frames_) {
             std::printf(
                 "  frame %3d %7.3f ms  layer %ld (%5.1f%%)  redrawn %5.1f%% in %zu  still %zu  spans %ld  "
                 "texts %ld  "
-                "fonts %ld  copies %zu (%.1f MB)  own copies %ld, kept %zu (%.1f MB)  banded %ld\n",
+                "fonts %ld  copies %zu (%.1f MB)  own copies %ld, kept %zu (%.1f MB)  banded %ld  draws %.3f "
+                "ms\n",
                 i, ms.back(), built,
                 built ? 100.0 * double(device.LayerPixels()) / double(std::max(1, size.w * size.h)) : 0.0,
                 100.0 * double(device.DamagedPixels()) / double(std::max(1, size.w * size.h)),
@@ -229,7 +246,7 @@ Timing measure(const Target& screen_, int frames_) {
                 device.TextRenderCount() - textsBefore, device.FontOpenCount() - fontsBefore,
                 device.ScaledCopyCount(), double(device.ScaledCopyTexels()) * 4 / 1e6, device.OwnCopyCount(),
                 device.KeptStretchCount(), double(device.KeptStretchTexels()) * 4 / 1e6,
-                device.BandedRuns() - bandedBefore);
+                device.BandedRuns() - bandedBefore, double(device.BandFrameNs()) / 1e6);
         }
     }
     out.ok = true;
@@ -246,7 +263,8 @@ Timing measure(const Target& screen_, int frames_) {
 // that prints it, the CPU time a frame after frames, layers and redrawn).
 Timing measureWith(const std::string& binary_, const std::string& name_, int frames_) {
     Timing out;
-    const std::string command = binary_ + " --frames " + std::to_string(frames_) + " --only '" + name_ + "'";
+    std::string command = binary_ + " --frames " + std::to_string(frames_) + " --only '" + name_ + "'";
+    if (pace > 0) command += " --pace " + std::to_string(pace);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
     char line[512];
@@ -302,17 +320,22 @@ int main(int argc_, char** argv_) {
         } else if (a == "--sdl-copies") {
             ownCopies = false;
         } else if (a == "--bands" && i + 1 < argc_) {
-            bands = std::max(1, std::atoi(argv_[++i]));
+            bands = std::max(0, std::atoi(argv_[++i]));
         } else if (a == "--band-min" && i + 1 < argc_) {
             bandMin = std::max(0L, std::atol(argv_[++i]));
+        } else if (a == "--band-budget" && i + 1 < argc_) {
+            bandBudget = std::max(0.0, std::atof(argv_[++i]));
+        } else if (a == "--pace" && i + 1 < argc_) {
+            pace = std::max(0.0, std::atof(argv_[++i]));
         } else if (a == "--pairs" && i + 1 < argc_) {
             pairs = std::max(1, std::atoi(argv_[++i]));
         } else {
             std::fprintf(
                 stderr,
                 "usage: bench_screens [--frames N] [--only NAME] [--detail] [--no-spans] [--no-memory] "
-                "[--sdl-fills] [--sdl-copies] [--bands N] [--band-min PIXELS] [--against COMMAND "
-                "[--pairs N]]\n");
+                "[--sdl-fills] [--sdl-copies] [--bands N] [--band-min PIXELS] [--band-budget NS] "
+                "[--pace MS] "
+                "[--against COMMAND [--pairs N]]\n");
             return 2;
         }
     }

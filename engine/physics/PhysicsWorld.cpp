@@ -57,8 +57,10 @@ int PhysicsWorld::AwakeBodyCount() const {
 }
 
 void PhysicsWorld::OnFixedStep(float dt_) {
-    // Placing the bodies and stepping allocate inside Box2D, which does not check.
-    RequireRoom();
+    // Placing the bodies and stepping allocate inside Box2D, which does not check. A world with no
+    // body (Home) steps without allocating, and asking for the room each frame costs the heap a
+    // consolidation of its small free chunks.
+    if (m_world->GetBodyCount() > 0) RequireRoom();
     // Fresh for each pass: code may have moved anything since the last one.
     ParentPlacement pulled, pushed;
     for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())

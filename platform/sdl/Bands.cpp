@@ -1,6 +1,7 @@
 #include "platform/sdl/Bands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -80,10 +81,11 @@ int BandRun::DefaultBands() {
 // What is still listed is dropped, not drawn: the frame and the pictures may be gone by then.
 BandRun::~BandRun() = default;
 
-void BandRun::SetThreads(int threads_, long minPixels_) {
+void BandRun::SetThreads(int threads_, long minPixels_, double aloneNsPerPixel_) {
     Draw();
-    m_threads = std::max(1, threads_);
+    m_threads = std::max(0, threads_);
     m_minPixels = std::max(0L, minPixels_);
+    m_aloneNsPerPixel = std::max(0.0, aloneNsPerPixel_);
     if (m_pool && m_pool->HelperCount() != m_threads - 1) m_pool.reset();
 }
 
@@ -218,9 +220,22 @@ void BandRun::drawBand(int y0_, int y1_) const {
 
 void BandRun::Draw() {
     if (m_ops.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
     const int rows = m_bottom - m_top;
-    if (m_threads <= 1 || m_pixels < m_minPixels || rows < 2) {
-        drawBand(m_top, m_bottom);
+    const bool withinBudget =
+        double(m_frameNs) + double(m_pixels) * m_nsPerPixel <= m_aloneNsPerPixel * double(m_framePixels);
+    bool alone = m_threads <= 1 || m_pixels < m_minPixels || rows < 2 || withinBudget;
+    // Now and then one run over the budget alone all the same, so the rate follows the machine
+    // (a rate learnt while it was busy would keep everything on bands).
+    if (!alone && m_aloneNsPerPixel > 0 && ++m_bandedInRow >= RetryRuns) alone = true;
+    if (alone) m_bandedInRow = 0;
+    if (alone) {
+        // Alone, still band by band: the rows a band's first draws (the still layer's copy) leave
+        // in the cache are there for the draws over them, where the whole list one draw after
+        // another would have sent them back to memory first.
+        const int pitch = std::max(1, m_ops.front().into.pitch);
+        const int step = std::max(8, int(CacheBandBytes / (std::size_t(pitch) * 4)));
+        for (int y = m_top; y < m_bottom; y += step) drawBand(y, std::min(m_bottom, y + step));
     } else {
         if (!m_pool) m_pool = std::make_unique<BandPool>(m_threads - 1);
         // A few bands a thread, taken in turn, so a thread whose bands hold little takes more.
@@ -231,9 +246,27 @@ void BandRun::Draw() {
         };
         m_pool->Run(count, job);
         ++m_banded;
+        m_frameBanded = true;
     }
+    const long took =
+        long(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                 .count());
+    // Runs with turned pixels enough to count (the others are mostly copies and fills) teach the
+    // rate, smoothed over a few.
+    if (alone && m_pixels >= std::max(1L, m_minPixels))
+        m_nsPerPixel = 0.75 * m_nsPerPixel + 0.25 * double(took) / double(m_pixels);
+    m_frameNs += took;
     m_ops.clear();
     m_pixels = 0;
+}
+
+void BandRun::EndFrame(long pixels_) {
+    Draw();
+    m_lastFrameNs = m_frameNs;
+    m_lastFrameBanded = m_frameBanded;
+    m_framePixels = pixels_;
+    m_frameNs = 0;
+    m_frameBanded = false;
 }
 
 }  // namespace mirabelto

@@ -48,8 +48,20 @@ class BandRun {
     // the threads share, they gain little on bands and cost the wakes (measured), while the spans
     // wait on their texel reads, which threads overlap.
     static constexpr long MinPixels = 60000;
+    // The caller alone draws the list a band of about this many bytes of the frame at a time.
+    static constexpr std::size_t CacheBandBytes = 96 * 1024;
+    // The frame's draws may take the caller alone this many nanoseconds a pixel of the frame (1.5
+    // ms at 640 x 1136; a bigger frame has bigger draws): a run that would not take the frame past
+    // it is drawn alone, since the threads would make it quicker, not cheaper (at rest, between
+    // frames, the pixels and pictures go cold, and several cores fetch them again at more cost than
+    // one). What a run would take alone is its turned pixels times what the runs drawn alone took a
+    // pixel, measured as they go (StartNsPerPixel until one is; every RetryRuns-th run the budget
+    // would band is drawn alone to measure again).
+    static constexpr double AloneNsPerPixel = 2.0;
+    static constexpr double StartNsPerPixel = 2.0;
+    static constexpr int RetryRuns = 60;
 
-    // Drawing threads from the cores: 1 (no threads, each draw at once) on a single core and in the
+    // Drawing threads from the cores: 1 (the caller alone) on a single core and in the
     // browser, whose few workers other things need; at most 4 (the frame is bound by memory, and
     // the game's other threads need their share).
     static int DefaultBands();
@@ -59,13 +71,14 @@ class BandRun {
     BandRun(const BandRun&) = delete;
     BandRun& operator=(const BandRun&) = delete;
 
-    // `threads_` drawing threads (the caller one of them); 1 or less: every draw at once.
-    // `minPixels_`: runs smaller than this are drawn by the caller alone (0: every run on bands,
-    // for tests). Changing either draws what is listed first.
-    void SetThreads(int threads_, long minPixels_ = MinPixels);
+    // `threads_` drawing threads (the caller one of them); 1: the caller alone, band by band; 0:
+    // every draw at once. `minPixels_`: runs smaller than this are drawn by the caller alone (0:
+    // every run on bands, for tests). `aloneNsPerPixel_`: as AloneNsPerPixel (0: every run that
+    // is big enough on bands, whatever the frames took). Changing any draws what is listed first.
+    void SetThreads(int threads_, long minPixels_ = MinPixels, double aloneNsPerPixel_ = AloneNsPerPixel);
     int Threads() const { return m_threads; }
     // Whether draws are listed (true) or drawn at once.
-    bool Listing() const { return m_threads > 1; }
+    bool Listing() const { return m_threads > 0; }
 
     // Each as its SpanRaster namesake; `into_` is what may be drawn, as there. The texels, and for
     // Rows the source, must stay as they are until Draw.
@@ -83,6 +96,11 @@ class BandRun {
 
     // Draws everything listed, in order, and returns when it is done.
     void Draw();
+    // The frame, of `pixels_` pixels (which sets the next frames' budget), is done.
+    void EndFrame(long pixels_);
+    // The wall time the last ended frame's draws took, in nanoseconds, and whether it used bands.
+    long LastFrameNs() const { return m_lastFrameNs; }
+    bool LastFrameBanded() const { return m_lastFrameBanded; }
     bool Empty() const { return m_ops.empty(); }
     // Runs drawn on bands by more than one thread, since the start.
     long BandedRuns() const { return m_banded; }
@@ -106,6 +124,13 @@ class BandRun {
 
     int m_threads = 1;
     long m_minPixels = MinPixels;
+    double m_aloneNsPerPixel = AloneNsPerPixel;
+    double m_nsPerPixel = StartNsPerPixel;  // what runs drawn alone took a turned pixel, lately
+    long m_framePixels = 0;                 // the last frame's size (0: none yet, no budget)
+    bool m_frameBanded = false;
+    long m_frameNs = 0, m_lastFrameNs = 0;  // the draws' wall time
+    bool m_lastFrameBanded = false;
+    int m_bandedInRow = 0;  // runs put on bands by the budget since one was drawn alone
     std::vector<Op> m_ops;
     long m_pixels = 0;            // the listed turned pictures' boxes
     int m_top = 0, m_bottom = 0;  // rows the listed draws reach

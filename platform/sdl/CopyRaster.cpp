@@ -79,6 +79,11 @@ U16x16 div255(U16x16 x_) {
 
 enum class Op { Copy, Modulate, Blend, ModulateBlend };
 
+// How far ahead a copy one to one asks for its texels: rows, and texels of the row (past that the
+// row's own run is one the hardware follows).
+constexpr int AheadRows = 6;
+constexpr int AheadTexels = 64;
+
 struct Lanes {
     U16x16 mod;        // the tint in each pixel's lanes (B, G, R, A)
     U16x16 alphaMod;   // the tint's alpha in every lane
@@ -434,6 +439,14 @@ long DrawCopy(const CopyTarget& into_, const CopyTexels& from_, const CopyPlan& 
                 if (x0 >= x1) x1 = x0;
                 skipped(y, x0, x1);
                 if (x0 >= x1) continue;
+            }
+            if (y + AheadRows < w.y + w.h) {
+                // The same columns some rows on, asked of memory now: a narrow copy (a frame's
+                // side) reads a line or two a row, a stride the hardware does not run ahead on,
+                // and waits on each.
+                const std::uint32_t* ahead =
+                    texRow(from_, ty + AheadRows) + plan_.src.x + (x0 - plan_.sample.x);
+                for (int k = 0; k < std::min(x1 - x0, AheadTexels); k += 16) __builtin_prefetch(ahead + k);
             }
             op(into_.pixels + std::ptrdiff_t(y) * into_.pitch + x0,
                texRow(from_, ty) + plan_.src.x + (x0 - plan_.sample.x), x1 - x0, lanes);

@@ -213,7 +213,7 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer_) : m_renderer(renderer_
     SDL_RendererInfo info{};
     m_scaledOn = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_software = m_spansOn = m_scaledOn;
-    m_bands.SetThreads(m_software ? BandRun::DefaultBands() : 1);
+    m_bands.SetThreads(m_software ? BandRun::DefaultBands() : 0);
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
@@ -2066,7 +2066,7 @@ void SdlRenderDevice::EndFrame() {
         m_hasFrame = true;
         m_frameChanged = true;
     }
-    m_bands.Draw();
+    m_bands.EndFrame(long(m_viewport.w) * long(m_viewport.h));
     m_inFrame = false;
     m_buffered = false;
     m_spanDraws = m_spanDrawsNow;

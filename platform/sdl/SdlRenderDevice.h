@@ -157,11 +157,17 @@ class SdlRenderDevice final : public RenderDevice {
     // How many draws of the last finished frame went through the span rasteriser.
     long SpanDrawCount() const { return m_spanDraws; }
     // Threads drawing the device's own draws into a memory frame (turned pictures, plain fills,
-    // the layer's rows), each over bands of rows (Bands.h); from the cores unless set. 1: no
-    // threads. Runs of fewer than `minPixels_` pixels are drawn by the frame's thread alone.
-    void SetBands(int threads_, long minPixels_ = BandRun::MinPixels) {
-        m_bands.SetThreads(threads_, minPixels_);
+    // the layer's rows), each over bands of rows (Bands.h); from the cores unless set. 1: the
+    // frame's thread alone, 0: each draw at once. Runs of fewer than `minPixels_` pixels, and the
+    // frames after one whose draws took no more than `aloneNsPerPixel_` nanoseconds a pixel of
+    // the frame, are drawn by the frame's thread alone (BandRun::SetThreads).
+    void SetBands(int threads_, long minPixels_ = BandRun::MinPixels,
+                  double aloneNsPerPixel_ = BandRun::AloneNsPerPixel) {
+        m_bands.SetThreads(threads_, minPixels_, aloneNsPerPixel_);
     }
+    // The wall time the last frame's own draws into memory took (ns), and whether on bands.
+    long BandFrameNs() const { return m_bands.LastFrameNs(); }
+    bool BandFrameBanded() const { return m_bands.LastFrameBanded(); }
     int BandThreads() const { return m_bands.Threads(); }
     // Runs drawn by several threads, since the device began.
     long BandedRuns() const { return m_bands.BandedRuns(); }

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define MIRABELTO_SPAN_WIDE 1
+#endif
+
 namespace mirabelto {
 namespace {
 
@@ -105,6 +110,95 @@ inline std::uint32_t shade(std::uint32_t src_, std::uint32_t dst_, const Shade& 
         return (a << 24) | (r << 16) | (g << 8) | b;
     }
 }
+
+bool g_plain = false;  // tests: the plain loop even where the wide one runs
+
+#ifdef MIRABELTO_SPAN_WIDE
+// Eight pixels at a time where the processor has AVX2 (checked at run time: the game runs on any
+// x86-64): the texel indices stepped in lanes, the texels gathered, SDL's untinted blend done in
+// 16-bit lanes. Its per-pixel shortcuts (a clear texel keeps the pixel, a full one replaces it)
+// are what its formulas give anyway, so the lanes take no branch.
+bool wideSpans() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && !g_plain;
+}
+
+// x / 255 for every x up to 255 * 255, exactly, in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x_) {
+    x_ = _mm256_add_epi16(x_, _mm256_add_epi16(_mm256_set1_epi16(1), _mm256_srli_epi16(x_, 8)));
+    return _mm256_srli_epi16(x_, 8);
+}
+
+// Four pixels widened to 16-bit lanes (B, G, R, A each): premultiplied by the texel's alpha (its
+// own lane kept), plus the pixel times 255 - alpha, each divided by 255.
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i s_, __m256i d_) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_, 0xff), 0xff);
+    const __m256i alphaLane = _mm256_set1_epi64x(std::int64_t(0x00ff000000000000));
+    const __m256i p = div255(_mm256_mullo_epi16(s_, _mm256_or_si256(a, alphaLane)));
+    const __m256i q = div255(_mm256_mullo_epi16(d_, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+    return _mm256_add_epi16(p, q);
+}
+
+__attribute__((target("avx2"))) inline __m256i blendEight(__m256i s_, __m256i d_) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = blendFour(_mm256_unpacklo_epi8(s_, zero), _mm256_unpacklo_epi8(d_, zero));
+    const __m256i hi = blendFour(_mm256_unpackhi_epi8(s_, zero), _mm256_unpackhi_epi8(d_, zero));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The stepped texel walk of `triangle` below, eight steps at once: lane j holds step k + j, and
+// each goes eight steps on (the same quotient-and-remainder carry over eight times the step).
+// Draws whole groups of eight while `count_` holds one and leaves the state at the step after
+// them. The caller checks that everything fits 32-bit lanes.
+template <bool Blend>
+__attribute__((target("avx2"))) void spanWide(std::uint32_t*& out_, const std::uint32_t* texels_,
+                                              std::ptrdiff_t& at_, std::int64_t& ur_, std::int64_t& vr_,
+                                              std::int64_t udr_, std::int64_t vdr_, std::int64_t area_,
+                                              std::ptrdiff_t move_, std::ptrdiff_t tp_,
+                                              std::int64_t& count_) {
+    alignas(32) std::int32_t at[8], ur[8], vr[8];
+    {
+        std::ptrdiff_t a = at_;
+        std::int64_t u = ur_, v = vr_;
+        for (int j = 0; j < 8; ++j) {
+            at[j] = std::int32_t(a), ur[j] = std::int32_t(u), vr[j] = std::int32_t(v);
+            u += udr_;
+            v += vdr_;
+            const std::int64_t cu = u >= area_, cv = v >= area_;
+            u -= cu * area_;
+            v -= cv * area_;
+            a += move_ + std::ptrdiff_t(cu) + std::ptrdiff_t(cv) * tp_;
+        }
+    }
+    const std::int64_t cu8 = 8 * udr_ / area_, cv8 = 8 * vdr_ / area_;
+    const __m256i r8u = _mm256_set1_epi32(std::int32_t(8 * udr_ - cu8 * area_)),
+                  r8v = _mm256_set1_epi32(std::int32_t(8 * vdr_ - cv8 * area_));
+    const __m256i move8 = _mm256_set1_epi32(std::int32_t(8 * move_ + cu8 + cv8 * tp_));
+    const __m256i area = _mm256_set1_epi32(std::int32_t(area_)),
+                  last = _mm256_set1_epi32(std::int32_t(area_ - 1));
+    const __m256i tp = _mm256_set1_epi32(std::int32_t(tp_));
+    __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i u = _mm256_load_si256(reinterpret_cast<const __m256i*>(ur));
+    __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(vr));
+    for (; count_ >= 8; count_ -= 8, out_ += 8) {
+        const __m256i s = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels_), a, 4);
+        __m256i* o = reinterpret_cast<__m256i*>(out_);
+        if constexpr (Blend)
+            _mm256_storeu_si256(o, blendEight(s, _mm256_loadu_si256(o)));
+        else
+            _mm256_storeu_si256(o, s);
+        u = _mm256_add_epi32(u, r8u);
+        v = _mm256_add_epi32(v, r8v);
+        const __m256i cu = _mm256_cmpgt_epi32(u, last), cv = _mm256_cmpgt_epi32(v, last);
+        u = _mm256_sub_epi32(u, _mm256_and_si256(cu, area));
+        v = _mm256_sub_epi32(v, _mm256_and_si256(cv, area));
+        a = _mm256_add_epi32(_mm256_sub_epi32(_mm256_add_epi32(a, move8), cu), _mm256_and_si256(cv, tp));
+    }
+    at_ = _mm256_extract_epi32(a, 0);
+    ur_ = _mm256_extract_epi32(u, 0);
+    vr_ = _mm256_extract_epi32(v, 0);
+}
+#endif
 
 template <bool Blend, bool ModColor, bool ModAlpha>
 long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& shade_, Pt d0, Pt d1, Pt d2,
@@ -235,6 +329,17 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
             const std::ptrdiff_t move = std::ptrdiff_t(v.dq) * tp + std::ptrdiff_t(u.dq);
             std::int64_t ur = u.r, vr = v.r;
             const std::int64_t udr = u.dr, vdr = v.dr;
+#ifdef MIRABELTO_SPAN_WIDE
+            if constexpr (!ModColor && !ModAlpha) {
+                // 32-bit lanes: remainders below twice the area, indices (eight steps past the
+                // span's end included) inside the int range.
+                constexpr std::int64_t Lane = std::int64_t(1) << 30;
+                const std::int64_t reach =
+                    std::int64_t(th + 16) * tp + 16 * (std::abs(std::int64_t(move)) + tp);
+                if (count >= 8 && area < Lane && reach < Lane && wideSpans())
+                    spanWide<Blend>(out, texels, at, ur, vr, udr, vdr, area, move, tp, count);
+            }
+#endif
             for (std::int64_t k = 0; k < count; ++k, ++out) {
                 *out = shade<Blend, ModColor, ModAlpha>(texels[at], *out, shade_);
                 ur += udr;
@@ -257,6 +362,25 @@ long triangle(const SpanPixels& into_, const SpanTexels& from_, const Shade& sha
 }
 
 }  // namespace
+
+void UsePlainSpanCode(bool on_) {
+    g_plain = on_;
+}
+
+bool SpanBlendWide(const std::uint32_t* src_, std::uint32_t* dst_, long n_) {
+#ifdef MIRABELTO_SPAN_WIDE
+    if (!wideSpans()) return false;
+    std::int64_t count = n_;
+    std::ptrdiff_t at = 0;
+    std::int64_t ur = 0, vr = 0;
+    // A walk along a row of texels one texel a step: texel k onto pixel k.
+    spanWide<true>(dst_, src_, at, ur, vr, 0, 0, 1, 1, 0, count);
+    return true;
+#else
+    (void)src_, (void)dst_, (void)n_;
+    return false;
+#endif
+}
 
 long DrawSpanQuad(const SpanPixels& into_, const SpanTexels& from_, const SpanQuad& quad_) {
     if (!into_.pixels || !from_.pixels || from_.w <= 0 || from_.h <= 0 || into_.w <= 0 || into_.h <= 0)

@@ -68,4 +68,10 @@ struct SpanFill {
 };
 long FillSpanRect(const SpanPixels& into_, const SpanFill& fill_);
 
+// For tests: the plain span loop even on a processor the eight-at-a-time one runs on.
+void UsePlainSpanCode(bool on_);
+// For tests: SDL's untinted blend of texels `src_` onto pixels `dst_` (the first n_ - n_ % 8 of
+// them) by the eight-at-a-time code; false where this processor or build has none.
+bool SpanBlendWide(const std::uint32_t* src_, std::uint32_t* dst_, long n_);
+
 }  // namespace mirabelto

@@ -103,19 +103,20 @@ TEST(Bands, DrawnOnBandsTheFrameHasTheBytesOfOneDrawAfterAnother) {
     std::mt19937 rng(25);
     const Frame frame(rng);
     BandRun alone;
-    alone.SetThreads(1);
+    alone.SetThreads(0);
     struct Case {
         int threads;
         int draws;
         long minPixels;
     };
-    // Thread counts that split the rows unevenly, one draw and many, and a run too small to band.
-    const Case cases[] = {{2, 40, 0}, {3, 40, 0},  {4, 40, 0},       {7, 40, 0},
-                          {3, 1, 0},  {4, 200, 0}, {4, 40, 1L << 40}};
+    // Thread counts that split the rows unevenly, one draw and many, a run too small to band, and
+    // the caller alone going band by band.
+    const Case cases[] = {{2, 40, 0},  {3, 40, 0},        {4, 40, 0}, {7, 40, 0}, {3, 1, 0},
+                          {4, 200, 0}, {4, 40, 1L << 40}, {1, 40, 0}, {1, 200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("threads " + std::to_string(c.threads) + ", draws " + std::to_string(c.draws));
         BandRun bands;
-        bands.SetThreads(c.threads, c.minPixels);
+        bands.SetThreads(c.threads, c.minPixels, 0);
         for (unsigned seed = 1; seed <= 12; ++seed) {
             const std::vector<std::uint32_t> want = frame.draw(alone, seed, c.draws);
             const std::vector<std::uint32_t> got = frame.draw(bands, seed, c.draws);
@@ -123,9 +124,36 @@ TEST(Bands, DrawnOnBandsTheFrameHasTheBytesOfOneDrawAfterAnother) {
             for (std::size_t i = 0; i < want.size(); ++i) off += want[i] != got[i];
             EXPECT_EQ(off, 0) << "seed " << seed;
         }
-        EXPECT_EQ(bands.BandedRuns() > 0, c.minPixels == 0) << "the runs were not drawn on bands as asked";
+        EXPECT_EQ(bands.BandedRuns() > 0, c.minPixels == 0 && c.threads > 1)
+            << "the runs were not drawn on bands as asked";
     }
     EXPECT_EQ(alone.BandedRuns(), 0);
+}
+
+// A run goes on bands only when, at the rate the runs drawn alone took, it would take the frame's
+// draws past their budget for the frame's pixels (the last frame's). The frame's pixels stand in
+// for the clock: a budget for one pixel no run meets, one for 10^15 pixels every run does.
+TEST(Bands, TheThreadsTakeOverOnlyWhenTheFrameWouldBeTooSlowAlone) {
+    std::mt19937 rng(7);
+    const Frame frame(rng);
+    BandRun run;
+    run.SetThreads(4, 0);
+    constexpr long Cheap = 1'000'000'000'000'000L, Dear = 1;
+    auto one = [&](long pixels_) {
+        frame.draw(run, 3, 40);
+        run.EndFrame(pixels_);
+        return run.LastFrameBanded();
+    };
+    EXPECT_TRUE(one(Cheap)) << "no frame yet to set a budget: bands";
+    EXPECT_FALSE(one(Cheap)) << "within the budget: alone";
+    EXPECT_FALSE(one(Dear)) << "the budget is the last frame's";
+    EXPECT_TRUE(one(Cheap)) << "over the budget: bands";
+    EXPECT_FALSE(one(Cheap));
+    run.SetThreads(4, 0, 0);
+    EXPECT_TRUE(one(Cheap)) << "no budget: always on bands";
+    run.SetThreads(4, 1L << 40);
+    one(Dear);
+    EXPECT_FALSE(one(Dear)) << "a run too small for bands stays alone over any budget";
 }
 
 }  // namespace

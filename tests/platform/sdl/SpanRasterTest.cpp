@@ -177,47 +177,80 @@ TEST(SpanRaster, TurnedQuadsGiveSdlsVeryPixels) {
          true, true},
     };
     // With each row's shown columns the spans skip what can only pick clear texels; same pixels.
-    for (const int rows : {0, 1, 2})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (rows == 1   ? ", skipping clear texels"
-                                                : rows == 2 ? ", skipping clear texels by blocks of rows"
-                                                            : ""));
-            Canvas sdl(160, 200, c.format, c.tw, c.th, rng, c.shaped),
-                spans(160, 200, c.format, c.tw, c.th, rng);
-            spans.texels = sdl.texels;
-            spans.rowFirst = sdl.rowFirst;
-            spans.rowLast = sdl.rowLast;
-            ASSERT_TRUE(sdl.texture) << SDL_GetError();
-            int drawn = 0;
-            for (int round = 0; round < 60; ++round) {
-                std::mt19937 fillA{unsigned(round)}, fillB{unsigned(round)};
-                sdl.fill(fillA);
-                spans.fill(fillB);
-                const auto before = sdl.pixels();
-                std::uniform_real_distribution<float> at(c.offscreen ? -40.0f : 20.0f,
-                                                         c.offscreen ? 200.0f : 140.0f);
-                const SpanQuad q = turned(rng, at(rng), at(rng) * 1.2f, c.span, c.tw, c.th);
-                SDL_Rect area{0, 0, 160, 200};
-                if (c.clipped)
-                    area = {int(rng() % 60), int(rng() % 80), 20 + int(rng() % 80), 20 + int(rng() % 100)};
-                drawWithSdl(sdl, q, c.clipped ? &area : nullptr);
-                SDL_Rect whole{0, 0, 160, 200};
-                SDL_IntersectRect(&area, &whole, &area);
-                drawWithSpans(spans, q, area, rows);
-                const auto a = sdl.pixels(), b = spans.pixels();
-                ASSERT_EQ(differing(a, b, c.mask), 0)
-                    << "round " << round << " tint " << int(q.r) << "," << int(q.g) << "," << int(q.b) << ","
-                    << int(q.a) << " blend " << q.blend;
-                // It drew something, or the comparison proves nothing (a shaped picture's part may
-                // be all clear, so there most rounds must have drawn).
-                const bool drew = differing(a, before, c.mask) != 0;
-                drawn += drew ? 1 : 0;
-                if (!c.shaped && !c.clipped && !c.offscreen && !(q.blend && q.a == 0)) {
-                    ASSERT_TRUE(drew) << "round " << round;
+    // Eight pixels at a time where the processor can, and the plain loop everywhere.
+    for (const bool plain : {false, true})
+        for (const int rows : {0, 1, 2})
+            for (const Case& c : cases) {
+                UsePlainSpanCode(plain);
+                SCOPED_TRACE(std::string(c.what) +
+                             (rows == 1   ? ", skipping clear texels"
+                              : rows == 2 ? ", skipping clear texels by blocks of rows"
+                                          : "") +
+                             (plain ? ", the plain loop" : ""));
+                Canvas sdl(160, 200, c.format, c.tw, c.th, rng, c.shaped),
+                    spans(160, 200, c.format, c.tw, c.th, rng);
+                spans.texels = sdl.texels;
+                spans.rowFirst = sdl.rowFirst;
+                spans.rowLast = sdl.rowLast;
+                ASSERT_TRUE(sdl.texture) << SDL_GetError();
+                int drawn = 0;
+                for (int round = 0; round < 60; ++round) {
+                    std::mt19937 fillA{unsigned(round)}, fillB{unsigned(round)};
+                    sdl.fill(fillA);
+                    spans.fill(fillB);
+                    const auto before = sdl.pixels();
+                    std::uniform_real_distribution<float> at(c.offscreen ? -40.0f : 20.0f,
+                                                             c.offscreen ? 200.0f : 140.0f);
+                    const SpanQuad q = turned(rng, at(rng), at(rng) * 1.2f, c.span, c.tw, c.th);
+                    SDL_Rect area{0, 0, 160, 200};
+                    if (c.clipped)
+                        area = {int(rng() % 60), int(rng() % 80), 20 + int(rng() % 80),
+                                20 + int(rng() % 100)};
+                    drawWithSdl(sdl, q, c.clipped ? &area : nullptr);
+                    SDL_Rect whole{0, 0, 160, 200};
+                    SDL_IntersectRect(&area, &whole, &area);
+                    drawWithSpans(spans, q, area, rows);
+                    const auto a = sdl.pixels(), b = spans.pixels();
+                    ASSERT_EQ(differing(a, b, c.mask), 0)
+                        << "round " << round << " tint " << int(q.r) << "," << int(q.g) << "," << int(q.b)
+                        << "," << int(q.a) << " blend " << q.blend;
+                    // It drew something, or the comparison proves nothing (a shaped picture's part may
+                    // be all clear, so there most rounds must have drawn).
+                    const bool drew = differing(a, before, c.mask) != 0;
+                    drawn += drew ? 1 : 0;
+                    if (!c.shaped && !c.clipped && !c.offscreen && !(q.blend && q.a == 0)) {
+                        ASSERT_TRUE(drew) << "round " << round;
+                    }
                 }
+                EXPECT_GT(drawn, 30);
             }
-            EXPECT_GT(drawn, 30);
-        }
+    UsePlainSpanCode(false);
+}
+
+// The eight-at-a-time blend against SDL's integer formula (each channel premultiplied by the
+// texel's alpha, divided by 255, plus the pixel times 255 - alpha over 255; alpha itself plus the
+// pixel's alpha likewise) for every texel alpha, texel value and pixel value, each channel its own.
+TEST(SpanRaster, TheWideBlendIsSdlsForEveryAlphaAndValue) {
+    std::vector<std::uint32_t> src(256 * 256), dst(256 * 256), want(256 * 256);
+    if (!SpanBlendWide(src.data(), dst.data(), 0)) GTEST_SKIP() << "no eight-at-a-time code here";
+    for (unsigned d = 0; d < 256; ++d) {
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c) {
+                const std::size_t i = a * 256 + c;
+                // Different values in each channel, so a lane taken for another shows.
+                const unsigned sb = c, sg = 255 - c, sr = c ^ 0x5a;
+                const unsigned db = d, dg = (d + 85) & 0xff, dr = 255 - d, da = d ^ 0xa5;
+                src[i] = (a << 24) | (sr << 16) | (sg << 8) | sb;
+                dst[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+                const unsigned inv = 255 - a;
+                auto ch = [&](unsigned s_, unsigned d_) { return s_ * a / 255 + inv * d_ / 255; };
+                want[i] = ((a + inv * da / 255) << 24) | (ch(sr, dr) << 16) | (ch(sg, dg) << 8) | ch(sb, db);
+            }
+        ASSERT_TRUE(SpanBlendWide(src.data(), dst.data(), long(dst.size())));
+        int off = 0;
+        for (std::size_t i = 0; i < dst.size(); ++i) off += dst[i] != want[i];
+        ASSERT_EQ(off, 0) << "pixel value " << d;
+    }
 }
 
 // Plain fills of every alpha, blended or not, over random pixels of both layouts and rows of every
