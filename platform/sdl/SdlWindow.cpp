@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -194,24 +196,28 @@ std::unique_ptr<SdlWindow> SdlWindow::CreateWindowed(const SdlWindowOptions& opt
             self->awaitSurface();
             return SDL_GetWindowSurface(self->m_window);
         });
-        // Each page of the surface written once with what it holds: a shared-memory image takes
-        // its page on that first touch, and nothing draws there until awaitSurface.
+#ifdef MADV_POPULATE_WRITE
+        // The surface's pages taken ahead (a shared-memory image takes each on its first touch).
+        // By the kernel, not by writing: a resize may make SDL free this surface before the first
+        // frame, even inside an event poll, and the kernel then just finds the range gone.
         SDL_Surface* surface = SDL_GetWindowSurface(w->m_window);
         const unsigned cores = std::thread::hardware_concurrency();
         if (surface && surface->pixels && !SDL_MUSTLOCK(surface) && cores > 1) {
-            auto* bytes = static_cast<volatile unsigned char*>(surface->pixels);
-            const std::size_t size = std::size_t(surface->pitch) * std::size_t(surface->h), page = 4096;
-            const std::size_t parts = cores > 3 ? 2 : 1, share = (size / parts + page - 1) / page * page;
+            const std::uintptr_t page = 4096, at = reinterpret_cast<std::uintptr_t>(surface->pixels);
+            const std::uintptr_t from = at & ~(page - 1),
+                                 to = at + std::uintptr_t(surface->pitch) * surface->h;
+            const std::uintptr_t parts = cores > 3 ? 2 : 1,
+                                 share = ((to - from) / parts + page - 1) & ~(page - 1);
             try {
-                for (std::size_t part = 0; part < parts; ++part)
-                    w->m_surfaceFaults.emplace_back([bytes, size, page, from = part * share, share] {
-                        for (std::size_t i = from; i < std::min(size, from + share); i += page)
-                            bytes[i] = bytes[i];
+                for (std::uintptr_t start = from; start < to; start += share)
+                    w->m_surfaceFaults.emplace_back([start, length = std::min(share, to - start)] {
+                        madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
                     });
             } catch (const std::system_error&) {
                 // No thread to be had: the first frame takes the pages itself, as it always could.
             }
         }
+#endif
     }
     w->updateGeometry();
     return w;
