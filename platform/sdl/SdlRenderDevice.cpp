@@ -625,7 +625,10 @@ TextureId SdlRenderDevice::addTexture(std::unique_ptr<SDL_Surface, FreeSurface> 
     t.textKey = std::move(key_);
     t.opaque = opaque_;
     t.lockable = tex == nullptr;
-    if (!tex) t.texels = std::move(surface_);
+    if (!tex) {
+        t.texels = std::move(surface_);
+        m_texturesToMake = true;
+    }
     return id;
 }
 
@@ -685,11 +688,13 @@ void SdlRenderDevice::unlockTexels(Texture& texture_) {
 }
 
 void SdlRenderDevice::makeOneTexture() {
+    if (!m_texturesToMake) return;
     for (auto& [id, t] : m_textures)
         if (!t.texture && t.texels && !t.textureFailed) {
             makeTexture(t);
             return;
         }
+    m_texturesToMake = false;
 }
 
 void SdlRenderDevice::SetDecoding(Decoding decoding_, int threads_) {

@@ -422,6 +422,9 @@ class SdlRenderDevice final : public RenderDevice {
     // From the second frame on, one texture a frame is made for a picture that has none, so that
     // SDL's own draws to come (the still layer's making) find it made.
     void makeOneTexture();
+    // Whether a picture may still be without its texture (set by addTexture, cleared by a
+    // makeOneTexture that found none), so a frame does not look through every texture for nothing.
+    bool m_texturesToMake = false;
     // Decodes the PNG into the texture `id_` (0: a new id); 0 with one log line when it cannot.
     TextureId decode(const std::string& file_, TextureId id_);
     TTF_Font* font(FontStyle style_, int pixelSize_);
